@@ -29,6 +29,7 @@ void Tween::Play(bool forward) {
     m_Direction = forward ? 1 : -1;
     m_DelayLeft = delay;
     SetEnabled(true);
+    Sample(m_Factor, false); // shows where it starts from, also through a delay
 }
 
 void Tween::ResetToBeginning() {
