@@ -8,7 +8,7 @@
 
 struct J_AccountMigrationCheck {
     bool Exist = false;
-    std::string Nickname;
+    std::string Nickname{};
     std::int64_t Gold = 0;
     std::int64_t Chalk = 0;
     std::int64_t WinningPoints = 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct J_CCU {
-    std::vector<int> m_Ranking;
+    std::vector<int> m_Ranking{};
     int m_Friendly = 0;
     int m_Private = 0;
     int m_SingleGame = 0;

@@ -23,7 +23,7 @@ struct J_CCU2 {
 
     int TotalMaster = 0;
     int GameRoom = 0;
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // The entry for a game type: 0-2 by discipline, 21 four-ball, 22 eight-ball, anything else
     // three-cushion. A new empty entry when the counts are unknown or the entry is missing.

@@ -7,10 +7,10 @@
 #include <string_view>
 
 struct J_ChampInfo {
-    std::string StartDate;
-    std::string EndDate;
-    std::string Title;
-    std::string Prize;
+    std::string StartDate{};
+    std::string EndDate{};
+    std::string Title{};
+    std::string Prize{};
     int Round = 0;
 
     // Players left in the round: 32, 16, 8, 4, 2 for Round 0 to 4 (clamped).

@@ -9,9 +9,9 @@
 
 struct J_Event_Gift {
     struct INFO {
-        std::string Type;
+        std::string Type{};
         int Gold = 0;
-        std::string EndDate; // UTC
+        std::string EndDate{}; // UTC
         // EndDate in the device's local time, "yyyy-MM-dd HH:mm:ss"; empty when it is not a date.
         std::string GetRemainingTime() const;
         std::string GetRemainingTime(double utcOffsetHours) const;
@@ -21,7 +21,7 @@ struct J_Event_Gift {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_Event_Gift> FromJSON(std::string_view text);

@@ -9,7 +9,7 @@
 
 struct J_Event_Video_AD {
     struct INFO {
-        std::string Type; // offer name, sent back with the reward request
+        std::string Type{}; // offer name, sent back with the reward request
         int Chalk = 0;
         int Gold = 0;
         float RemainingTime = 0; // seconds until the offer is available again
@@ -19,7 +19,7 @@ struct J_Event_Video_AD {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_Event_Video_AD> FromJSON(std::string_view text);

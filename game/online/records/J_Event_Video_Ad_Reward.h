@@ -7,7 +7,7 @@
 #include <string_view>
 
 struct J_Event_Video_Ad_Reward {
-    std::string Type;
+    std::string Type{};
     std::int64_t Chalk = 0;
     std::int64_t ChalkFree = 0;
     std::int64_t Gold = 0;

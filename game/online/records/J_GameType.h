@@ -22,7 +22,7 @@ struct J_GameType {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_GameType> FromJSON(std::string_view text);

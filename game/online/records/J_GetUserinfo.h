@@ -10,16 +10,16 @@
 #include "game/online/records/NationISO2.h"
 
 struct J_GetUserinfo {
-    std::string Nickname;
-    std::string NationISO2;
-    std::string PicURL; // picture address
+    std::string Nickname{};
+    std::string NationISO2{};
+    std::string PicURL{}; // picture address
     std::int64_t Rank = 0;
     std::int64_t RankWeekly = 0;
     std::int64_t RankMonthly = 0;
     float PointsAverage = 0;
     float WinRate = 0; // 0 to 1
     std::int64_t WinningPoints = 0;
-    std::vector<std::string> m_ItemNames; // the player's equipped item names
+    std::vector<std::string> m_ItemNames{}; // the player's equipped item names
 
     // The flag picture name: the code in lower case, or "_United Nations" without one.
     std::string GetNationISO2() const { return NationFlagName(NationISO2); }

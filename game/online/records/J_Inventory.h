@@ -8,9 +8,9 @@
 
 struct J_Inventory {
     struct INFO {
-        std::string Name; // item name
-        std::string Type; // item kind, e.g. "CUE"
-        std::string HowToGet;
+        std::string Name{}; // item name
+        std::string Type{}; // item kind, e.g. "CUE"
+        std::string HowToGet{};
         bool Use = false; // equipped
 
         bool operator==(const INFO&) const = default;
@@ -18,7 +18,7 @@ struct J_Inventory {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // The equipped item of that kind; an empty entry when none is equipped (never none).
     INFO GetUsed(std::string_view Type) const;

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct J_Inventory2 {
-    std::vector<int> Cue;
-    std::vector<int> Chalk;
-    std::vector<int> Ball;
+    std::vector<int> Cue{};
+    std::vector<int> Chalk{};
+    std::vector<int> Ball{};
     int Cue_Used = 0;
     int Chalk_Used = 0;
     int Ball_Used = 0;

@@ -9,7 +9,7 @@
 
 struct J_ItemIdxs {
     int ItemType = 0;
-    std::vector<std::int64_t> Idxs;
+    std::vector<std::int64_t> Idxs{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_ItemIdxs> FromJSON(std::string_view text);

@@ -27,7 +27,7 @@ struct J_ItemList2 {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // The entry with that item id, or none.
     const INFO* Get(std::int64_t Idx) const;

@@ -10,7 +10,7 @@
 struct J_Itemlist {
     struct INFO {
         std::int64_t Idx = 0; // item id
-        std::string Name; // item name, also its picture and text key
+        std::string Name{}; // item name, also its picture and text key
         int Chalk = 0; // price in chalk
         int Gold = 0; // price in chips
 
@@ -19,7 +19,7 @@ struct J_Itemlist {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_Itemlist> FromJSON(std::string_view text);

@@ -13,9 +13,9 @@ struct J_MatchResult {
     struct INFO {
         int Idx = 0; // player index in the match
         std::int64_t IdxDB = 0;
-        std::string ID;
-        std::string Nickname;
-        std::string NationISO2;
+        std::string ID{};
+        std::string Nickname{};
+        std::string NationISO2{};
         int MatchRank = 0; // 0 the winner, otherwise a loser
         int Points = 0; // four-ball shows ten times this
         int LastCushionPoints = 0;
@@ -36,7 +36,7 @@ struct J_MatchResult {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_MatchResult> FromJSON(std::string_view text);

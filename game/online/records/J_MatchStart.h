@@ -16,17 +16,17 @@ class Texture;
 struct J_MatchStart {
     struct INFO {
         std::int64_t IdxDB = 0;
-        std::string ID; // game id
-        std::string Cue; // the player's cue item name
-        std::shared_ptr<const eng::Texture> m_CueTexture; // the loaded cue picture; not part of the JSON
+        std::string ID{}; // game id
+        std::string Cue{}; // the player's cue item name
+        std::shared_ptr<const eng::Texture> m_CueTexture{}; // the loaded cue picture; not part of the JSON
 
         bool operator==(const INFO&) const = default;
         template <class Self, class V>
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
-    std::vector<int> BallNumbers; // eight-ball: the 15 object balls in rack order
+    std::vector<INFO> m_Info{};
+    std::vector<int> BallNumbers{}; // eight-ball: the 15 object balls in rack order
 
     void Add(std::int64_t IdxDB, std::string ID, std::string Cue);
 

@@ -11,9 +11,9 @@
 
 struct J_MatchUserinfo {
     struct INFO {
-        std::string ID; // game id
-        std::string Nickname;
-        std::string NationISO2;
+        std::string ID{}; // game id
+        std::string Nickname{};
+        std::string NationISO2{};
         std::int64_t Rank = 0;
         std::int64_t Weekly = 0;
         float PointsAverage = 0;
@@ -28,7 +28,7 @@ struct J_MatchUserinfo {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_MatchUserinfo> FromJSON(std::string_view text);

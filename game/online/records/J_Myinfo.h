@@ -21,7 +21,7 @@ struct J_Myinfo {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
     std::int64_t BestWeelkyRank = 0;
     std::int64_t BestMonthlyRank = 0;
     std::int64_t BestSeasonRank = 0;

@@ -12,10 +12,10 @@
 struct J_Ranking {
     struct INFO {
         std::int64_t IdxDB = 0; // database index; asks for the player's card
-        std::string PicURL;
+        std::string PicURL{};
         std::int64_t Rank = 0;
-        std::string NationISO2;
-        std::string Nickname;
+        std::string NationISO2{};
+        std::string Nickname{};
         float PointsAverage = 0;
         float WinRate = 0; // 0 to 1
         std::int64_t WinningPoints = 0;
@@ -29,7 +29,7 @@ struct J_Ranking {
         static void Fields(Self& r, V& v);
     };
 
-    std::vector<INFO> m_Info;
+    std::vector<INFO> m_Info{};
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_Ranking> FromJSON(std::string_view text);

@@ -12,8 +12,8 @@ struct J_ServerInfo {
     bool Maintenance = false;
     std::string StartDate = NowLocalText(); // maintenance window in UTC; now (local) until read
     std::string EndDate = NowLocalText();
-    std::string URL_Android; // store page of the newest build
-    std::string URL_IOS;
+    std::string URL_Android{}; // store page of the newest build
+    std::string URL_IOS{};
     bool ForceUpdate = false; // an older build must update
     bool ShowUpdateInfo_Android = false;
 

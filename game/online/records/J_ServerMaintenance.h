@@ -9,9 +9,9 @@
 #include "game/online/records/RecordDate.h"
 
 struct J_ServerMaintenance {
-    std::string StartDate; // UTC
-    std::string EndDate; // UTC
-    std::string Memo;
+    std::string StartDate{}; // UTC
+    std::string EndDate{}; // UTC
+    std::string Memo{};
 
     // The dates in the device's local time; none when the text is not a date.
     std::optional<RecordDate> GetStartDateLocal() const;

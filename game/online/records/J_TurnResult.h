@@ -10,7 +10,7 @@
 struct J_TurnResult {
     int Cushion = 0; // the turn result, a CUSHION code
     int TurnCount = 0; // the turn this result belongs to
-    std::vector<int> Balls; // eight-ball: every ball pocketed so far; empty otherwise
+    std::vector<int> Balls{}; // eight-ball: every ball pocketed so far; empty otherwise
 
     // None (and a warning) when the text is not a JSON object.
     static std::optional<J_TurnResult> FromJSON(std::string_view text);

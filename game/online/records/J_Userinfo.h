@@ -9,9 +9,9 @@
 #include "game/online/records/NationISO2.h"
 
 struct J_Userinfo {
-    std::string DeviceID; // the player's game id; the client adopts it
-    std::string Nickname;
-    std::string NationISO2;
+    std::string DeviceID{}; // the player's game id; the client adopts it
+    std::string Nickname{};
+    std::string NationISO2{};
     int SysLevel = 0; // 100 or more: the main menu shows all online users
     std::int64_t Gold = 0; // chips
     std::int64_t Chalk = 0; // all chalk, bought and free

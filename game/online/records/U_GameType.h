@@ -22,7 +22,7 @@ struct U_GameType {
     int m_WinPoint = 0;     // points to win
     int m_MaxShotTime = 0;  // seconds per shot
     bool m_Friendly = false;
-    std::string m_PrivatePassword; // a private match is one with a password
+    std::string m_PrivatePassword{}; // a private match is one with a password
     int m_WinningPoints = 0;       // 0 in every match the client sets up
     bool m_BundleVersion56 = false; // never set by the client
 
