@@ -85,6 +85,7 @@ TEST_F(Lifecycle, FrameOrderIsExact) {
 }
 
 TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDisableEnableCycles) {
+    Time::SetFixedDeltaTime(10); // no physics steps in these frames
     GameObject* go = world.CreateObject("b");
     go->SetActive(false);
     go->AddComponentWith<Recorder>([](Recorder& x) { x.id = "b"; });

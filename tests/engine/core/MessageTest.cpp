@@ -73,9 +73,9 @@ TEST(Messages, DelayedCallsByNameFireOnceCancelAndRepeat) {
     cue->gameObject()->SetActive(false);
     headless.Frames(2, 0.1f);
     EXPECT_EQ(cue->hidden, 2);
-    cue->Invoke("HideCue", 0.1f, [] { ADD_FAILURE() << "ran after destruction"; });
+    cue->Invoke("HideCue", 0.5f, [] { ADD_FAILURE() << "ran after destruction"; });
     world.Destroy(cue->gameObject());
-    headless.Frames(3, 0.1f);
+    headless.Frames(8, 0.1f);
 
     LogCapture log;
     auto* plain = world.CreateObject("plain")->AddComponent<Other>();

@@ -11,7 +11,9 @@
 
 using namespace eng;
 
-// Counts heap allocations, to show that waiting allocates nothing.
+// Counts heap allocations, to show that waiting allocates nothing. The replacement pair is
+// malloc/free based on purpose, which GCC's pairing check cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_Allocations{0};
 void* operator new(std::size_t n) {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
@@ -55,8 +57,9 @@ TEST_F(Tasks, StartRunsToTheFirstWaitAndEachWaitEndsWhenItShould) {
         {"0.5 scaled seconds", [](bool& done) -> Task { co_await WaitForSeconds(0.5f); done = true; }, 0.1f, 5},
         {"0.25 real seconds", [](bool& done) -> Task { co_await WaitForSecondsRealtime(0.25f); done = true; }, 0.1f, 3},
         {"zero seconds still waits a frame", [](bool& done) -> Task { co_await WaitForSeconds(0); done = true; }, 0.1f, 1},
-        {"until", [&flag](bool& done) -> Task { co_await WaitUntil([&] { return flag >= 3; }); done = true; }, 0.1f, 3},
-        {"while", [&flag](bool& done) -> Task { co_await WaitWhile([&] { return flag < 2; }); done = true; }, 0.1f, 2},
+        // `flag` counts the frames already run, so frame k checks the predicate with flag = k - 1.
+        {"until", [&flag](bool& done) -> Task { co_await WaitUntil([&] { return flag >= 3; }); done = true; }, 0.1f, 4},
+        {"while", [&flag](bool& done) -> Task { co_await WaitWhile([&] { return flag < 2; }); done = true; }, 0.1f, 3},
         {"nested task", [](bool& done) -> Task { int n = 0; co_await Count(n, 3); done = n == 3; }, 0.1f, 3},
     };
     for (auto& c : cases) {
