@@ -1,6 +1,10 @@
 #include "game/online/records/U_GameType.h"
 
+#include <chrono>
 #include <charconv>
+#include <utility>
+
+#include "engine/math/Random.h"
 
 #include "game/online/records/RecordJson.h"
 
@@ -174,4 +178,38 @@ void U_GameType::SetType(std::string_view text) {
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
+}
+
+std::array<int, 15> U_GameType::GetBall8Numbers() {
+    // The low 32 bits of the clock in 100-ns ticks: a new rack every time, never a secret.
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    return GetBall8Numbers(static_cast<std::uint32_t>(ticks));
+}
+
+std::array<int, 15> U_GameType::GetBall8Numbers(std::uint32_t seed) {
+    eng::Random random(seed);
+    std::array<int, 15> rack{};
+    for (int i = 0; i < 15; ++i) rack[i] = i + 1;
+    // The 8 goes to the middle of the third row and never moves again.
+    rack[4] = 8;
+    rack[7] = 5;
+    for (int k = 14; k >= 1; --k) {
+        const int j = random.Range(0, k); // k itself excluded
+        if (k != 4 && j != 4) std::swap(rack[j], rack[k]);
+    }
+    // Back corners: one solid and one stripe.
+    const auto solid = [](int n) { return n >= 1 && n <= 7; };
+    const auto stripe = [](int n) { return n >= 9 && n <= 15; };
+    const auto swapCornerWithFirst = [&](auto wanted) {
+        for (int& n : rack)
+            if (wanted(n)) {
+                std::swap(rack[10], n);
+                return;
+            }
+    };
+    if (solid(rack[10]) && solid(rack[14])) swapCornerWithFirst(stripe);
+    else if (stripe(rack[10]) && stripe(rack[14])) swapCornerWithFirst(solid);
+    return rack;
 }

@@ -130,3 +130,30 @@ TEST(U_GameType, FromJSONOfEmptyOrBrokenText) {
     EXPECT_EQ(partial->m_Idx, 4);
     EXPECT_FALSE(partial->m_Friendly);
 }
+
+TEST(U_GameType, EveryRackHasTheEightInTheMiddleAndMixedBackCorners) {
+    const auto solid = [](int n) { return n >= 1 && n <= 7; };
+    const auto stripe = [](int n) { return n >= 9 && n <= 15; };
+    int differentFromFirst = 0;
+    std::array<int, 15> first{};
+    for (std::uint32_t seed = 0; seed < 2000; ++seed) {
+        const std::array<int, 15> rack = U_GameType::GetBall8Numbers(seed);
+        SCOPED_TRACE(seed);
+        std::array<int, 16> seen{};
+        for (int n : rack) {
+            ASSERT_GE(n, 1);
+            ASSERT_LE(n, 15);
+            ++seen[n];
+        }
+        for (int n = 1; n <= 15; ++n) ASSERT_EQ(seen[n], 1) << "ball " << n;
+        ASSERT_EQ(rack[4], 8);
+        ASSERT_TRUE((solid(rack[10]) && stripe(rack[14])) || (stripe(rack[10]) && solid(rack[14])));
+        if (seed == 0) first = rack;
+        differentFromFirst += rack != first;
+    }
+    // The seed decides the rack: the same seed gives the same one, and racks differ.
+    EXPECT_EQ(U_GameType::GetBall8Numbers(0), first);
+    EXPECT_GT(differentFromFirst, 1900);
+    const std::array<int, 15> a = U_GameType::GetBall8Numbers();
+    EXPECT_EQ(a[4], 8);
+}
