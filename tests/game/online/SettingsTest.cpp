@@ -180,6 +180,7 @@ TEST_F(SettingsFixture, OldVersionComparesTheBundleVersionOfThePlatform) {
 }
 
 TEST_F(SettingsFixture, LoadRetriesEverySecondUntilItHasADocumentThenRefreshesEvery30Seconds) {
+    eng::LogCapture log;
     U_Settings* s = MakeSettings();
     EXPECT_EQ(U_Settings::S(), s);
     // The first request goes out when the object first becomes active.
@@ -213,6 +214,7 @@ TEST_F(SettingsFixture, LoadRetriesEverySecondUntilItHasADocumentThenRefreshesEv
     phase(8);
     EXPECT_FALSE(s->m_Info);
     EXPECT_EQ(s->GetRoomWaitMin2(), 10.0f);
+    EXPECT_EQ(log.Count("J_Settings: malformed JSON", eng::LogLevel::Warning), 1);
     phase(10);
 
     // An empty answer counts as no document too.
