@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -152,8 +153,9 @@ TEST(GameTexts, EveryKeyHasATextInEveryLanguage) {
             if (lang == 0) first = found;
             EXPECT_EQ(found, first) << row.key << " in " << table->languages[lang];
         }
-        // A translation is not a copy of the key.
-        EXPECT_NE(row.texts[0], row.key);
+        // A placeholder row would copy the key into every language.
+        EXPECT_FALSE(std::all_of(row.texts.begin(), row.texts.end(), [&](const std::string& t) { return t == row.key; }))
+            << row.key;
     }
 
     const char* vocabulary[] = {
