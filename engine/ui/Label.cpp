@@ -28,7 +28,11 @@ void Label::Awake() {
     Widget::Awake();
     Refresh();
 }
-void Label::OnEnable() { Refresh(); }
-void Label::Update() { Refresh(); }
+void Label::OnEnable() {
+    Refresh();
+}
+void Label::Update() {
+    Refresh();
+}
 
 } // namespace eng

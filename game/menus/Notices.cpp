@@ -116,6 +116,7 @@ Notices Notices::Build(eng::GameObject* uiRoot) {
 
     eng::GameObject* registry = world.CreateObject("ObjectManager", uiRoot);
     n.registry = registry->AddComponent<DS_ObjectManager>();
-    n.registry->m_List = {n.wait, n.message, n.areYouSure, n.reconnecting, n.maintenance, n.newVersion, n.exit};
+    n.registry->m_List = {n.wait,        n.message,    n.areYouSure, n.reconnecting,
+                          n.maintenance, n.newVersion, n.exit};
     return n;
 }

@@ -46,7 +46,8 @@ eng::GameObject* PopupFrame::Child(eng::GameObject* parent, std::string name, en
     return g;
 }
 
-eng::Label* PopupFrame::AddLabel(eng::GameObject* parent, std::string name, std::string key, eng::Vector3 at, int fontSize) {
+eng::Label* PopupFrame::AddLabel(eng::GameObject* parent, std::string name, std::string key, eng::Vector3 at,
+                                 int fontSize) {
     auto* label = Child(parent, std::move(name), at)->AddComponent<eng::Label>();
     label->fontSize = fontSize;
     label->depth = 5;
@@ -54,7 +55,8 @@ eng::Label* PopupFrame::AddLabel(eng::GameObject* parent, std::string name, std:
     return label;
 }
 
-eng::GameObject* PopupFrame::AddButton(eng::GameObject* parent, std::string name, std::string key, eng::Vector3 at, eng::Vector2 size) {
+eng::GameObject* PopupFrame::AddButton(eng::GameObject* parent, std::string name, std::string key,
+                                       eng::Vector3 at, eng::Vector2 size) {
     eng::GameObject* g = Child(parent, std::move(name), at);
     auto* tex = g->AddComponent<eng::TextureWidget>();
     tex->texturePath = "ui/button";

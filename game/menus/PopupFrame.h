@@ -17,9 +17,9 @@ struct PopupFrame {
     eng::GameObject* back = nullptr; // none when built without a backdrop
 
     struct Def {
-        int depth = 10;           // panel depth
-        float duration = 0.2f;    // opening and closing, seconds; 0: no tweens at all
-        bool backdrop = true;     // banners leave the screen behind them usable
+        int depth = 10;        // panel depth
+        float duration = 0.2f; // opening and closing, seconds; 0: no tweens at all
+        bool backdrop = true;  // banners leave the screen behind them usable
         float backdropAlpha = 0.6f;
     };
 
@@ -28,6 +28,8 @@ struct PopupFrame {
     // Helpers for the content: a child object at a local position, a label on one, a button
     // (with a box collider of `size`) on one.
     static eng::GameObject* Child(eng::GameObject* parent, std::string name, eng::Vector3 at = {});
-    static eng::Label* AddLabel(eng::GameObject* parent, std::string name, std::string key, eng::Vector3 at = {}, int fontSize = 28);
-    static eng::GameObject* AddButton(eng::GameObject* parent, std::string name, std::string key, eng::Vector3 at, eng::Vector2 size);
+    static eng::Label* AddLabel(eng::GameObject* parent, std::string name, std::string key,
+                                eng::Vector3 at = {}, int fontSize = 28);
+    static eng::GameObject* AddButton(eng::GameObject* parent, std::string name, std::string key,
+                                      eng::Vector3 at, eng::Vector2 size);
 };

@@ -23,7 +23,9 @@ void U_Popup_ServerMaintenance::Awake() {
 void U_Popup_ServerMaintenance::Show(const J_ServerMaintenance& record) {
     m_StartDate = record.GetStartDateLocal();
     ShowRemainingTime(RecordDate::NowLocal());
-    if (m_StartEnd) m_StartEnd->SetText(eng::Format("{0} ~ {1}", {HoursMinutes(m_StartDate), HoursMinutes(record.GetEndDateLocal())}));
+    if (m_StartEnd)
+        m_StartEnd->SetText(
+            eng::Format("{0} ~ {1}", {HoursMinutes(m_StartDate), HoursMinutes(record.GetEndDateLocal())}));
     Show();
 }
 
@@ -31,7 +33,8 @@ void U_Popup_ServerMaintenance::Show() {
     DS_Popup::Show();
     if (!m_Show) return;
     if (eng::Transform* body = Body())
-        body->SetLocalPosition(GO()->world().ActiveSceneName() == "GAME_BASE" ? m_Pos : eng::Vector3{0, 150, 0});
+        body->SetLocalPosition(GO()->world().ActiveSceneName() == "GAME_BASE" ? m_Pos
+                                                                              : eng::Vector3{0, 150, 0});
     CancelInvoke("HideMaintenance"); // shown again: 8 s from now
     Invoke("HideMaintenance", 8, [this] { HideMaintenance(); });
 }

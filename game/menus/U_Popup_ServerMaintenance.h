@@ -16,7 +16,7 @@ class U_Popup_ServerMaintenance : public DS_Popup<U_Popup_ServerMaintenance> {
 public:
     eng::Ref<eng::Label> m_RemainingTime;
     eng::Ref<eng::Label> m_StartEnd;
-    eng::Vector3 m_Pos;                   // the body's authored local position
+    eng::Vector3 m_Pos;                    // the body's authored local position
     std::optional<RecordDate> m_StartDate; // local time; none when the record's date does not read
 
     void Show(const J_ServerMaintenance& record);

@@ -12,9 +12,10 @@ void DS_BlockAlign::UpdateAlign() {
     std::vector<eng::GameObject*> blocks = pivot->gameObject()->children();
     if (blocks.empty()) return;
     if (m_Sort)
-        std::stable_sort(blocks.begin(), blocks.end(), [this](const eng::GameObject* a, const eng::GameObject* b) {
-            return m_SortInverse ? a->name() < b->name() : a->name() > b->name();
-        });
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [this](const eng::GameObject* a, const eng::GameObject* b) {
+                             return m_SortInverse ? a->name() < b->name() : a->name() > b->name();
+                         });
 
     std::vector<float> lengths;
     float total = 0;
@@ -32,8 +33,10 @@ void DS_BlockAlign::UpdateAlign() {
     }
 
     float position = 0;
-    if (m_Align == ALIGN::RIGHT_BOTTOM) position = -(total - m_Space / 2);
-    else if (m_Align == ALIGN::CENTER) position = -(total - m_Space / 2) / 2;
+    if (m_Align == ALIGN::RIGHT_BOTTOM)
+        position = -(total - m_Space / 2);
+    else if (m_Align == ALIGN::CENTER)
+        position = -(total - m_Space / 2) / 2;
 
     float previousHalf = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {

@@ -85,7 +85,8 @@ void DS_Sound::Update() {
 }
 
 void DS_Sound::PlayBGM(std::string_view Name) {
-    if ((m_Current && SameName(m_Current->m_Name, Name)) || (m_Next && SameName(m_Next->m_Name, Name))) return;
+    if ((m_Current && SameName(m_Current->m_Name, Name)) || (m_Next && SameName(m_Next->m_Name, Name)))
+        return;
     for (auto& ch : m_BGM) {
         if (!SameName(ch.m_Name, Name)) continue;
         // A piece still fading in is replaced: stop it, or it would play on unheard of.
@@ -151,7 +152,9 @@ void DS_Sound::SetBGMVolume(float Volume) {
     ApplyBGMVolume();
 }
 
-void DS_Sound::SetSFXVolume(float Volume) { m_SFXVolume = Volume; }
+void DS_Sound::SetSFXVolume(float Volume) {
+    m_SFXVolume = Volume;
+}
 
 void DS_Sound::SetMute(bool Mute) {
     m_Mute = Mute;

@@ -10,7 +10,8 @@ void DS_Toggle::Awake() {
 
 void DS_Toggle::Start() {
     eng::Button* trigger = GO()->GetComponent<eng::Button>();
-    if (trigger && !trigger->onClick.Targets(this)) trigger->onClick.Add([this] { Toggle(); }, this, "Toggle");
+    if (trigger && !trigger->onClick.Targets(this))
+        trigger->onClick.Add([this] { Toggle(); }, this, "Toggle");
 }
 
 void DS_Toggle::SetToggle(bool bOn) {

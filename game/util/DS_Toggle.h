@@ -17,7 +17,7 @@ public:
     std::string m_ON_Msg, m_OFF_Msg; // localization keys
     eng::Ref<eng::Sprite> m_Sprite;  // optional
     bool m_AutoToggle = true;
-    eng::Ref<eng::Label> m_Label;    // the first label below it, found at creation
+    eng::Ref<eng::Label> m_Label; // the first label below it, found at creation
 
     void SetToggle(bool bOn);
     void Toggle();

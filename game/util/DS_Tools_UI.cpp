@@ -14,7 +14,8 @@ namespace {
 
 eng::UIRoot* FindRoot(DS_Tools& tools) {
     if (!tools.m_UIRoot && tools.m_UICamera) {
-        if (eng::UIRoot* r = tools.m_UICamera->GetComponentInParent<eng::UIRoot>()) tools.m_UIRoot = r->gameObject();
+        if (eng::UIRoot* r = tools.m_UICamera->GetComponentInParent<eng::UIRoot>())
+            tools.m_UIRoot = r->gameObject();
     }
     return tools.m_UIRoot ? tools.m_UIRoot->GetComponent<eng::UIRoot>() : nullptr;
 }
@@ -45,13 +46,18 @@ bool DS_Tools::IsGameZone() {
     return zone && eng::UIEventSystem::hoveredObject() == zone;
 }
 
-void DS_Tools::SetBasedOnWidth(eng::Sprite* Obj, float Value) { SetBased(Obj, Value, eng::Widget::AspectRatioSource::BasedOnWidth); }
-void DS_Tools::SetBasedOnHeight(eng::Sprite* Obj, float Value) { SetBased(Obj, Value, eng::Widget::AspectRatioSource::BasedOnHeight); }
+void DS_Tools::SetBasedOnWidth(eng::Sprite* Obj, float Value) {
+    SetBased(Obj, Value, eng::Widget::AspectRatioSource::BasedOnWidth);
+}
+void DS_Tools::SetBasedOnHeight(eng::Sprite* Obj, float Value) {
+    SetBased(Obj, Value, eng::Widget::AspectRatioSource::BasedOnHeight);
+}
 
 float DS_Tools::ScreenRate() {
     eng::UIRoot* root = FindRoot(*this);
     if (!root) return 1.0f;
-    if (root->FitsHeight()) return static_cast<float>(root->manualHeight) / static_cast<float>(eng::Screen::height());
+    if (root->FitsHeight())
+        return static_cast<float>(root->manualHeight) / static_cast<float>(eng::Screen::height());
     return static_cast<float>(root->manualWidth) / static_cast<float>(eng::Screen::width());
 }
 

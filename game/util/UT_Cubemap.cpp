@@ -6,9 +6,12 @@
 #include "engine/render/MeshRenderer.h"
 
 void UT_Cubemap::Start() {
-    if (!m_Cubemap) m_Cubemap = eng::Cubemap::Make("Cubemap (Instance)", m_MapSize, eng::TextureFormat::ARGB32, m_Mipmap);
-    if (auto* r = GO()->GetComponent<eng::MeshRenderer>(); r && r->material) r->material->SetTexture("_Cube", m_Cubemap);
-    else eng::Log::Warning("UT_Cubemap on \"" + GO()->name() + "\": no material to reflect with");
+    if (!m_Cubemap)
+        m_Cubemap = eng::Cubemap::Make("Cubemap (Instance)", m_MapSize, eng::TextureFormat::ARGB32, m_Mipmap);
+    if (auto* r = GO()->GetComponent<eng::MeshRenderer>(); r && r->material)
+        r->material->SetTexture("_Cube", m_Cubemap);
+    else
+        eng::Log::Warning("UT_Cubemap on \"" + GO()->name() + "\": no material to reflect with");
 }
 
 void UT_Cubemap::Update() {

@@ -6,9 +6,11 @@ void UT_RTTSkybox::UpdateCameraSetting() {
     static const char* const kNames[6] = {"Left", "Right", "Front", "Back", "Up", "Down"};
     if (!m_Cameras[0])
         for (int i = 0; i < 6; ++i)
-            if (eng::GameObject* child = GO()->Find(kNames[i])) m_Cameras[static_cast<size_t>(i)] = child->GetComponent<eng::Camera>();
+            if (eng::GameObject* child = GO()->Find(kNames[i]))
+                m_Cameras[static_cast<size_t>(i)] = child->GetComponent<eng::Camera>();
 
-    const std::shared_ptr<eng::RenderTexture>* targets[6] = {&m_Left, &m_Right, &m_Front, &m_Back, &m_Up, &m_Down};
+    const std::shared_ptr<eng::RenderTexture>* targets[6] = {&m_Left, &m_Right, &m_Front,
+                                                             &m_Back, &m_Up,    &m_Down};
     const eng::Rect whole{0, 0, 1, 1};
     for (size_t i = 0; i < 6; ++i) {
         eng::Camera* cam = m_Cameras[i].Get();

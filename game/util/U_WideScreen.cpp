@@ -32,7 +32,8 @@ void U_WideScreen::Apply() {
         for (eng::Label* l : g->GetComponentsInChildren<eng::Label>(true))
             if (l->gameObject() != g) l->transform()->SetLocalScale({1, 1, 1});
     }
-    for (eng::GameObject* g : world.FindGameObjectsWithTag("ScaledImage")) g->transform()->SetLocalScale({factor, 1, 1});
+    for (eng::GameObject* g : world.FindGameObjectsWithTag("ScaledImage"))
+        g->transform()->SetLocalScale({factor, 1, 1});
 
     m_DebugTime = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
 }

@@ -1,5 +1,5 @@
-#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioBackend.h"
 
 #include "engine/platform/Headless.h"

@@ -37,9 +37,10 @@ TEST(UIEventSystem, TheTopmostColliderIsHit) {
         int panelA, depthA, panelB, depthB;
         const char* expected;
     };
-    for (Case c : {Case{0, 5, 0, 1, "A"}, Case{0, 1, 0, 5, "B"}, Case{2, 1, 1, 9, "A"}, Case{0, 3, 0, 3, "B"}}) {
-        SCOPED_TRACE(std::to_string(c.panelA) + "/" + std::to_string(c.depthA) + " vs " + std::to_string(c.panelB) + "/" +
-                     std::to_string(c.depthB));
+    for (Case c :
+         {Case{0, 5, 0, 1, "A"}, Case{0, 1, 0, 5, "B"}, Case{2, 1, 1, 9, "A"}, Case{0, 3, 0, 3, "B"}}) {
+        SCOPED_TRACE(std::to_string(c.panelA) + "/" + std::to_string(c.depthA) + " vs " +
+                     std::to_string(c.panelB) + "/" + std::to_string(c.depthB));
         UiRig ui;
         eng::GameObject* pa = ui.world.CreateObject("panelA", ui.root);
         pa->AddComponent<eng::Panel>()->depth = c.panelA;
@@ -112,7 +113,8 @@ TEST(UIEventSystem, DraggingScrollsInsteadOfClicking) {
     sv->movement = eng::ScrollView::Movement::Vertical;
     int clicks = 0;
     for (int i = 0; i < 6; ++i) {
-        auto* row = ui.Box(("row" + std::to_string(i)).c_str(), {0, 100.0f - 100.0f * static_cast<float>(i)}, {400, 100}, 0, view);
+        auto* row = ui.Box(("row" + std::to_string(i)).c_str(), {0, 100.0f - 100.0f * static_cast<float>(i)},
+                           {400, 100}, 0, view);
         row->gameObject()->AddComponent<eng::Button>()->onClick.Add([&] { ++clicks; });
     }
     ui.Frame();

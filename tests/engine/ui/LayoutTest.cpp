@@ -67,7 +67,8 @@ TEST(Grid, LaysOutCellsByLines) {
     grid->cellWidth = 100;
     grid->cellHeight = 50;
     grid->maxPerLine = 2;
-    for (const char* n : {"d", "b", "hidden", "a", "c"}) ui.world.CreateObject(n, g);
+    for (const char* n : {"d", "b", "hidden", "a", "c"})
+        ui.world.CreateObject(n, g);
     g->Find("hidden")->SetActive(false);
     grid->sorting = eng::Grid::Sorting::Alphabetic;
     grid->Reposition();
@@ -75,7 +76,8 @@ TEST(Grid, LaysOutCellsByLines) {
         const char* name;
         Vector3 at;
     };
-    for (Case c : {Case{"a", {0, 0, 0}}, Case{"b", {100, 0, 0}}, Case{"c", {0, -50, 0}}, Case{"d", {100, -50, 0}}})
+    for (Case c :
+         {Case{"a", {0, 0, 0}}, Case{"b", {100, 0, 0}}, Case{"c", {0, -50, 0}}, Case{"d", {100, -50, 0}}})
         EXPECT_EQ(g->Find(c.name)->transform()->localPosition(), c.at) << c.name;
     grid->arrangement = eng::Grid::Arrangement::Vertical;
     grid->repositionNow = true;
@@ -93,7 +95,8 @@ TEST(RecyclingList, ReusesItemsAsTheListScrolls) {
     panel->clipCenter = {0, -100}; // rows 0..2 of 100 from the top at 0
     auto* sv = view->AddComponent<eng::ScrollView>();
     eng::GameObject* content = ui.world.CreateObject("content", view);
-    for (int i = 0; i < 5; ++i) ui.world.CreateObject("item" + std::to_string(i), content);
+    for (int i = 0; i < 5; ++i)
+        ui.world.CreateObject("item" + std::to_string(i), content);
     std::map<std::string, int> shows; // item -> row it shows
     auto* list = content->AddComponentWith<eng::RecyclingList>([&](eng::RecyclingList& l) {
         l.itemSize = 100;
@@ -108,18 +111,22 @@ TEST(RecyclingList, ReusesItemsAsTheListScrolls) {
     // Scroll down by 450: the window's centre moves to row 5.5; items above it wrap below.
     sv->MoveRelative({0, 450, 0});
     std::set<int> rows;
-    for (auto* item : content->children()) rows.insert(list->RealIndexOf(item));
+    for (auto* item : content->children())
+        rows.insert(list->RealIndexOf(item));
     EXPECT_EQ(rows, (std::set<int>{3, 4, 5, 6, 7}));
     EXPECT_EQ(shows["item0"], 5);
 
     // Never past the last row.
-    for (int i = 0; i < 40; ++i) sv->MoveRelative({0, 100, 0});
+    for (int i = 0; i < 40; ++i)
+        sv->MoveRelative({0, 100, 0});
     rows.clear();
-    for (auto* item : content->children()) rows.insert(list->RealIndexOf(item));
+    for (auto* item : content->children())
+        rows.insert(list->RealIndexOf(item));
     EXPECT_EQ(*rows.rbegin(), 19);
     sv->ResetPosition();
     rows.clear();
-    for (auto* item : content->children()) rows.insert(list->RealIndexOf(item));
+    for (auto* item : content->children())
+        rows.insert(list->RealIndexOf(item));
     EXPECT_EQ(*rows.begin(), 0);
 }
 

@@ -14,14 +14,13 @@
 using eng::Localization;
 
 namespace {
-const char* kDoc =
-    "# test table\n"
-    "KEY,English,Korean,Japanese\n"
-    "NOTICE,Notice,알림,お知らせ\n"
-    "EARNED,\"You got {0}, well done\",{0}개를 받았습니다,{0}個獲得\n"
-    "TWO,{0} of {1},{1}의 {0},{1}の{0}\n"
-    "QUOTE,\"say \"\"hi\"\"\",\"\"\"안녕\"\"\",「やあ」\n"
-    "LINES,one\\ntwo,하나\\n둘,一\\n二\n";
+const char* kDoc = "# test table\n"
+                   "KEY,English,Korean,Japanese\n"
+                   "NOTICE,Notice,알림,お知らせ\n"
+                   "EARNED,\"You got {0}, well done\",{0}개를 받았습니다,{0}個獲得\n"
+                   "TWO,{0} of {1},{1}의 {0},{1}の{0}\n"
+                   "QUOTE,\"say \"\"hi\"\"\",\"\"\"안녕\"\"\",「やあ」\n"
+                   "LINES,one\\ntwo,하나\\n둘,一\\n二\n";
 } // namespace
 
 TEST(Localization, LooksUpByKeyInTheCurrentLanguage) {
@@ -154,27 +153,82 @@ TEST(GameTexts, EveryKeyHasATextInEveryLanguage) {
             EXPECT_EQ(found, first) << row.key << " in " << table->languages[lang];
         }
         // A placeholder row would copy the key into every language.
-        EXPECT_FALSE(std::all_of(row.texts.begin(), row.texts.end(), [&](const std::string& t) { return t == row.key; }))
-            << row.key;
+        EXPECT_FALSE(std::all_of(row.texts.begin(), row.texts.end(), [&](const std::string& t) {
+            return t == row.key;
+        })) << row.key;
     }
 
     const char* vocabulary[] = {
-        "NOTICE", "ALERT", "WAIT", "CONNECTING", "RECONNECTING", "DISCONNECTED", "SERVERFULL", "MATCHFAILED",
-        "NETMSG_OLDVERSION", "NETMSG_SERVER_MAINTENANCE", "NETMSG_MAINTENANCE_TIME", "NETMSG_GLOGIN",
-        "NETMSG_GCLOGIN", "NETMSG_GLOGINED", "NETMSG_GUEST", "LOGINFAILED", "LOGIN_GOOGLE", "LOGIN_IOS", "GOOGLE",
-        "GAMECENTER", "MIGRATION_INFO", "MIGRATION_DENIED", "MIGRATION_SUCCESS", "MIGRATION_FAILED",
-        "NOT_ENOUGH_ENTRY_FEE", "NOT_ENOUGH_CHIP", "NOT_ENOUGH_CHALK", "FREE_CHALK_DONT_BUY", "PURCHASE_COMPLETED",
-        "MSG_CHALKFREE_TITLE", "MSG_CHALKFREE_DESC", "VIDEO_REWARD", "EARNED_CHALK", "EARNED_CHIP", "CHIP", "CHALK",
-        "SEASON", "WEEKLY", "POINTS", "POINT", "CUSHION", "HIT", "FOUL", "R_CUSHION", "R_BANKSHOT", "R_3BANKSHOT",
-        "SHOT_TIME_OUT", "YOUR_TURN", "YOU_WIN", "YOU_LOSE", "WIN", "LOSE", "MSG_YOUARESOLID", "MSG_YOUARESTRIPES",
-        "MSG_FREEBALL", "BALL4_FINAL_3CUSHION", "EQUALIZING_INNING", "PENALTY_SHOTS", "RANKING_MATCH",
-        "FRIENDLY_MATCH", "PRIVATE_MATCH", "CHAT_0",
+        "NOTICE",
+        "ALERT",
+        "WAIT",
+        "CONNECTING",
+        "RECONNECTING",
+        "DISCONNECTED",
+        "SERVERFULL",
+        "MATCHFAILED",
+        "NETMSG_OLDVERSION",
+        "NETMSG_SERVER_MAINTENANCE",
+        "NETMSG_MAINTENANCE_TIME",
+        "NETMSG_GLOGIN",
+        "NETMSG_GCLOGIN",
+        "NETMSG_GLOGINED",
+        "NETMSG_GUEST",
+        "LOGINFAILED",
+        "LOGIN_GOOGLE",
+        "LOGIN_IOS",
+        "GOOGLE",
+        "GAMECENTER",
+        "MIGRATION_INFO",
+        "MIGRATION_DENIED",
+        "MIGRATION_SUCCESS",
+        "MIGRATION_FAILED",
+        "NOT_ENOUGH_ENTRY_FEE",
+        "NOT_ENOUGH_CHIP",
+        "NOT_ENOUGH_CHALK",
+        "FREE_CHALK_DONT_BUY",
+        "PURCHASE_COMPLETED",
+        "MSG_CHALKFREE_TITLE",
+        "MSG_CHALKFREE_DESC",
+        "VIDEO_REWARD",
+        "EARNED_CHALK",
+        "EARNED_CHIP",
+        "CHIP",
+        "CHALK",
+        "SEASON",
+        "WEEKLY",
+        "POINTS",
+        "POINT",
+        "CUSHION",
+        "HIT",
+        "FOUL",
+        "R_CUSHION",
+        "R_BANKSHOT",
+        "R_3BANKSHOT",
+        "SHOT_TIME_OUT",
+        "YOUR_TURN",
+        "YOU_WIN",
+        "YOU_LOSE",
+        "WIN",
+        "LOSE",
+        "MSG_YOUARESOLID",
+        "MSG_YOUARESTRIPES",
+        "MSG_FREEBALL",
+        "BALL4_FINAL_3CUSHION",
+        "EQUALIZING_INNING",
+        "PENALTY_SHOTS",
+        "RANKING_MATCH",
+        "FRIENDLY_MATCH",
+        "PRIVATE_MATCH",
+        "CHAT_0",
     };
-    for (const char* key : vocabulary) EXPECT_TRUE(keys.count(key)) << key;
+    for (const char* key : vocabulary)
+        EXPECT_TRUE(keys.count(key)) << key;
 
     // Chat phrases are counted from CHAT_0 while they exist: a gap would hide the rest.
     int chats = 0;
-    while (keys.count("CHAT_" + std::to_string(chats))) ++chats;
+    while (keys.count("CHAT_" + std::to_string(chats)))
+        ++chats;
     for (const auto& k : keys) {
         if (k.rfind("CHAT_", 0) == 0) {
             EXPECT_LT(std::stoi(k.substr(5)), chats) << k << " comes after a gap";

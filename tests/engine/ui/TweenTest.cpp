@@ -19,7 +19,9 @@ struct TweenRig {
         t.duration = 1;
     });
     int finished = 0;
-    TweenRig() { tween->onFinished.Add([this] { ++finished; }); }
+    TweenRig() {
+        tween->onFinished.Add([this] { ++finished; });
+    }
     float x() const { return obj->transform()->localPosition().x; }
     void Run(float seconds) { headless.Advance(seconds, 0.1f); }
 };
@@ -44,21 +46,39 @@ TEST(Tween, PlaysEitherWayFromWhereItIsAndFinishesOncePerPlay) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"forward to the end", {{"fwd", 0, 0, 0}, {"run", 0.5f, 50, 0}, {"run", 0.6f, 100, 1}, {"run", 1, 100, 1}}},
-        {"reverse half-way back", {{"fwd", 0, 0, 0}, {"run", 0.3f, 30, 0}, {"rev", 0, 30, 0}, {"run", 0.2f, 10, 0}, {"run", 0.2f, 0, 1}}},
-        {"forward, back, forward: three plays", {{"fwd", 0, 0, 0}, {"run", 1.1f, 100, 1}, {"rev", 0, 100, 1}, {"run", 1.1f, 0, 2}, {"fwd", 0, 0, 2}, {"run", 1.1f, 100, 3}}},
-        {"reset puts it at the start and stops it", {{"fwd", 0, 0, 0}, {"run", 0.5f, 50, 0}, {"reset", 0, 0, 0}, {"run", 1, 0, 0}}},
-        {"play at the end finishes again", {{"fwd", 0, 0, 0}, {"run", 1.1f, 100, 1}, {"fwd", 0, 100, 1}, {"run", 0.1f, 100, 2}}},
+        {"forward to the end",
+         {{"fwd", 0, 0, 0}, {"run", 0.5f, 50, 0}, {"run", 0.6f, 100, 1}, {"run", 1, 100, 1}}},
+        {"reverse half-way back",
+         {{"fwd", 0, 0, 0},
+          {"run", 0.3f, 30, 0},
+          {"rev", 0, 30, 0},
+          {"run", 0.2f, 10, 0},
+          {"run", 0.2f, 0, 1}}},
+        {"forward, back, forward: three plays",
+         {{"fwd", 0, 0, 0},
+          {"run", 1.1f, 100, 1},
+          {"rev", 0, 100, 1},
+          {"run", 1.1f, 0, 2},
+          {"fwd", 0, 0, 2},
+          {"run", 1.1f, 100, 3}}},
+        {"reset puts it at the start and stops it",
+         {{"fwd", 0, 0, 0}, {"run", 0.5f, 50, 0}, {"reset", 0, 0, 0}, {"run", 1, 0, 0}}},
+        {"play at the end finishes again",
+         {{"fwd", 0, 0, 0}, {"run", 1.1f, 100, 1}, {"fwd", 0, 100, 1}, {"run", 0.1f, 100, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TweenRig r;
         for (const Step& s : c.steps) {
             std::string a = s.action;
-            if (a == "fwd") r.tween->PlayForward();
-            else if (a == "rev") r.tween->PlayReverse();
-            else if (a == "reset") r.tween->ResetToBeginning();
-            else r.Run(s.seconds);
+            if (a == "fwd")
+                r.tween->PlayForward();
+            else if (a == "rev")
+                r.tween->PlayReverse();
+            else if (a == "reset")
+                r.tween->ResetToBeginning();
+            else
+                r.Run(s.seconds);
             EXPECT_NEAR(r.x(), s.x, 1e-3) << a << " " << s.seconds;
             EXPECT_EQ(r.finished, s.finished) << a << " " << s.seconds;
         }
@@ -109,4 +129,13 @@ TEST(Tween, DelayAndAlphaAndScale) {
     headless.Advance(1, 0.05f);
     EXPECT_NEAR(w->alpha(), 0.8f, 1e-6);
     EXPECT_EQ(g->transform()->localScale(), (Vector3{1, 1, 1}));
+
+    auto* tint = g->AddComponent<eng::TweenColor>();
+    tint->from = eng::Color::white();
+    tint->to = eng::Color(1, 0, 0, 1);
+    tint->duration = 0.5f;
+    tint->PlayForward();
+    headless.Advance(0.25f, 0.05f);
+    EXPECT_NEAR(w->color.g, 0.5f, 1e-4);
+    EXPECT_NEAR(w->color.r, 1, 1e-6);
 }

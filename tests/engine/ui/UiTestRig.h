@@ -36,7 +36,8 @@ struct UiRig {
     // An object under `parent` (the root when none) at a UI position, with a box collider of
     // the given size and, optionally, a widget of some depth.
     template <class W = eng::Widget>
-    W* Box(const char* name, eng::Vector2 at, eng::Vector2 size, int depth = 0, eng::GameObject* parent = nullptr) {
+    W* Box(const char* name, eng::Vector2 at, eng::Vector2 size, int depth = 0,
+           eng::GameObject* parent = nullptr) {
         eng::GameObject* g = world.CreateObject(name, parent ? parent : root);
         g->transform()->SetLocalPosition({at.x, at.y, 0});
         auto* box = g->AddComponent<eng::UIBoxCollider>();
@@ -53,7 +54,9 @@ struct UiRig {
     }
     eng::Vector2 PixelOf(const eng::GameObject* g) const { return PixelOf(g->transform()->position()); }
     // A UI point (root units) in screen pixels.
-    eng::Vector2 PixelOfUi(eng::Vector2 ui) const { return PixelOf(root->transform()->TransformPoint({ui.x, ui.y, 0})); }
+    eng::Vector2 PixelOfUi(eng::Vector2 ui) const {
+        return PixelOf(root->transform()->TransformPoint({ui.x, ui.y, 0}));
+    }
 
     void Frame(float dt = 1.0f / 60) { headless.Frame(dt); }
     void Tap(eng::Vector2 pixels) { headless.Tap(pixels, 1.0f / 60); }

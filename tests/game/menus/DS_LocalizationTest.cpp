@@ -21,15 +21,23 @@ TEST(DS_Localization, SelectNextAndGetCurrent) {
         const char* current;
     };
     const Step steps[] = {
-        {"select:english", "English"}, {"select:KOREAN", "Korean"}, {"next", "Japanese"}, {"next", "English"},
-        {"select:Japanese", "Japanese"}, {"select:Klingon", "English"}, {"select:", "English"}, {"next", "Korean"},
+        {"select:english", "English"},
+        {"select:KOREAN", "Korean"},
+        {"next", "Japanese"},
+        {"next", "English"},
+        {"select:Japanese", "Japanese"},
+        {"select:Klingon", "English"},
+        {"select:", "English"},
+        {"next", "Korean"},
     };
     MenuRig m;
     for (const Step& s : steps) {
         std::string a = s.action;
         SCOPED_TRACE(a);
-        if (a == "next") m.localization->Next();
-        else m.localization->Select(a.substr(7));
+        if (a == "next")
+            m.localization->Next();
+        else
+            m.localization->Select(a.substr(7));
         EXPECT_EQ(m.localization->GetCurrent(), s.current);
         EXPECT_EQ(eng::Localization::language(), s.current) << "applied at once";
     }

@@ -14,12 +14,13 @@ class U_Popup_Plain : public DS_Popup<U_Popup_Plain> {};
 class U_Popup_Unlisted : public DS_Popup<U_Popup_Unlisted> {};
 
 enum class State { Hidden, Shown, Closing };
-template <class P>
-State StateOf(P* p) {
+template <class P> State StateOf(P* p) {
     if (!p->IsShow()) return State::Hidden;
     return p->m_Show ? State::Shown : State::Closing;
 }
-const char* Name(State s) { return s == State::Hidden ? "hidden" : s == State::Shown ? "shown" : "closing"; }
+const char* Name(State s) {
+    return s == State::Hidden ? "hidden" : s == State::Shown ? "shown" : "closing";
+}
 } // namespace
 
 TEST(DS_Popup, ShowHideAndTheThreeStates) {
@@ -34,17 +35,35 @@ TEST(DS_Popup, ShowHideAndTheThreeStates) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"show, hide, closed at the end", {{"show", 0, State::Shown}, {"wait", 0.3f, State::Shown}, {"hide", 0, State::Closing},
-                                           {"wait", 0.15f, State::Closing}, {"wait", 0.1f, State::Hidden}}},
+        {"show, hide, closed at the end",
+         {{"show", 0, State::Shown},
+          {"wait", 0.3f, State::Shown},
+          {"hide", 0, State::Closing},
+          {"wait", 0.15f, State::Closing},
+          {"wait", 0.1f, State::Hidden}}},
         {"hide before the opening ends plays back from there",
-         {{"show", 0, State::Shown}, {"wait", 0.1f, State::Shown}, {"hide", 0, State::Closing}, {"wait", 0.085f, State::Closing},
+         {{"show", 0, State::Shown},
+          {"wait", 0.1f, State::Shown},
+          {"hide", 0, State::Closing},
+          {"wait", 0.085f, State::Closing},
           {"wait", 0.05f, State::Hidden}}},
-        {"show while closing opens again", {{"show", 0, State::Shown}, {"wait", 0.3f, State::Shown}, {"hide", 0, State::Closing},
-                                             {"wait", 0.1f, State::Closing}, {"show", 0, State::Shown}, {"wait", 0.5f, State::Shown}}},
-        {"hide immediate from every state", {{"show", 0, State::Shown}, {"now", 0, State::Hidden}, {"show", 0, State::Shown},
-                                              {"wait", 0.3f, State::Shown}, {"hide", 0, State::Closing}, {"now", 0, State::Hidden},
-                                              {"wait", 0.5f, State::Hidden}}},
-        {"hide on a hidden popup changes nothing", {{"hide", 0, State::Hidden}, {"wait", 0.5f, State::Hidden}}},
+        {"show while closing opens again",
+         {{"show", 0, State::Shown},
+          {"wait", 0.3f, State::Shown},
+          {"hide", 0, State::Closing},
+          {"wait", 0.1f, State::Closing},
+          {"show", 0, State::Shown},
+          {"wait", 0.5f, State::Shown}}},
+        {"hide immediate from every state",
+         {{"show", 0, State::Shown},
+          {"now", 0, State::Hidden},
+          {"show", 0, State::Shown},
+          {"wait", 0.3f, State::Shown},
+          {"hide", 0, State::Closing},
+          {"now", 0, State::Hidden},
+          {"wait", 0.5f, State::Hidden}}},
+        {"hide on a hidden popup changes nothing",
+         {{"hide", 0, State::Hidden}, {"wait", 0.5f, State::Hidden}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,10 +72,14 @@ TEST(DS_Popup, ShowHideAndTheThreeStates) {
         ASSERT_TRUE(box);
         for (const Step& s : c.steps) {
             std::string a = s.action;
-            if (a == "show") box->Show();
-            else if (a == "hide") box->Hide();
-            else if (a == "now") box->HideImmediate();
-            else m.Run(s.seconds);
+            if (a == "show")
+                box->Show();
+            else if (a == "hide")
+                box->Hide();
+            else if (a == "now")
+                box->HideImmediate();
+            else
+                m.Run(s.seconds);
             EXPECT_EQ(Name(StateOf(box)), std::string(Name(s.after))) << a << " " << s.seconds;
         }
     }
@@ -133,7 +156,8 @@ TEST(DS_ObjectManager, FindsInactivePopupsAndRestoresAuthoredStates) {
     EXPECT_EQ(U_Popup_Wait::S(), m.notices.wait);
     EXPECT_EQ(U_Popup_AreYouSure::S(), m.notices.areYouSure);
     EXPECT_EQ(U_Popup_Exit::S(), m.notices.exit);
-    for (auto& ref : registry->m_List) EXPECT_FALSE(ref->gameObject()->activeSelf()) << ref->gameObject()->name();
+    for (auto& ref : registry->m_List)
+        EXPECT_FALSE(ref->gameObject()->activeSelf()) << ref->gameObject()->name();
     EXPECT_EQ(U_Popup_Unlisted::S(), nullptr);
     EXPECT_EQ(registry->GetItem(typeid(U_Popup_Unlisted)), nullptr);
 

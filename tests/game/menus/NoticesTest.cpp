@@ -41,8 +41,10 @@ TEST(U_Popup_Wait, ShowsTheLocalizedWaitText) {
         MenuRig m;
         m.localization->Select(c.language);
         U_Popup_Wait* wait = U_Popup_Wait::S();
-        if (c.withMessage) wait->Show(5, "WAIT", "");
-        else wait->Show();
+        if (c.withMessage)
+            wait->Show(5, "WAIT", "");
+        else
+            wait->Show();
         EXPECT_EQ(wait->m_TextMsg->text(), eng::Localization::Get("WAIT"));
         EXPECT_NE(wait->m_TextMsg->text(), "WAIT");
         wait->Hide();
@@ -101,7 +103,10 @@ TEST(U_Popup_Message, ACallbackMayShowTheNextMessage) {
     MenuRig m;
     U_Popup_Message* box = U_Popup_Message::S();
     box->Show("NOTICE", "DISCONNECTED");
-    box->Closed = [box] { box->HideImmediate(); box->Show("NOTICE", "MATCHFAILED"); };
+    box->Closed = [box] {
+        box->HideImmediate();
+        box->Show("NOTICE", "MATCHFAILED");
+    };
     box->Hide();
     EXPECT_TRUE(box->m_Show);
     EXPECT_EQ(box->m_Text->text(), eng::Localization::Get("MATCHFAILED"));
@@ -121,8 +126,10 @@ TEST(U_Popup_AreYouSure, OkCancelAndPlainHide) {
         std::vector<bool> answers;
         ask->Closed = [&](bool ok) { answers.push_back(ok); };
         m.Run(0.3f);
-        if (*c.button) m.Tap(m.PixelOf(ask->gameObject()->Find(std::string("Pivot/bg/") + c.button)));
-        else ask->Hide();
+        if (*c.button)
+            m.Tap(m.PixelOf(ask->gameObject()->Find(std::string("Pivot/bg/") + c.button)));
+        else
+            ask->Hide();
         m.Run(0.5f);
         EXPECT_EQ(answers, std::vector<bool>{c.reported});
         EXPECT_FALSE(ask->IsShow());
@@ -218,8 +225,8 @@ TEST(U_Popup_ServerMaintenance, TimeLeftWrapsAtADayAndThePastShowsZero) {
         double hoursAhead;
         const char* shown;
     };
-    for (Case c : {Case{25, "01:00:00"}, Case{1.5, "01:30:00"}, Case{23.999722, "23:59:59"}, Case{48.5, "00:30:00"},
-                   Case{1.0 / 3600, "00:00:01"}, Case{0, "0"}, Case{-2, "0"}}) {
+    for (Case c : {Case{25, "01:00:00"}, Case{1.5, "01:30:00"}, Case{23.999722, "23:59:59"},
+                   Case{48.5, "00:30:00"}, Case{1.0 / 3600, "00:00:01"}, Case{0, "0"}, Case{-2, "0"}}) {
         SCOPED_TRACE(c.hoursAhead);
         banner->m_StartDate = now.AddHours(c.hoursAhead);
         banner->ShowRemainingTime(now);
@@ -246,7 +253,8 @@ TEST(U_Popup_ServerMaintenance, HidesAfterEightSecondsAndClearsTheAnnouncement) 
     EXPECT_EQ(banner->m_StartEnd->text(), local + " ~ " + localEnd);
     std::string left = banner->m_RemainingTime->text();
     EXPECT_TRUE(left == "02:00:00" || left == "01:59:59") << left;
-    EXPECT_EQ(banner->m_Tweener->transform()->localPosition(), (eng::Vector3{0, 150, 0})) << "outside the game scene";
+    EXPECT_EQ(banner->m_Tweener->transform()->localPosition(), (eng::Vector3{0, 150, 0}))
+        << "outside the game scene";
     m.Run(7.9f);
     EXPECT_TRUE(banner->IsShow());
     m.Run(0.2f);
@@ -285,7 +293,8 @@ TEST(U_Popup_Exit, TheBackKeyHidesItAndItsButtonQuits) {
     // close it again in that frame.
     struct Opener : eng::Behaviour {
         void LateUpdate() override {
-            if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && !U_Popup_Exit::S()->m_Show) U_Popup_Exit::S()->Show();
+            if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && !U_Popup_Exit::S()->m_Show)
+                U_Popup_Exit::S()->Show();
         }
     };
     m.world.CreateObject("state")->AddComponent<Opener>();

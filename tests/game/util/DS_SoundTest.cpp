@@ -31,7 +31,8 @@ struct SoundRig {
         });
         backend->ClearRecord(); // what the sources' own autoplay started (and the manager stopped)
     }
-    static eng::GameObject* Source(eng::GameObject* parent, const char* name, float length, float volume, bool loop) {
+    static eng::GameObject* Source(eng::GameObject* parent, const char* name, float length, float volume,
+                                   bool loop) {
         eng::GameObject* g = parent->world().CreateObject(name, parent);
         auto* s = g->AddComponent<eng::AudioSource>();
         s->clip = eng::AudioClip::Make(name, length);
@@ -62,11 +63,11 @@ TEST(DS_Sound, RepeatIntervalsDropPlaysThatComeTooSoon) {
         int played;
     };
     const Case cases[] = {
-        {"cushion", {0, 0.05f}, 1},          // inside 0.1 s
+        {"cushion", {0, 0.05f}, 1}, // inside 0.1 s
         {"Cushion", {0, 0.12f, 0.18f, 0.26f}, 3},
         {"CUSHION", {0, 0, 0}, 1},
-        {"ballball", {0, 0.06f, 0.12f}, 3},  // 0.05 s apart at least
-        {"3cushion", {0, 0, 0}, 3},          // no interval
+        {"ballball", {0, 0.06f, 0.12f}, 3}, // 0.05 s apart at least
+        {"3cushion", {0, 0, 0}, 3},         // no interval
         {"Nothing", {0, 0}, 0},
     };
     for (const Case& c : cases) {
@@ -112,7 +113,8 @@ TEST(DS_Sound, DelayedEffectsPlayLaterAtFullVolume) {
 
     // One entry is looked at per frame: three due at once play over the next frames.
     SoundRig q;
-    for (int i = 0; i < 3; ++i) q.sound->PlaySFX("3cushion", 0.1f, 1);
+    for (int i = 0; i < 3; ++i)
+        q.sound->PlaySFX("3cushion", 0.1f, 1);
     q.Run(0.1f);
     int frames = 0;
     while (!q.sound->m_DelayedPlay.empty() && frames < 20) {

@@ -9,9 +9,9 @@
 #include "game/util/DS_BlockAlign.h"
 #include "game/util/DS_Toggle.h"
 #include "game/util/DS_Tools.h"
-#include "game/util/U_WideScreen.h"
 #include "game/util/UT_Cubemap.h"
 #include "game/util/UT_RTTSkybox.h"
+#include "game/util/U_WideScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST(DS_BlockAlign, ThreeBlocksOfAHundredWithAGapOfTen) {
 TEST(DS_BlockAlign, SortsByNameWhenAsked) {
     eng::World world;
     eng::GameObject* row = world.CreateObject("row");
-    for (const char* name : {"2", "3", "1"}) world.CreateObject(name, row);
+    for (const char* name : {"2", "3", "1"})
+        world.CreateObject(name, row);
     auto* align = row->AddComponent<DS_BlockAlign>();
     align->m_BlockSize = 100;
     align->m_Sort = true;
@@ -85,8 +86,8 @@ TEST(U_WideScreen, ScalesAtWideScreensOnly) {
         int w, h;
         float wide, barShift, factor;
     };
-    for (Case c : {Case{1280, 720, 0, 0, 1}, Case{1920, 1080, 0, 0, 1}, Case{1440, 720, 0.125f, 22.5f, 0.99125f},
-                   Case{1024, 768, 0, 0, 1}}) {
+    for (Case c : {Case{1280, 720, 0, 0, 1}, Case{1920, 1080, 0, 0, 1},
+                   Case{1440, 720, 0.125f, 22.5f, 0.99125f}, Case{1024, 768, 0, 0, 1}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         UiRig ui(c.w, c.h);
         eng::GameObject* bar = ui.world.CreateObject("topbar", ui.root);
@@ -233,7 +234,8 @@ TEST(UT_RTTSkybox, SetsUpTheSixFaceCameras) {
     eng::Headless headless(world);
     eng::GameObject* sky = world.CreateObject("sky");
     std::vector<eng::Camera*> cams;
-    for (const char* n : {"Left", "Right", "Front", "Back", "Up", "Down"}) cams.push_back(world.CreateObject(n, sky)->AddComponent<eng::Camera>());
+    for (const char* n : {"Left", "Right", "Front", "Back", "Up", "Down"})
+        cams.push_back(world.CreateObject(n, sky)->AddComponent<eng::Camera>());
     cams[2]->rect = {0.5f, 0, 0.5f, 1};
     auto front = eng::RenderTexture::Make("front", 256, 256);
     auto* rtt = sky->AddComponentWith<UT_RTTSkybox>([&](UT_RTTSkybox& s) {
