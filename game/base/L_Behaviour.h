@@ -42,8 +42,8 @@ public:
     void OnApplicationQuit() override {}
 };
 
-// The general library's base: the same caches. (It also carried a 2D body in the original
-// library; this game has no 2D physics, so there is nothing to cache for it.)
+// The general library's base: the same caches. It has no 2D body to cache: this game has
+// no 2D physics.
 class GBase : public base_detail::CachedComponents {
 public:
     void OnDestroy() override {}

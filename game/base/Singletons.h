@@ -178,8 +178,8 @@ public:
     void OnApplicationQuit() override { B::SetQuitting(true); }
 };
 
-// Editor annotations of the original tooling: a field shown read-only, or as a range between
-// two limits. They change nothing at run time; kept so authored values keep their limits.
+// Field annotations for an editor: a field shown read-only, or as a range between two
+// limits. They change nothing at run time; they mark authored values and their limits.
 struct ReadOnlyAttribute {};
 struct MinMaxRangeAttribute {
     float minLimit = 0;
