@@ -1,0 +1,62 @@
+#pragma once
+// The two base behaviours: they cache the components a game behaviour uses most. The caches
+// start empty and are filled on first use; a cached component that has been destroyed is
+// fetched again. `RB()` is a template so this header needs no physics: the body type is
+// complete wherever a behaviour actually asks for its body.
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+
+namespace eng {
+class Rigidbody;
+}
+
+class L_Behaviour : public eng::Behaviour {
+public:
+    eng::Ref<eng::Transform> tr;
+    eng::Ref<eng::GameObject> go;
+    eng::Ref<eng::Component> rb;
+
+    eng::Transform* TR() {
+        if (!tr) tr = transform();
+        return tr.Get();
+    }
+    eng::GameObject* GO() {
+        if (!go) go = gameObject();
+        return go.Get();
+    }
+    template <class Body = eng::Rigidbody>
+    Body* RB() {
+        if (!rb) rb = gameObject()->GetComponent<Body>();
+        return static_cast<Body*>(rb.Get());
+    }
+
+    // Destruction handler, then the quit handler (the engine's OnDestroy / OnApplicationQuit).
+    void OnDestroy() override {}
+    void OnApplicationQuit() override {}
+};
+
+// The general library's base: the same caches. (It also carried a 2D body in the original
+// library; this game has no 2D physics, so there is nothing to cache for it.)
+class GBase : public eng::Behaviour {
+public:
+    eng::Ref<eng::Transform> tr;
+    eng::Ref<eng::GameObject> go;
+    eng::Ref<eng::Component> rb;
+
+    eng::Transform* TR() {
+        if (!tr) tr = transform();
+        return tr.Get();
+    }
+    eng::GameObject* GO() {
+        if (!go) go = gameObject();
+        return go.Get();
+    }
+    template <class Body = eng::Rigidbody>
+    Body* RB() {
+        if (!rb) rb = gameObject()->GetComponent<Body>();
+        return static_cast<Body*>(rb.Get());
+    }
+
+    void OnDestroy() override {}
+};
