@@ -23,6 +23,13 @@ std::vector<J_GameType::INFO> DefaultGameTypes() {
     };
 }
 
+std::string DefaultSettingsJson() {
+    return R"({"BundleVersionCode":0,"BundleVersionCode_iOS":0,"Banner_Type_NoneNormalSmart":1,"Banner_Free":1,)"
+           R"("Banner_Friendly":0,"Banner_Ranking":0,"RoomWaitMin":2,"RoomWaitMax":4,"RoomWaitMin2":10,)"
+           R"("RoomWaitMax2":15,"RoomWaitMinPrivate":1,"RoomWaitMaxPrivate":3,"Migration2":false,)"
+           R"("AnalyticsSecond":60,"fixedDeltaTime0":0.0028,"fixedDeltaTime1":0.0038})";
+}
+
 namespace {
 
 template <class T> bool Read(const json& obj, const char* key, T& out, std::string& error) {
@@ -101,7 +108,11 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
             error = "config key \"settings\" must be an object";
             return false;
         }
-        c.settingsJson = it->dump();
+        // Keys given replace the defaults; the others stay.
+        json merged = json::parse(c.settingsJson, nullptr, false);
+        if (!merged.is_object()) merged = json::object();
+        merged.update(*it);
+        c.settingsJson = merged.dump();
     }
     if (auto it = j.find("game_types"); it != j.end()) {
         J_GameType list;

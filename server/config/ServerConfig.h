@@ -14,6 +14,8 @@ namespace srv {
 
 // The ranking rooms offered when the configuration names none.
 std::vector<J_GameType::INFO> DefaultGameTypes();
+// The remote settings served when the configuration changes none: the client's own defaults.
+std::string DefaultSettingsJson();
 
 struct ServerConfig {
     // Network
@@ -67,7 +69,7 @@ struct ServerConfig {
     bool showUpdateInfoAndroid = false;
 
     // The remote settings document (a JSON object of its fields) and the remote switch.
-    std::string settingsJson = "{}";
+    std::string settingsJson = DefaultSettingsJson();
     std::string remoteSwitch = "1";
 
     // The ranking rooms on offer.

@@ -326,15 +326,15 @@ void Service::OnAuthenticate(Session& s, const Dict& msg) {
         session->Name = name.empty() ? result.Nickname : name;
         // One ticket per user: a new master sign-in replaces the previous one.
         if (auto old = m_TicketOfUser.find(userId); old != m_TicketOfUser.end()) m_Tickets.erase(old->second);
-        std::string ticket = NewId(24);
-        m_Tickets[ticket] = Ticket{userId, session->Name,
-                                   Clock::now() + std::chrono::milliseconds(m_Options.TicketTtlMs)};
-        m_TicketOfUser[userId] = ticket;
+        std::string fresh = NewId(24);
+        m_Tickets[fresh] = Ticket{userId, session->Name,
+                                  Clock::now() + std::chrono::milliseconds(m_Options.TicketTtlMs)};
+        m_TicketOfUser[userId] = fresh;
         Send(*session, Dict{{0, Value(TypeByte(Msg::AuthResult))},
                             {1, Value(true)},
                             {2, Value(static_cast<std::uint8_t>(Role::Master))},
                             {4, Value(result.IssuedToken)},
-                            {5, Value(ticket)},
+                            {5, Value(fresh)},
                             {6, Value(userId)},
                             {7, Value(ServerTime())}});
         m_Log.Write("auth.ok", {{"conn", static_cast<std::int64_t>(id)},
