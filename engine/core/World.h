@@ -19,6 +19,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/task/TaskRunner.h"
 
@@ -58,6 +59,7 @@ public:
     TimeState& time() { return m_Time; }
     InputState& input() { return m_Input; }
     TaskRunner& tasks() { return m_Tasks; }
+    AppState& app() { return m_App; }
 
     // Objects.
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -166,6 +168,7 @@ private:
     World* m_Previous = nullptr;
     TimeState m_Time;
     InputState m_Input;
+    AppState m_App;
     TaskRunner m_Tasks{m_Time};
     std::vector<std::unique_ptr<GameObject>> m_Objects; // creation order; holes until compaction
     std::vector<Behaviour*> m_Behaviours;               // creation order; holes until compaction

@@ -14,8 +14,10 @@ public:
 
     World& world() { return m_World; }
     // Screen size the UI and the cameras see (pixels).
-    int screenWidth = 1280;
-    int screenHeight = 720;
+    void SetScreenSize(int width, int height) {
+        m_World.app().screenWidth = width;
+        m_World.app().screenHeight = height;
+    }
 
     // One frame of `dt` real seconds.
     void Frame(float dt) { m_World.Step(dt); }
