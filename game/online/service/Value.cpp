@@ -11,10 +11,6 @@ template <class Items, class Key> auto LowerBound(Items& items, const Key& key) 
 }
 } // namespace
 
-Dict::Dict(std::initializer_list<std::pair<std::uint8_t, Value>> items) {
-    for (const auto& [k, v] : items) Set(k, v);
-}
-
 void Dict::Set(std::uint8_t key, Value value) {
     auto it = LowerBound(m_Items, key);
     if (it != m_Items.end() && it->first == key)
@@ -63,10 +59,6 @@ const std::string* Dict::String(std::uint8_t key) const {
 }
 
 bool Dict::operator==(const Dict& other) const { return m_Items == other.m_Items; }
-
-Table::Table(std::initializer_list<std::pair<std::string, Value>> items) {
-    for (const auto& [k, v] : items) Set(k, v);
-}
 
 void Table::Set(std::string key, Value value) {
     auto it = LowerBound(m_Items, key);

@@ -25,15 +25,19 @@ class Value;
 class Dict {
 public:
     Dict() = default;
-    Dict(std::initializer_list<std::pair<std::uint8_t, Value>> items);
+    // A template only so that the pair type is formed once Value is complete.
+    template <class V = Value>
+    Dict(std::initializer_list<std::pair<std::uint8_t, V>> items) {
+        for (const auto& [k, v] : items) Set(k, v);
+    }
 
     void Set(std::uint8_t key, Value value);
     bool Erase(std::uint8_t key);
     const Value* Find(std::uint8_t key) const;
     Value* Find(std::uint8_t key);
     bool Has(std::uint8_t key) const { return Find(key) != nullptr; }
-    std::size_t Size() const { return m_Items.size(); }
-    bool Empty() const { return m_Items.empty(); }
+    std::size_t Size() const;
+    bool Empty() const;
 
     // Typed reads; empty when the key is missing or holds another kind of value.
     // Integer accepts a byte, an int or a long.
@@ -42,31 +46,36 @@ public:
     std::optional<float> Float(std::uint8_t key) const;
     const std::string* String(std::uint8_t key) const;
 
-    auto begin() const { return m_Items.begin(); }
-    auto end() const { return m_Items.end(); }
+    using Items = std::vector<std::pair<std::uint8_t, Value>>;
+    Items::const_iterator begin() const;
+    Items::const_iterator end() const;
     bool operator==(const Dict& other) const;
 
 private:
-    std::vector<std::pair<std::uint8_t, Value>> m_Items;
+    Items m_Items;
 };
 
 // A table keyed by text (room properties such as "C0"); sorted by key like Dict.
 class Table {
 public:
     Table() = default;
-    Table(std::initializer_list<std::pair<std::string, Value>> items);
+    template <class V = Value>
+    Table(std::initializer_list<std::pair<std::string, V>> items) {
+        for (const auto& [k, v] : items) Set(k, v);
+    }
 
     void Set(std::string key, Value value);
     const Value* Find(std::string_view key) const;
     const std::string* String(std::string_view key) const;
-    std::size_t Size() const { return m_Items.size(); }
-    bool Empty() const { return m_Items.empty(); }
-    auto begin() const { return m_Items.begin(); }
-    auto end() const { return m_Items.end(); }
+    std::size_t Size() const;
+    bool Empty() const;
+    using Items = std::vector<std::pair<std::string, Value>>;
+    Items::const_iterator begin() const;
+    Items::const_iterator end() const;
     bool operator==(const Table& other) const;
 
 private:
-    std::vector<std::pair<std::string, Value>> m_Items;
+    Items m_Items;
 };
 
 using Array = std::vector<Value>;
@@ -114,5 +123,15 @@ private:
 };
 
 std::string_view TypeName(Value::Type type);
+
+// Defined here, where Value is complete (some compilers need the element type for these).
+inline std::size_t Dict::Size() const { return m_Items.size(); }
+inline bool Dict::Empty() const { return m_Items.empty(); }
+inline Dict::Items::const_iterator Dict::begin() const { return m_Items.begin(); }
+inline Dict::Items::const_iterator Dict::end() const { return m_Items.end(); }
+inline std::size_t Table::Size() const { return m_Items.size(); }
+inline bool Table::Empty() const { return m_Items.empty(); }
+inline Table::Items::const_iterator Table::begin() const { return m_Items.begin(); }
+inline Table::Items::const_iterator Table::end() const { return m_Items.end(); }
 
 } // namespace svc
