@@ -4,6 +4,7 @@
 #include "server/transport/Listener.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -22,6 +23,10 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+// Sockets bound to the io_context's own executor type: no type-erased executor on every
+// operation of the relay's hot path.
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using Acceptor = asio::basic_socket_acceptor<tcp, asio::io_context::executor_type>;
 
 namespace {
 
@@ -45,7 +50,7 @@ std::string Truncated(std::string_view reason) {
 
 struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
     Impl(asio::io_context& io_, ListenerOptions options, ConnectionHandler& handler_, HttpHandler http_)
-        : io(io_), opt(std::move(options)), handler(handler_), httpHandler(std::move(http_)), acceptor(io_) {}
+        : io(io_), opt(std::move(options)), handler(handler_), httpHandler(std::move(http_)), acceptor(io_.get_executor()) {}
 
     void Accept();
     void Forget(std::uint64_t id, const std::string& address) {
@@ -58,7 +63,7 @@ struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
     ListenerOptions opt;
     ConnectionHandler& handler;
     HttpHandler httpHandler;
-    tcp::acceptor acceptor;
+    Acceptor acceptor;
     std::optional<asio::ssl::context> ssl;
     std::unordered_map<std::string, int> perAddress;
     std::unordered_map<std::uint64_t, std::weak_ptr<SessionBase>> sessions;
@@ -72,15 +77,15 @@ template <class Stream>
 class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <class... Args>
-    Session(std::shared_ptr<Listener::Impl> listener, std::uint64_t id, std::string address, tcp::socket socket,
+    Session(std::shared_ptr<Listener::Impl> listener, std::uint64_t id, std::string address, Socket socket,
             Args&&... args)
         : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)),
-          m_Ws(std::move(socket), std::forward<Args>(args)...) {}
+          m_Timer(socket.get_executor()), m_Ws(std::move(socket), std::forward<Args>(args)...) {}
 
     void Start() {
         auto self = this->shared_from_this();
         if constexpr (kTls) {
-            beast::get_lowest_layer(m_Ws).expires_after(kHttpTimeout);
+            ArmTimer(kHttpTimeout);
             m_Ws.next_layer().async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
                 if (ec) return self->Finish("TLS handshake failed: " + ec.message());
                 self->ReadRequest();
@@ -111,13 +116,28 @@ public:
     const std::string& RemoteAddress() const override { return m_Address; }
 
 private:
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool kTls = !std::is_same_v<Stream, Socket>;
+
+    Socket& Lowest() { return beast::get_lowest_layer(m_Ws); }
+    // Until the WebSocket handshake is done, a connection has kHttpTimeout to get there.
+    void ArmTimer(std::chrono::steady_clock::duration d) {
+        m_Timer.expires_after(d);
+        std::weak_ptr<Session> weak = this->shared_from_this();
+        m_Timer.async_wait([weak](beast::error_code ec) {
+            if (ec) return;
+            if (auto self = weak.lock()) {
+                beast::error_code ignored;
+                self->Lowest().close(ignored);
+            }
+        });
+    }
+    void DisarmTimer() { m_Timer.cancel(); }
 
     void ReadRequest() {
         m_Parser.emplace();
         m_Parser->header_limit(8 * 1024);
         m_Parser->body_limit(4 * 1024);
-        beast::get_lowest_layer(m_Ws).expires_after(kHttpTimeout);
+        if constexpr (!kTls) ArmTimer(kHttpTimeout);
         auto self = this->shared_from_this();
         http::async_read(m_Ws.next_layer(), m_Buffer, *m_Parser, [self](beast::error_code ec, std::size_t) {
             if (ec) return self->Finish("bad HTTP request: " + ec.message());
@@ -128,7 +148,7 @@ private:
     void OnRequest(http::request<http::string_body> req) {
         auto self = this->shared_from_this();
         if (websocket::is_upgrade(req)) {
-            beast::get_lowest_layer(m_Ws).expires_never();
+            DisarmTimer();
             websocket::stream_base::timeout t{};
             t.handshake_timeout = std::chrono::seconds(10);
             t.idle_timeout = m_L->opt.idleTimeout;
@@ -166,7 +186,7 @@ private:
         if (req.method() == http::verb::get || res->result() != http::status::ok) res->prepare_payload();
         http::async_write(m_Ws.next_layer(), *res, [self, res](beast::error_code, std::size_t) {
             beast::error_code ignored;
-            beast::get_lowest_layer(self->m_Ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            self->Lowest().shutdown(tcp::socket::shutdown_send, ignored);
             self->Finish("http request served");
         });
     }
@@ -217,7 +237,7 @@ private:
         m_CloseReason = Truncated(reason);
         if (!m_Open) {
             beast::error_code ignored;
-            beast::get_lowest_layer(m_Ws).socket().close(ignored);
+            Lowest().close(ignored);
             return;
         }
         if (!m_Writing) DoClose();
@@ -225,7 +245,7 @@ private:
 
     void DoClose() {
         m_Writing = true; // the close frame is a write: nothing else may start
-        beast::get_lowest_layer(m_Ws).expires_after(std::chrono::seconds(5));
+        ArmTimer(std::chrono::seconds(5));
         auto self = this->shared_from_this();
         m_Ws.async_close(websocket::close_reason(m_CloseCode, m_CloseReason),
                          [self](beast::error_code) { self->Finish(self->m_CloseReason); });
@@ -236,8 +256,9 @@ private:
         m_Finished = true;
         m_Queue.clear();
         m_QueuedBytes = 0;
+        DisarmTimer();
         beast::error_code ignored;
-        beast::get_lowest_layer(m_Ws).socket().close(ignored);
+        Lowest().close(ignored);
         if (m_Open) m_L->handler.OnClose(*this, reason);
         m_L->Forget(m_Id, m_Address);
     }
@@ -245,6 +266,7 @@ private:
     std::shared_ptr<Listener::Impl> m_L;
     std::uint64_t m_Id;
     std::string m_Address;
+    asio::steady_timer m_Timer;
     websocket::stream<Stream> m_Ws;
     beast::flat_buffer m_Buffer;
     beast::flat_buffer m_ReadBuf;
@@ -263,7 +285,7 @@ private:
 
 void Listener::Impl::Accept() {
     auto self = shared_from_this();
-    acceptor.async_accept([self](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept([self](beast::error_code ec, Socket socket) {
         if (self->stopped) return;
         if (!ec) {
             beast::error_code e2;
@@ -280,13 +302,13 @@ void Listener::Impl::Accept() {
                 std::uint64_t id = self->nextId++;
                 std::shared_ptr<SessionBase> session;
                 if (self->ssl) {
-                    auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                    auto s = std::make_shared<Session<beast::ssl_stream<Socket>>>(
                         self, id, address, std::move(socket), *self->ssl);
                     session = s;
                     self->sessions[id] = session;
                     s->Start();
                 } else {
-                    auto s = std::make_shared<Session<beast::tcp_stream>>(self, id, address, std::move(socket));
+                    auto s = std::make_shared<Session<Socket>>(self, id, address, std::move(socket));
                     session = s;
                     self->sessions[id] = session;
                     s->Start();
