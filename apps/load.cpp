@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
         });
 
     ProcessUsage before = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
+    ProcessUsage selfBefore = ReadUsage(getpid());
     auto start = Clock::now();
     auto period = std::chrono::duration<double>(1.0 / o.rate);
     std::vector<Clock::time_point> next(static_cast<std::size_t>(o.rooms));
@@ -334,6 +336,7 @@ int main(int argc, char** argv) {
     }
     auto sendEnd = Clock::now();
     ProcessUsage after = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
+    ProcessUsage selfAfter = ReadUsage(getpid());
     // Let the last events arrive.
     PumpUntil(players, [&] { return received >= sent; }, 5);
     double wall = std::chrono::duration<double>(sendEnd - start).count();
@@ -347,6 +350,8 @@ int main(int argc, char** argv) {
         std::printf("server: CPU %.1f%% of one core over %.1f s, RSS %.1f MB (peak %.1f MB)\n",
                     100.0 * (after.cpuSeconds - before.cpuSeconds) / wall, wall, after.rssKb / 1024.0,
                     after.peakKb / 1024.0);
+    std::printf("load program: CPU %.1f%% of one core (its own clients, for comparison)\n",
+                100.0 * (selfAfter.cpuSeconds - selfBefore.cpuSeconds) / wall);
     for (auto& p : players) p->client.Disconnect();
     PumpUntil(players, [&] { return std::all_of(players.begin(), players.end(), [](auto& p) { return p->disconnected > 0; }); }, 5);
     StopServer(child);
