@@ -221,9 +221,14 @@ private:
         m_Writing = true;
         auto self = this->shared_from_this();
         m_Ws.async_write(asio::buffer(*m_Queue.front()), [self](beast::error_code ec, std::size_t) {
+            self->m_Writing = false;
+            if (self->m_Finished) {
+                // The frame stayed queued while the write was pending; now it may go.
+                self->m_Queue.clear();
+                return;
+            }
             self->m_QueuedBytes -= self->m_Queue.front()->size();
             self->m_Queue.pop_front();
-            self->m_Writing = false;
             if (ec) return self->Finish(self->m_Closing ? self->m_CloseReason : "write failed: " + ec.message());
             if (!self->m_Queue.empty()) self->DoWrite();
             else if (self->m_Closing) self->DoClose();
@@ -254,7 +259,7 @@ private:
     void Finish(std::string reason) {
         if (m_Finished) return;
         m_Finished = true;
-        m_Queue.clear();
+        if (!m_Writing) m_Queue.clear(); // a pending write still reads its frame
         m_QueuedBytes = 0;
         DisarmTimer();
         beast::error_code ignored;

@@ -235,8 +235,12 @@ private:
         m_Writing = true;
         auto self = this->shared_from_this();
         m_Ws.async_write(asio::buffer(m_Queue.front()), [self](beast::error_code ec, std::size_t) {
-            self->m_Queue.pop_front();
             self->m_Writing = false;
+            if (self->m_Done) {
+                self->m_Queue.clear();
+                return;
+            }
+            self->m_Queue.pop_front();
             if (ec) return self->Fail("write failed: " + ec.message());
             if (!self->m_Queue.empty()) self->DoWrite();
             else if (self->m_Closing) self->DoClose();
@@ -253,7 +257,7 @@ private:
     void Fail(std::string reason) {
         if (m_Done) return;
         m_Done = true;
-        m_Queue.clear();
+        if (!m_Writing) m_Queue.clear(); // a pending write still reads its frame
         beast::error_code ignored;
         beast::get_lowest_layer(m_Ws).socket().close(ignored);
         m_Inbox->Push(TransportEvent::Kind::Closed, std::move(reason));
