@@ -21,11 +21,11 @@ struct Color {
     static constexpr Color blue() { return {0, 0, 1, 1}; }
     static constexpr Color yellow() { return {1, 1, 0, 1}; }
     static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
-    static constexpr Color clear() { return {0, 0, 0, 0}; }  // fully transparent
+    static constexpr Color clear() { return {0, 0, 0, 0}; } // fully transparent
 
     constexpr Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
     constexpr Color operator-(Color o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
-    constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }  // tinting
+    constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; } // tinting
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color operator/(float s) const { return {r / s, g / s, b / s, a / s}; }
     constexpr bool operator==(const Color&) const = default;
@@ -41,7 +41,9 @@ struct Color {
     constexpr Color32 ToColor32() const;
 };
 
-constexpr Color operator*(float s, Color c) { return c * s; }
+constexpr Color operator*(float s, Color c) {
+    return c * s;
+}
 
 struct Color32 {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -64,7 +66,8 @@ constexpr std::uint8_t ChannelToByte(float v) {
 } // namespace detail
 
 constexpr Color32 Color::ToColor32() const {
-    return {detail::ChannelToByte(r), detail::ChannelToByte(g), detail::ChannelToByte(b), detail::ChannelToByte(a)};
+    return {detail::ChannelToByte(r), detail::ChannelToByte(g), detail::ChannelToByte(b),
+            detail::ChannelToByte(a)};
 }
 
 } // namespace eng

@@ -1,21 +1,27 @@
 #pragma once
 // Deterministic trigonometry: the same bits from every compiler, optimisation level and
 // platform, so a stroke simulated on a phone, on the server and in a test ends on the same
-// table. Each function reduces its argument exactly (integer arithmetic against 2/pi, or
-// exact reduction in degrees), evaluates a fixed polynomial in double using only + - * /
-// and sqrt, and rounds once to float. No libm trigonometry is involved.
+// table. Each function reduces its argument (by pi/2 with enough precision for any float, or
+// exactly in degrees), evaluates a fixed polynomial in double using only + - * / and sqrt,
+// and rounds once to float. No libm trigonometry is involved.
 //
 // Requirements on the build: IEEE double evaluation without excess precision (any 64-bit
 // target, SSE2 on x86) and no contraction into fused multiply-adds (-ffp-contract=off,
 // set for the whole project).
 //
-// Accuracy, measured against glibc 2.36's float functions (tests/engine/math/DMathTest.cpp
-// asserts the bound over dense sweeps; an exhaustive run over every float gave the same
-// figures): at most 1 ulp for Sin, Cos, Tan, Asin, Acos, Atan and Atan2, in practice the
-// correctly rounded value almost everywhere. Sin/Cos/Tan reduce exactly for every finite
-// float, so large arguments stay accurate too. NaN or infinite input where the function has
-// no value gives a quiet NaN (always the same bits); Atan2 follows IEEE for zeros and
-// infinities of either sign.
+// Accuracy, measured on x86-64 against glibc 2.36 over every one of the 2^32 floats (Sin,
+// Cos, Tan, Asin, Acos, Atan) and over 2e8 random pairs (Atan2): at most 1 ulp from glibc's
+// float functions (sinf, atan2f, ...). Against glibc's double functions rounded to float
+// the results are identical everywhere, except Atan on 2 inputs (1 ulp): in effect correctly
+// rounded. tests/engine/math/DMathTest.cpp asserts the 1-ulp bound over dense sweeps, and
+// over every float with BILLIARDS_EXHAUSTIVE_TRIG=1. Sin, Cos and Tan reduce accurately for
+// every finite float (Cody-Waite up to 2^20, an exact integer Payne-Hanek reduction beyond),
+// so large arguments stay accurate too. NaN in, or an
+// argument outside the domain, gives a quiet NaN (always the same bits); Atan2 follows IEEE
+// for zeros and infinities of either sign.
+//
+// Cost (bench/math.cpp, -O2): Sin/Cos about 10 ns, Atan 18 ns, Atan2 19 ns, Acos 22 ns;
+// glibc's float versions take 5 to 17 ns.
 
 namespace eng::dmath {
 
@@ -27,10 +33,12 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 float Sin(float x);
 float Cos(float x);
 float Tan(float x);
-float Asin(float x);  // [-1, 1] -> [-pi/2, pi/2]; NaN outside
-float Acos(float x);  // [-1, 1] -> [0, pi]; NaN outside
+float Asin(float x); // [-1, 1] -> [-pi/2, pi/2]; NaN outside
+float Acos(float x); // [-1, 1] -> [0, pi]; NaN outside
 float Atan(float x);
-float Atan2(float y, float x);  // (-pi, pi]; signs of zeros as IEEE
+float Atan2(float y, float x); // (-pi, pi]; signs of zeros as IEEE
+// Sine and cosine of one angle with one reduction: the same bits as Sin and Cos.
+void SinCos(float x, float& sin, float& cos);
 
 // Degrees in, or degrees out, computed without a float conversion in between. Exact
 // multiples of 90 degrees give exact 0 and +-1 (0 always with a positive sign, except
@@ -38,9 +46,10 @@ float Atan2(float y, float x);  // (-pi, pi]; signs of zeros as IEEE
 float SinDeg(float deg);
 float CosDeg(float deg);
 float TanDeg(float deg);
+void SinCosDeg(float deg, float& sin, float& cos);
 float AsinDeg(float x);
 float AcosDeg(float x);
 float AtanDeg(float x);
-float Atan2Deg(float y, float x);  // (-180, 180]
+float Atan2Deg(float y, float x); // (-180, 180]
 
 } // namespace eng::dmath

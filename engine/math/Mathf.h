@@ -9,14 +9,18 @@
 namespace eng {
 
 struct Mathf {
-    static constexpr float Clamp(float v, float min, float max) { return v < min ? min : (v > max ? max : v); }
+    static constexpr float Clamp(float v, float min, float max) {
+        return v < min ? min : (v > max ? max : v);
+    }
     static constexpr int Clamp(int v, int min, int max) { return v < min ? min : (v > max ? max : v); }
     static constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
     static constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
     static constexpr float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
     // Where v lies between a and b, 0 to 1; 0 when a == b.
-    static constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+    static constexpr float InverseLerp(float a, float b, float v) {
+        return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+    }
 
     // t wrapped into [0, length): Repeat(370, 360) = 10, Repeat(-10, 360) = 350.
     static float Repeat(float t, float length) {
@@ -59,9 +63,9 @@ struct Mathf {
     // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2), independent
     // of the current rounding mode.
     static float RoundToEven(float f) {
-        if (!(std::fabs(f) < 8388608.0f)) return f;  // 2^23 and beyond are integers already; NaN stays
+        if (!(std::fabs(f) < 8388608.0f)) return f; // 2^23 and beyond are integers already; NaN stays
         const float down = std::floor(f);
-        const float frac = f - down;  // exact below 2^23
+        const float frac = f - down; // exact below 2^23
         if (frac > 0.5f) return down + 1.0f;
         if (frac < 0.5f) return down;
         return std::floor(down * 0.5f) * 2.0f == down ? down : down + 1.0f;

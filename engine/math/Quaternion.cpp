@@ -39,24 +39,29 @@ Quaternion FromMatrix(const Matrix3& m) {
 // An angle in degrees brought into [0, 360).
 float Wrap360(float deg) {
     if (deg < 0.0f) deg += 360.0f;
-    if (deg >= 360.0f) deg -= 360.0f;  // also -tiny + 360, which rounds to 360
+    if (deg >= 360.0f) deg -= 360.0f; // also -tiny + 360, which rounds to 360
     return deg;
 }
 
 // Rotation by `angleDeg` about a unit axis.
 Quaternion AboutUnitAxis(float angleDeg, Vector3 axis) {
-    const float half = angleDeg * 0.5f;
-    const float s = dmath::SinDeg(half);
-    return {axis.x * s, axis.y * s, axis.z * s, dmath::CosDeg(half)};
+    float s, c;
+    dmath::SinCosDeg(angleDeg * 0.5f, s, c);
+    return {axis.x * s, axis.y * s, axis.z * s, c};
 }
 
-Quaternion Scaled(const Quaternion& q, float s) { return {q.x * s, q.y * s, q.z * s, q.w * s}; }
+Quaternion Scaled(const Quaternion& q, float s) {
+    return {q.x * s, q.y * s, q.z * s, q.w * s};
+}
 
-Quaternion Sum(const Quaternion& a, const Quaternion& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+Quaternion Sum(const Quaternion& a, const Quaternion& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
 
 // Component-wise interpolation, normalised: close enough to the great arc for nearby rotations.
 Quaternion NormalizedLerp(const Quaternion& a, const Quaternion& b, float t) {
-    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                      a.w + (b.w - a.w) * t}
         .Normalized();
 }
 
@@ -64,7 +69,7 @@ Quaternion NormalizedLerp(const Quaternion& a, const Quaternion& b, float t) {
 
 Quaternion Quaternion::Normalized() const {
     const float n = std::sqrt(Dot(*this, *this));
-    if (n < 1e-15f) return identity();  // no direction to keep
+    if (n < 1e-15f) return identity(); // no direction to keep
     return {x / n, y / n, z / n, w / n};
 }
 

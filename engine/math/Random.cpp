@@ -6,7 +6,9 @@
 namespace eng {
 namespace {
 
-constexpr std::uint32_t RotateLeft(std::uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
+constexpr std::uint32_t RotateLeft(std::uint32_t v, int k) {
+    return (v << k) | (v >> (32 - k));
+}
 
 std::uint64_t SplitMix64(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -21,8 +23,8 @@ void Random::Seed(std::uint64_t seed) {
     std::uint64_t x = seed;
     const std::uint64_t a = SplitMix64(x);
     const std::uint64_t b = SplitMix64(x);
-    SetState({{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(b),
-               static_cast<std::uint32_t>(b >> 32)}});
+    SetState({{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32),
+               static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)}});
 }
 
 void Random::SetState(const State& state) {
@@ -44,7 +46,9 @@ std::uint32_t Random::NextUInt32() {
     return result;
 }
 
-float Random::NextFloat() { return static_cast<float>(NextUInt32() >> 8) * (1.0f / 16777216.0f); }
+float Random::NextFloat() {
+    return static_cast<float>(NextUInt32() >> 8) * (1.0f / 16777216.0f);
+}
 
 std::uint32_t Random::NextBelow(std::uint32_t bound) {
     // Multiply-and-shift, redrawing the few values that would favour some results.
@@ -60,7 +64,9 @@ std::uint32_t Random::NextBelow(std::uint32_t bound) {
     return static_cast<std::uint32_t>(m >> 32);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * NextFloat(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * NextFloat();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

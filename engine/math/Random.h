@@ -40,8 +40,7 @@ public:
     int Range(int min, int max);
 
     // Fisher-Yates shuffle: every order equally likely. Pass a container as std::span(c).
-    template <class T, std::size_t Extent>
-    void Shuffle(std::span<T, Extent> items) {
+    template <class T, std::size_t Extent> void Shuffle(std::span<T, Extent> items) {
         for (std::size_t i = items.size(); i > 1; --i) {
             const std::size_t j = NextBelow(static_cast<std::uint32_t>(i));
             using std::swap;

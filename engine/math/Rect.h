@@ -10,7 +10,8 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 
     constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
+    constexpr Rect(float x_, float y_, float width_, float height_)
+        : x(x_), y(y_), width(width_), height(height_) {}
     static constexpr Rect MinMaxRect(float xMin, float yMin, float xMax, float yMax) {
         return {xMin, yMin, xMax - xMin, yMax - yMin};
     }
@@ -26,7 +27,9 @@ struct Rect {
 
     // Minimum edges inside, maximum edges outside, so rects that share an edge never both
     // claim a point on it. A negative width or height is read as the same area flipped.
-    constexpr bool Contains(Vector2 p) const { return p.x >= XMin() && p.x < XMax() && p.y >= YMin() && p.y < YMax(); }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= XMin() && p.x < XMax() && p.y >= YMin() && p.y < YMax();
+    }
     constexpr bool Overlaps(const Rect& o) const {
         return o.XMax() > XMin() && o.XMin() < XMax() && o.YMax() > YMin() && o.YMin() < YMax();
     }

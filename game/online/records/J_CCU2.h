@@ -13,8 +13,9 @@ struct J_CCU2 {
         int Single = 0;
         int Friendly = 0;
         int Private = 0;
-        std::vector<int> Ranking{
-            std::vector<int>(10, 0)}; // 0: the discipline's total; then one per ranking room
+        // Element 0: the discipline's total; then one per ranking room. Ten at construction.
+        std::vector<int> Ranking = std::vector<int>(10, 0);
+
         void ResetNetworkGameCount();
 
         bool operator==(const INFO&) const = default;

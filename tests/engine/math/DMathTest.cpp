@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,27 +55,30 @@ Sweep Compare(const std::vector<float>& inputs, const std::function<float(float)
 // of the float range (a strided walk over the bit patterns), plus the values at the edges.
 std::vector<float> RadianInputs() {
     std::vector<float> v;
-    for (int i = -1000000; i <= 1000000; ++i) v.push_back(static_cast<float>(i) * 1.0e-4f);   // +-100 rad
-    for (std::uint32_t b = 0; b < 0x7F800000u; b += 2039) {  // all positive finite floats, strided
+    for (int i = -1000000; i <= 1000000; ++i)
+        v.push_back(static_cast<float>(i) * 1.0e-4f);       // +-100 rad
+    for (std::uint32_t b = 0; b < 0x7F800000u; b += 2039) { // all positive finite floats, strided
         v.push_back(std::bit_cast<float>(b));
         v.push_back(-std::bit_cast<float>(b));
     }
-    for (float f : {0.0f, -0.0f, kPi, kPi / 2, kPi / 4, 3 * kPi / 2, 1e-30f, 1e30f, std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                    std::numeric_limits<float>::quiet_NaN()})
+    for (float f : {0.0f, -0.0f, kPi, kPi / 2, kPi / 4, 3 * kPi / 2, 1e-30f, 1e30f,
+                    std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
         v.push_back(f);
     return v;
 }
 
 std::vector<float> UnitInputs() {
     std::vector<float> v;
-    for (int i = -1000000; i <= 1000000; ++i) v.push_back(static_cast<float>(i) * 1.0e-6f);
+    for (int i = -1000000; i <= 1000000; ++i)
+        v.push_back(static_cast<float>(i) * 1.0e-6f);
     // Near +-1, where acos and asin are steepest: the last 20000 floats below 1.
     for (std::uint32_t b = 0x3F800000u - 20000; b <= 0x3F800000u; ++b) {
         v.push_back(std::bit_cast<float>(b));
         v.push_back(-std::bit_cast<float>(b));
     }
-    for (float f : {1.0000001f, -1.0000001f, 2.0f, std::numeric_limits<float>::quiet_NaN()}) v.push_back(f);
+    for (float f : {1.0000001f, -1.0000001f, 2.0f, std::numeric_limits<float>::quiet_NaN()})
+        v.push_back(f);
     return v;
 }
 
@@ -111,7 +117,7 @@ TEST(DMath, Atan2WithinOneUlpOfLibmForAllQuadrantsAndScales) {
     };
     for (int i = 0; i < 1000000; ++i) {
         // Random bit patterns cover huge and tiny ratios; small grids cover table-sized vectors.
-        const float y = std::bit_cast<float>(random.NextUInt32() & 0xFF7FFFFFu);  // finite
+        const float y = std::bit_cast<float>(random.NextUInt32() & 0xFF7FFFFFu); // finite
         const float x = std::bit_cast<float>(random.NextUInt32() & 0xFF7FFFFFu);
         check(y, x);
         check(random.Range(-10.0f, 10.0f), random.Range(-10.0f, 10.0f));
@@ -121,10 +127,10 @@ TEST(DMath, Atan2WithinOneUlpOfLibmForAllQuadrantsAndScales) {
 
 TEST(DMath, Atan2SignsOfZerosAndInfinitiesFollowIeee) {
     const float inf = std::numeric_limits<float>::infinity();
-    const float cases[][2] = {{0.0f, 0.0f},  {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {0.0f, 3.0f},
-                              {-0.0f, -3.0f}, {2.0f, 0.0f},  {-2.0f, -0.0f}, {inf, inf},    {-inf, inf},
-                              {inf, -inf},   {-inf, -inf},  {inf, 1.0f},   {1.0f, inf},   {1.0f, -inf},
-                              {-1.0f, -inf}, {1.0f, 1.0f},  {-1.0f, -1.0f}};
+    const float cases[][2] = {{0.0f, 0.0f},   {-0.0f, 0.0f}, {0.0f, -0.0f},  {-0.0f, -0.0f}, {0.0f, 3.0f},
+                              {-0.0f, -3.0f}, {2.0f, 0.0f},  {-2.0f, -0.0f}, {inf, inf},     {-inf, inf},
+                              {inf, -inf},    {-inf, -inf},  {inf, 1.0f},    {1.0f, inf},    {1.0f, -inf},
+                              {-1.0f, -inf},  {1.0f, 1.0f},  {-1.0f, -1.0f}};
     for (const auto& c : cases) {
         const float ours = Atan2(c[0], c[1]);
         const float libm = std::atan2(c[0], c[1]);
@@ -136,9 +142,9 @@ TEST(DMath, Atan2SignsOfZerosAndInfinitiesFollowIeee) {
 TEST(DMath, NaNInGivesNaNOutAndOutOfDomainGivesNaN) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float v : {Sin(nan), Cos(nan), Tan(nan), Asin(nan), Acos(nan), Atan(nan), Atan2(nan, 1), Atan2(1, nan),
-                    SinDeg(nan), CosDeg(nan), Atan2Deg(nan, 0), Sin(inf), Cos(-inf), SinDeg(inf), Asin(1.0000001f),
-                    Acos(-1.5f), AcosDeg(2.0f)})
+    for (float v : {Sin(nan), Cos(nan), Tan(nan), Asin(nan), Acos(nan), Atan(nan), Atan2(nan, 1),
+                    Atan2(1, nan), SinDeg(nan), CosDeg(nan), Atan2Deg(nan, 0), Sin(inf), Cos(-inf),
+                    SinDeg(inf), Asin(1.0000001f), Acos(-1.5f), AcosDeg(2.0f)})
         EXPECT_TRUE(std::isnan(v));
 }
 
@@ -146,8 +152,8 @@ TEST(DMath, DegreeFormsAreExactAtQuarterTurnsAndAccurateBetween) {
     // Exact values the headings rely on: no -8.7e-8 left over at 180 degrees.
     const struct {
         float deg, sin, cos;
-    } exact[] = {{0, 0, 1},      {90, 1, 0},      {180, 0, -1},    {270, -1, 0},      {360, 0, 1},
-                 {-90, -1, 0},   {-180, 0, -1},   {450, 1, 0},     {-3600, 0, 1},     {30, 0.5f, 0.8660254f}};
+    } exact[] = {{0, 0, 1},    {90, 1, 0},    {180, 0, -1}, {270, -1, 0},  {360, 0, 1},
+                 {-90, -1, 0}, {-180, 0, -1}, {450, 1, 0},  {-3600, 0, 1}, {30, 0.5f, 0.8660254f}};
     for (const auto& e : exact) {
         EXPECT_EQ(SinDeg(e.deg), e.sin) << e.deg;
         EXPECT_EQ(CosDeg(e.deg), e.cos) << e.deg;
@@ -168,23 +174,89 @@ TEST(DMath, DegreeFormsAreExactAtQuarterTurnsAndAccurateBetween) {
         const float refs[2] = {static_cast<float>(std::sin(rad)), static_cast<float>(std::cos(rad))};
         const float ours[2] = {SinDeg(deg), CosDeg(deg)};
         for (int k = 0; k < 2; ++k) {
-            if (std::fabs(ours[k] - refs[k]) < 1e-15f) continue;  // the reference itself is off by ~1e-16 at zeros
+            if (std::fabs(ours[k] - refs[k]) < 1e-15f)
+                continue; // the reference itself is off by ~1e-16 at zeros
             worst = std::max(worst, UlpDistance(ours[k], refs[k]));
         }
     }
     EXPECT_LE(worst, kMaxUlp);
 }
 
+TEST(DMath, SinCosGivesTheSameBitsAsSinAndCos) {
+    eng::Random random(2);
+    for (int i = 0; i < 100000; ++i) {
+        const float x = i % 2 == 0 ? random.Range(-5000.0f, 5000.0f)
+                                   : std::bit_cast<float>(random.NextUInt32() & 0x7F7FFFFFu);
+        float s, c, sd, cd;
+        SinCos(x, s, c);
+        SinCosDeg(x, sd, cd);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(Sin(x))) << x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(Cos(x))) << x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(sd), std::bit_cast<std::uint32_t>(SinDeg(x))) << x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(cd), std::bit_cast<std::uint32_t>(CosDeg(x))) << x;
+    }
+}
+
 TEST(DMath, DegreeOutputsMatchTheRadianFunctionsScaled) {
     const struct {
         float got, want;
-    } cases[] = {{Atan2Deg(1, 0), 90},       {Atan2Deg(0, -1), 180},  {Atan2Deg(-1, 0), -90},
-                 {Atan2Deg(1, 1), 45},       {Atan2Deg(-0.0f, -1), -180}, {AcosDeg(-1), 180},
-                 {AcosDeg(0.5f), 60},        {AsinDeg(-1), -90},      {AtanDeg(1), 45},
-                 {AcosDeg(1), 0},            {TanDeg(45), 1},         {TanDeg(-45), -1}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.got, c.want);
+    } cases[] = {{Atan2Deg(1, 0), 90},
+                 {Atan2Deg(0, -1), 180},
+                 {Atan2Deg(-1, 0), -90},
+                 {Atan2Deg(1, 1), 45},
+                 {Atan2Deg(-0.0f, -1), -180},
+                 {AcosDeg(-1), 180},
+                 {AcosDeg(0.5f), 60},
+                 {AsinDeg(-1), -90},
+                 {AtanDeg(1), 45},
+                 {AcosDeg(1), 0},
+                 {TanDeg(45), 1},
+                 {TanDeg(-45), -1}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.got, c.want);
     EXPECT_EQ(kPi, 3.14159265358979323846f);
     EXPECT_FLOAT_EQ(kDeg2Rad * kRad2Deg, 1.0f);
+}
+
+// The measurement behind the header's figures: every float, on all cores. About a minute per
+// function, so only on request (BILLIARDS_EXHAUSTIVE_TRIG=1).
+TEST(DMath, EveryFloatWithinOneUlpOfLibmWhenAskedFor) {
+    if (std::getenv("BILLIARDS_EXHAUSTIVE_TRIG") == nullptr)
+        GTEST_SKIP() << "set BILLIARDS_EXHAUSTIVE_TRIG=1";
+    struct Case {
+        const char* name;
+        float (*ours)(float);
+        float (*libm)(float);
+    } cases[] = {{"Sin", Sin, [](float x) { return std::sin(x); }},
+                 {"Cos", Cos, [](float x) { return std::cos(x); }},
+                 {"Tan", Tan, [](float x) { return std::tan(x); }},
+                 {"Asin", Asin, [](float x) { return std::asin(x); }},
+                 {"Acos", Acos, [](float x) { return std::acos(x); }},
+                 {"Atan", Atan, [](float x) { return std::atan(x); }}};
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (const Case& c : cases) {
+        std::vector<Sweep> results(threads);
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (std::uint64_t b = t; b <= 0xFFFFFFFFull; b += threads) {
+                    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
+                    const float a = c.ours(x), r = c.libm(x);
+                    const std::int64_t d =
+                        std::isnan(a) || std::isnan(r)
+                            ? (std::isnan(a) == std::isnan(r) ? 0 : std::numeric_limits<std::int64_t>::max())
+                            : UlpDistance(a, r);
+                    if (d > results[t].maxUlp) results[t] = {d, x};
+                }
+            });
+        }
+        for (auto& w : workers)
+            w.join();
+        const Sweep worst =
+            *std::max_element(results.begin(), results.end(),
+                              [](const Sweep& a, const Sweep& b) { return a.maxUlp < b.maxUlp; });
+        EXPECT_LE(worst.maxUlp, kMaxUlp) << c.name << " worst at " << worst.worstInput;
+    }
 }
 
 } // namespace

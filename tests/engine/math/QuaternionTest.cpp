@@ -1,7 +1,7 @@
 // Vector conventions of the physics and the rotations built on the deterministic trig.
 
-#include "engine/math/Heading.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Heading.h"
 #include "engine/math/Random.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +17,26 @@ using eng::Vector3;
 ::testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b, float deg = 1e-3f) {
     const float angle = Quaternion::Angle(a, b);
     if (angle <= deg) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rotations differ by " << angle << " degrees: (" << a.x << ", " << a.y
-                                         << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", " << b.y << ", "
-                                         << b.z << ", " << b.w << ")";
+    return ::testing::AssertionFailure()
+           << "rotations differ by " << angle << " degrees: (" << a.x << ", " << a.y << ", " << a.z << ", "
+           << a.w << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
 }
 
 ::testing::AssertionResult Near(Vector3 a, Vector3 b, float tolerance = 1e-5f) {
     if ((a - b).Magnitude() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(VectorConventions, ShortVectorsHaveNoDirectionAndTinyPairsNoAngle) {
     EXPECT_EQ(Vector3(1e-5f, 0, 0).Normalized(), Vector3::zero());
-    EXPECT_EQ(Vector3(6e-6f, 6e-6f, 0).Normalized(), Vector3::zero());  // length 8.5e-6
+    EXPECT_EQ(Vector3(6e-6f, 6e-6f, 0).Normalized(), Vector3::zero()); // length 8.5e-6
     EXPECT_TRUE(Near(Vector3(2e-5f, 0, 0).Normalized(), Vector3::right(), 0));
     EXPECT_TRUE(Near(Vector3(3, 0, 4).Normalized(), {0.6f, 0, 0.8f}, 1e-7f));
 
     // |a| |b| = 1e-16 < 1e-15: no angle, even though the directions are opposite.
     EXPECT_EQ(Vector3::Angle({1e-8f, 0, 0}, {-1e-8f, 0, 0}), 0.0f);
-    EXPECT_EQ(Vector3::Angle({1e-7f, 0, 0}, {-1e-7f, 0, 0}), 180.0f);  // 1e-14: an angle again
+    EXPECT_EQ(Vector3::Angle({1e-7f, 0, 0}, {-1e-7f, 0, 0}), 180.0f); // 1e-14: an angle again
     EXPECT_EQ(Vector3::Angle(Vector3::zero(), Vector3::up()), 0.0f);
     // Long vectors do not overflow into a wrong angle.
     EXPECT_FLOAT_EQ(Vector3::Angle({1e20f, 0, 0}, {0, 0, 1e20f}), 90.0f);
@@ -46,14 +46,16 @@ TEST(VectorConventions, AngleClampsTheCosineAndSignedAngleFollowsTheAxis) {
     const struct {
         Vector3 a, b;
         float angle;
-    } cases[] = {{{1, 0, 0}, {1, 0, 0}, 0},          {{1, 0, 0}, {-1, 0, 0}, 180},
-                 {{1, 0, 0}, {0, 0, 1}, 90},         {{1, 1, 0}, {1, 0, 0}, 45},
+    } cases[] = {{{1, 0, 0}, {1, 0, 0}, 0},
+                 {{1, 0, 0}, {-1, 0, 0}, 180},
+                 {{1, 0, 0}, {0, 0, 1}, 90},
+                 {{1, 1, 0}, {1, 0, 0}, 45},
                  {{0.1f, 0.2f, 0.3f}, {0.3f, 0.6f, 0.9f}, 0}, // parallel; the cosine rounds above 1
                  {{-0.7f, 0.1f, 0.3f}, {1.4f, -0.2f, -0.6f}, 180}};
     for (const auto& c : cases) {
         const float angle = Vector3::Angle(c.a, c.b);
         EXPECT_FALSE(std::isnan(angle));
-        EXPECT_NEAR(angle, c.angle, 0.03f);  // float cosines near +-1 leave ~0.02 degrees
+        EXPECT_NEAR(angle, c.angle, 0.03f); // float cosines near +-1 leave ~0.02 degrees
     }
     // About +y, turning +z towards +x is positive (the heading direction).
     EXPECT_FLOAT_EQ(Vector3::SignedAngle({0, 0, 1}, {1, 0, 0}, Vector3::up()), 90.0f);
@@ -65,9 +67,14 @@ TEST(Heading, TableConventionAlongEachAxis) {
     const struct {
         Vector3 v;
         float heading, heading360;
-    } cases[] = {{{0, 0, 1}, 0, 0},      {{1, 0, 0}, 90, 90},      {{0, 0, -1}, 180, 180}, {{-1, 0, 0}, -90, 270},
-                 {{1, 5, 1}, 45, 45},    {{-1, 0, -1}, -135, 225}, {{0, 0, 0}, 0, 0},
-                 {{-1e-9f, 0, 1}, -5.7295779e-8f, 0}};  // 360 - 5.7e-8 rounds to 360: reported as 0
+    } cases[] = {{{0, 0, 1}, 0, 0},
+                 {{1, 0, 0}, 90, 90},
+                 {{0, 0, -1}, 180, 180},
+                 {{-1, 0, 0}, -90, 270},
+                 {{1, 5, 1}, 45, 45},
+                 {{-1, 0, -1}, -135, 225},
+                 {{0, 0, 0}, 0, 0},
+                 {{-1e-9f, 0, 1}, -5.7295779e-8f, 0}}; // 360 - 5.7e-8 rounds to 360: reported as 0
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(eng::Heading(c.v), c.heading);
         EXPECT_FLOAT_EQ(eng::Heading360(c.v), c.heading360);
@@ -76,7 +83,8 @@ TEST(Heading, TableConventionAlongEachAxis) {
     EXPECT_EQ(eng::HeadingDirection(90), Vector3(1, 0, 0));
     EXPECT_EQ(eng::HeadingDirection(180), Vector3(0, 0, -1));
     EXPECT_EQ(eng::Heading(eng::HeadingDirection(180)), 180.0f);
-    for (float h = -179.5f; h < 180; h += 7.25f) EXPECT_NEAR(eng::Heading(eng::HeadingDirection(h)), h, 2e-5f);
+    for (float h = -179.5f; h < 180; h += 7.25f)
+        EXPECT_NEAR(eng::Heading(eng::HeadingDirection(h)), h, 2e-5f);
 }
 
 TEST(Quaternion, EulerTurnsZThenXThenY) {
@@ -97,11 +105,10 @@ TEST(Quaternion, EulerTurnsZThenXThenY) {
 TEST(Quaternion, EulerAnglesInvertsEulerAwayFromGimbalLockAndStaysInRange) {
     const struct {
         Vector3 in, out;
-    } cases[] = {{{10, 20, 30}, {10, 20, 30}},     {{-10, -20, -30}, {350, 340, 330}},
-                 {{0, 370, 0}, {0, 10, 0}},        {{45, 180, 0}, {45, 180, 0}},
-                 {{0, -0.001f, 0}, {0, 359.999f, 0}},
-                 {{80, 100, 200}, {80, 100, 200}},
-                 {{0, -0.00001f, 0}, {0, 0, 0}}};  // 360 - 1e-5 rounds to 360: reported as 0
+    } cases[] = {{{10, 20, 30}, {10, 20, 30}},        {{-10, -20, -30}, {350, 340, 330}},
+                 {{0, 370, 0}, {0, 10, 0}},           {{45, 180, 0}, {45, 180, 0}},
+                 {{0, -0.001f, 0}, {0, 359.999f, 0}}, {{80, 100, 200}, {80, 100, 200}},
+                 {{0, -0.00001f, 0}, {0, 0, 0}}}; // 360 - 1e-5 rounds to 360: reported as 0
     for (const auto& c : cases) {
         const Vector3 e = Quaternion::Euler(c.in).EulerAngles();
         EXPECT_TRUE(Near(e, c.out, 2e-3f)) << c.in.x << " " << c.in.y << " " << c.in.z;
@@ -110,7 +117,8 @@ TEST(Quaternion, EulerAnglesInvertsEulerAwayFromGimbalLockAndStaysInRange) {
     eng::Random random(11);
     for (int i = 0; i < 20000; ++i) {
         const float pitch = i % 10 == 0 ? 90.0f - random.Range(0.0f, 0.01f) : random.Range(-720.0f, 720.0f);
-        const Quaternion q = Quaternion::Euler(pitch, random.Range(-720.0f, 720.0f), random.Range(-720.0f, 720.0f));
+        const Quaternion q =
+            Quaternion::Euler(pitch, random.Range(-720.0f, 720.0f), random.Range(-720.0f, 720.0f));
         const Vector3 e = q.EulerAngles();
         for (float a : {e.x, e.y, e.z}) {
             ASSERT_GE(a, 0.0f);
@@ -142,7 +150,7 @@ TEST(Quaternion, LookRotationOfHeadingsMatchesEulerAndDegenerateInputsStayValid)
 TEST(Quaternion, FromToRotationAngleAxisAndRotatingVectors) {
     const struct {
         Vector3 from, to;
-    } cases[] = {{{1, 0, 0}, {0, 0, 1}},  {{1, 2, 3}, {-3, 1, 0.5f}}, {{0, 0, 1}, {0, 0, -1}},
+    } cases[] = {{{1, 0, 0}, {0, 0, 1}},  {{1, 2, 3}, {-3, 1, 0.5f}},     {{0, 0, 1}, {0, 0, -1}},
                  {{0, 1, 0}, {0, -2, 0}}, {{1, 1, 1}, {1, 1, 1.000001f}}, {{0.3f, 0, 0}, {0.3f, 0, 0}}};
     for (const auto& c : cases) {
         const Quaternion q = Quaternion::FromToRotation(c.from, c.to);
@@ -165,11 +173,12 @@ TEST(Quaternion, SlerpEndpointsMidpointShortestPathAndRotateTowards) {
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 0), a, 1e-5f));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 1), b, 1e-5f));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 0.5f), Quaternion::Euler(0, 55, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 2.0f), b, 1e-5f));              // clamped
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 2.0f), b, 1e-5f)); // clamped
     EXPECT_TRUE(SameRotation(Quaternion::SlerpUnclamped(a, b, 2.0f), Quaternion::Euler(0, 190, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::Lerp(a, b, 0.5f), Quaternion::Euler(0, 55, 0)));  // symmetric case
+    EXPECT_TRUE(SameRotation(Quaternion::Lerp(a, b, 0.5f), Quaternion::Euler(0, 55, 0))); // symmetric case
     // Nearly equal rotations take the normalised-lerp path.
-    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, Quaternion::Euler(0, 10.5f, 0), 0.5f), Quaternion::Euler(0, 10.25f, 0)));
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, Quaternion::Euler(0, 10.5f, 0), 0.5f),
+                             Quaternion::Euler(0, 10.25f, 0)));
 
     // 350 -> 10 degrees goes through 0, not through 180, even with the far sign of b.
     const Quaternion c = Quaternion::Euler(0, 350, 0);
@@ -180,7 +189,7 @@ TEST(Quaternion, SlerpEndpointsMidpointShortestPathAndRotateTowards) {
 
     EXPECT_FLOAT_EQ(Quaternion::Angle(a, b), 90.0f);
     EXPECT_FLOAT_EQ(Quaternion::Angle(c, minusD), 20.0f);
-    EXPECT_NEAR(Quaternion::Angle(a, Quaternion::Euler(0, 10.01f, 0)), 0.01f, 1e-4f);  // small angles survive
+    EXPECT_NEAR(Quaternion::Angle(a, Quaternion::Euler(0, 10.01f, 0)), 0.01f, 1e-4f); // small angles survive
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(a, b, 30), Quaternion::Euler(0, 40, 0)));
     EXPECT_EQ(Quaternion::RotateTowards(a, b, 200), b);
     EXPECT_EQ(Quaternion::identity().Normalized(), Quaternion::identity());

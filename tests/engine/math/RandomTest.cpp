@@ -17,10 +17,13 @@ using eng::Random;
 TEST(Random, SameSeedSameSequenceAndStateResumesIt) {
     Random a(42), b(42), c(43);
     std::vector<std::uint32_t> first;
-    for (int i = 0; i < 1000; ++i) first.push_back(a.NextUInt32());
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(b.NextUInt32(), first[i]);
+    for (int i = 0; i < 1000; ++i)
+        first.push_back(a.NextUInt32());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(b.NextUInt32(), first[i]);
     int same = 0;
-    for (int i = 0; i < 1000; ++i) same += c.NextUInt32() == first[i];
+    for (int i = 0; i < 1000; ++i)
+        same += c.NextUInt32() == first[i];
     EXPECT_LT(same, 3);
 
     const Random::State saved = a.GetState();
@@ -31,10 +34,11 @@ TEST(Random, SameSeedSameSequenceAndStateResumesIt) {
     a.Seed(42);
     EXPECT_EQ(a.NextUInt32(), first[0]);
 
-    Random zero;  // an all-zero state would repeat 0 for ever
+    Random zero; // an all-zero state would repeat 0 for ever
     zero.SetState({});
     std::uint32_t any = 0;
-    for (int i = 0; i < 10; ++i) any |= zero.NextUInt32();
+    for (int i = 0; i < 10; ++i)
+        any |= zero.NextUInt32();
     EXPECT_NE(any, 0u);
 }
 
@@ -70,10 +74,11 @@ TEST(Random, IntRangeExcludesMaxCoversEveryValueAndHandlesEmptyRanges) {
         ++seen[v];
     }
     EXPECT_EQ(seen.size(), 6u);
-    for (const auto& [value, count] : seen) EXPECT_NEAR(count, 10000, 500) << value;  // about 5 sigma
+    for (const auto& [value, count] : seen)
+        EXPECT_NEAR(count, 10000, 500) << value; // about 5 sigma
     EXPECT_EQ(r.Range(7, 7), 7);
     EXPECT_EQ(r.Range(7, 2), 7);
-    for (int i = 0; i < 1000; ++i) {  // the full int span does not overflow
+    for (int i = 0; i < 1000; ++i) { // the full int span does not overflow
         const int v = r.Range(INT_MIN, INT_MAX);
         ASSERT_LT(v, INT_MAX);
     }
@@ -90,14 +95,16 @@ TEST(Random, ShuffleIsAPermutationAndReachesEveryOrder) {
         ++orders[a];
     }
     EXPECT_EQ(orders.size(), 6u);
-    for (const auto& [order, count] : orders) EXPECT_NEAR(count, 1000, 160);
+    for (const auto& [order, count] : orders)
+        EXPECT_NEAR(count, 1000, 160);
 
     std::vector<int> balls(15);
     std::iota(balls.begin(), balls.end(), 1);
     r.Shuffle(std::span(balls));
     std::vector<int> sorted = balls;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(sorted[i], i + 1);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(sorted[i], i + 1);
     std::vector<int> empty;
     r.Shuffle(std::span(empty));
 }
