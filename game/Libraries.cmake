@@ -1,3 +1,6 @@
 # Third-party libraries of the game library.
 find_package(nlohmann_json 3.11 REQUIRED)
 target_link_libraries(game PUBLIC nlohmann_json::nlohmann_json)
+
+# --- the client's service layer (game/online/service), added by the service branch ---
+include(${CMAKE_CURRENT_SOURCE_DIR}/online/service/Libraries.cmake)
