@@ -28,10 +28,12 @@ namespace asio = boost::asio;
 // few threads; rooms, sessions and the game server stay on the one network thread.
 namespace {
 std::size_t IoThreadCount() {
-    // BILLIARDS_IO_THREADS (1 to 16) overrides the default, for load measurements.
-    if (const char* v = std::getenv("BILLIARDS_IO_THREADS")) {
-        int n = std::atoi(v);
-        if (n >= 1 && n <= 16) return static_cast<std::size_t>(n);
+    // BILLIARDS_IO_THREADS (0 to 16) overrides the default; 0 keeps the sockets on the
+    // network thread, which costs less CPU while the server is lightly loaded.
+    if (const char* v = std::getenv("BILLIARDS_IO_THREADS"); v && *v) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (*end == 0 && n >= 0 && n <= 16) return static_cast<std::size_t>(n);
     }
     unsigned cores = std::thread::hardware_concurrency();
     return std::clamp<std::size_t>(cores > 2 ? cores / 2 : 1, 1, 4);
@@ -41,7 +43,8 @@ std::size_t IoThreadCount() {
 struct Server::Parts {
     // Declared first, destroyed last: the service's connection handles and the handlers
     // queued on `io` own sockets that belong to these threads' contexts.
-    IoThreads ioThreads{IoThreadCount()};
+    std::size_t ioThreadCount = IoThreadCount();
+    IoThreads ioThreads{std::max<std::size_t>(ioThreadCount, 1)};
     asio::io_context io{1};
     std::unique_ptr<StoreWorker> store;
     std::unique_ptr<GameServer> game;
@@ -121,7 +124,7 @@ bool Server::Start(std::string& error) {
     lo.tlsCertFile = m_Config.tlsCertFile;
     lo.tlsKeyFile = m_Config.tlsKeyFile;
     WebDocuments* web = m->web.get();
-    m->listener = std::make_unique<Listener>(m->io, &m->ioThreads, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
+    m->listener = std::make_unique<Listener>(m->io, m->ioThreadCount ? &m->ioThreads : nullptr, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
     if (!m->listener->Start(error)) return false;
     m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
     m_Log->Write("server.start", {{"address", std::string_view(Address())},
