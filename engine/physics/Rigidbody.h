@@ -131,6 +131,7 @@ private:
     bool m_UseGravity = true;
     bool m_IsKinematic = false;
     bool m_Sleeping = false;
+    bool m_PoseDirty = false; // the rotation turned during the step
 
     // Bookkeeping of the world that simulates this body.
     PhysicsWorld* m_World = nullptr;
