@@ -37,7 +37,8 @@ long TimeoutMs(double seconds) {
 
 std::string FormatSeconds(double seconds) {
     std::string text = std::to_string(seconds);
-    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    while (text.size() > 1 && text.back() == '0')
+        text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }
@@ -117,7 +118,8 @@ void CurlTransport::Poll() {
         while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = s.active.begin();
-            while (it != s.active.end() && (*it)->easy != msg->easy_handle) ++it;
+            while (it != s.active.end() && (*it)->easy != msg->easy_handle)
+                ++it;
             if (it == s.active.end()) continue;
             Transfer& t = **it;
             WebResponse response;
@@ -130,7 +132,8 @@ void CurlTransport::Poll() {
                 response.m_Body = std::move(t.body);
                 if (!response.Succeeded()) response.m_Error = "HTTP status " + std::to_string(status);
             } else if (t.tooLarge) {
-                response.m_Error = "answer longer than " + std::to_string(t.request->Def().maxBodyBytes) + " bytes";
+                response.m_Error =
+                    "answer longer than " + std::to_string(t.request->Def().maxBodyBytes) + " bytes";
             } else if (result == CURLE_OPERATION_TIMEDOUT) {
                 response.m_Error = "timed out after " + FormatSeconds(t.request->Def().timeoutSeconds) + " s";
             } else {
@@ -144,9 +147,12 @@ void CurlTransport::Poll() {
     }
 
     // Callbacks last: they may start new requests.
-    for (auto& [request, response] : finished) request->Complete(std::move(response));
+    for (auto& [request, response] : finished)
+        request->Complete(std::move(response));
 }
 
-std::size_t CurlTransport::Pending() const { return m_State->active.size() + m_State->refused.size(); }
+std::size_t CurlTransport::Pending() const {
+    return m_State->active.size() + m_State->refused.size();
+}
 
 } // namespace eng

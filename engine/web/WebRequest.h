@@ -13,7 +13,7 @@ struct WebResponse {
     bool m_Received = false; // an HTTP answer arrived (any status)
     int m_Status = 0;        // the HTTP status; 0 without an answer
     std::string m_Body;
-    std::string m_Error;     // why there is no usable answer; empty on success
+    std::string m_Error; // why there is no usable answer; empty on success
 
     // An answer with a 2xx status.
     bool Succeeded() const { return m_Received && m_Status >= 200 && m_Status < 300; }
@@ -22,8 +22,8 @@ struct WebResponse {
 // Description of a GET, Box2D-def style: WebClient::Get({.url = …, .timeoutSeconds = 3}).
 struct WebRequestDef {
     std::string url;
-    double timeoutSeconds = 10; // the whole request, connection included
-    std::size_t maxBodyBytes = 1 << 20; // a longer answer fails rather than filling memory
+    double timeoutSeconds = 10;                       // the whole request, connection included
+    std::size_t maxBodyBytes = 1 << 20;               // a longer answer fails rather than filling memory
     std::function<void(const WebResponse&)> onDone{}; // called once, in WebClient::Poll
 };
 

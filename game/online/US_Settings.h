@@ -11,14 +11,17 @@ struct US_Settings {
     std::string m_RealServerURL{}; // host[:port] of the live multiplayer server
     std::string m_TestServerURL{}; // host[:port] of the test multiplayer server
     int m_MajorVersion = 0;
-    int m_MatchVersion = 0;  // part of every matchmaking key: builds of another match version never meet
-    int m_BundleVersion = 0; // compared with the remote settings' newest bundle version
-    int m_VersionCode = 0;   // sent at sign-in; compared with the server information
+    int m_MatchVersion = 0;      // part of every matchmaking key: builds of another match version never meet
+    int m_BundleVersion = 0;     // compared with the remote settings' newest bundle version
+    int m_VersionCode = 0;       // sent at sign-in; compared with the server information
     std::string m_Version{};     // "major.match.bundle.code", sent at sign-in as the client version
     std::string m_Version_iOS{}; // "major.match.bundlecode" (no point between the last two)
 
     // The one record of this build, loaded on first use.
     static US_Settings& S();
+    // Reads the resource: an empty record (and a warning) when it is missing or not a settings
+    // object.
+    static US_Settings Load();
 
     // The record from the resource's text: the addresses and the four numbers (the version texts
     // are always derived, never read). None, with a warning, when the text is not a JSON object.
@@ -30,5 +33,7 @@ struct US_Settings {
     void UpdateVersionTexts();
 
     // The multiplayer host: the test server's when it is selected.
-    const std::string& ServerHost(bool testServer) const { return testServer ? m_TestServerURL : m_RealServerURL; }
+    const std::string& ServerHost(bool testServer) const {
+        return testServer ? m_TestServerURL : m_RealServerURL;
+    }
 };

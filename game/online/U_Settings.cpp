@@ -19,7 +19,9 @@ constexpr bool kIOS = false;
 
 constexpr float kMinFixedDeltaTime = 0.002f;
 
-float WaitOr(int seconds, float fallback) { return seconds <= 0 ? fallback : static_cast<float>(seconds); }
+float WaitOr(int seconds, float fallback) {
+    return seconds <= 0 ? fallback : static_cast<float>(seconds);
+}
 
 } // namespace
 
@@ -33,24 +35,44 @@ int U_Settings::GetBanner_Free() const {
     return m_Info->Banner_Free < 2 ? 1 : m_Info->Banner_Free;
 }
 
-int U_Settings::GetBanner_Friendly() const { return m_Info && m_Info->Banner_Friendly > 0 ? m_Info->Banner_Friendly : 0; }
+int U_Settings::GetBanner_Friendly() const {
+    return m_Info && m_Info->Banner_Friendly > 0 ? m_Info->Banner_Friendly : 0;
+}
 
-int U_Settings::GetBanner_Ranking() const { return m_Info && m_Info->Banner_Ranking > 0 ? m_Info->Banner_Ranking : 0; }
+int U_Settings::GetBanner_Ranking() const {
+    return m_Info && m_Info->Banner_Ranking > 0 ? m_Info->Banner_Ranking : 0;
+}
 
-float U_Settings::GetRoomWaitMin() const { return m_Info ? WaitOr(m_Info->RoomWaitMin, 2) : 2; }
-float U_Settings::GetRoomWaitMax() const { return m_Info ? WaitOr(m_Info->RoomWaitMax, 4) : 4; }
-float U_Settings::GetRoomWaitMin2() const { return m_Info ? WaitOr(m_Info->RoomWaitMin2, 10) : 10; }
-float U_Settings::GetRoomWaitMax2() const { return m_Info ? WaitOr(m_Info->RoomWaitMax2, 15) : 15; }
-float U_Settings::GetRoomWaitMinPrivate() const { return m_Info ? WaitOr(m_Info->RoomWaitMinPrivate, 1) : 1; }
-float U_Settings::GetRoomWaitMaxPrivate() const { return m_Info ? WaitOr(m_Info->RoomWaitMaxPrivate, 3) : 3; }
+float U_Settings::GetRoomWaitMin() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMin, 2) : 2;
+}
+float U_Settings::GetRoomWaitMax() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMax, 4) : 4;
+}
+float U_Settings::GetRoomWaitMin2() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMin2, 10) : 10;
+}
+float U_Settings::GetRoomWaitMax2() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMax2, 15) : 15;
+}
+float U_Settings::GetRoomWaitMinPrivate() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMinPrivate, 1) : 1;
+}
+float U_Settings::GetRoomWaitMaxPrivate() const {
+    return m_Info ? WaitOr(m_Info->RoomWaitMaxPrivate, 3) : 3;
+}
 
-bool U_Settings::GetMigration() const { return m_Info && m_Info->Migration2; }
+bool U_Settings::GetMigration() const {
+    return m_Info && m_Info->Migration2;
+}
 
 int U_Settings::GetAnayliticsSecond() const {
     return m_Info && m_Info->AnalyticsSecond > 0 ? m_Info->AnalyticsSecond : 60;
 }
 
-bool U_Settings::IsOldVersion() const { return IsOldVersion(US_Settings::S().m_BundleVersion, kIOS); }
+bool U_Settings::IsOldVersion() const {
+    return IsOldVersion(US_Settings::S().m_BundleVersion, kIOS);
+}
 
 bool U_Settings::IsOldVersion(int buildBundleVersion, bool iOS) const {
     if (!m_Info) return false;

@@ -16,7 +16,7 @@
 class U_Settings : public L_SingletonNULL<U_Settings> {
 public:
     // Scene data.
-    std::string m_URL = "/settings"; // path of the document on the multiplayer host
+    std::string m_URL = "/settings";             // path of the document on the multiplayer host
     bool m_Debug_Stop_GetFixedDeltaTime = false; // keep whatever physics step the engine has
     // Host of the multiplayer service (host[:port]); empty: the build's live server. Whoever
     // selects the test server sets it.

@@ -25,19 +25,32 @@ enum class GameType : int {
 // named after it. Empty for a value outside the table.
 constexpr const char* GameTypeName(GameType type) {
     switch (type) {
-    case GameType::NONE: return "NONE";
-    case GameType::RANKING_WORLD_LARGE_CUSHION3: return "RANKING_WORLD_LARGE_CUSHION3";
-    case GameType::RANKING_KOR_MEDIUM_BALL4: return "RANKING_KOR_MEDIUM_BALL4";
-    case GameType::RANKING_BALL8: return "RANKING_BALL8";
-    case GameType::RANKING_BALL9: return "RANKING_BALL9";
-    case GameType::RANKING_SNOOKER: return "RANKING_SNOOKER";
-    case GameType::RANKING_CUSHION1: return "RANKING_CUSHION1";
-    case GameType::PRACTICE_WORLD_LARGE_CUSHION3: return "PRACTICE_WORLD_LARGE_CUSHION3";
-    case GameType::PRACTICE_KOR_MEDIUM_BALL4: return "PRACTICE_KOR_MEDIUM_BALL4";
-    case GameType::PRACTICE_BALL8: return "PRACTICE_BALL8";
-    case GameType::PRACTICE_BALL9: return "PRACTICE_BALL9";
-    case GameType::PRACTICE_SNOOKER: return "PRACTICE_SNOOKER";
-    case GameType::PRACTICE_CUSHION1: return "PRACTICE_CUSHION1";
+    case GameType::NONE:
+        return "NONE";
+    case GameType::RANKING_WORLD_LARGE_CUSHION3:
+        return "RANKING_WORLD_LARGE_CUSHION3";
+    case GameType::RANKING_KOR_MEDIUM_BALL4:
+        return "RANKING_KOR_MEDIUM_BALL4";
+    case GameType::RANKING_BALL8:
+        return "RANKING_BALL8";
+    case GameType::RANKING_BALL9:
+        return "RANKING_BALL9";
+    case GameType::RANKING_SNOOKER:
+        return "RANKING_SNOOKER";
+    case GameType::RANKING_CUSHION1:
+        return "RANKING_CUSHION1";
+    case GameType::PRACTICE_WORLD_LARGE_CUSHION3:
+        return "PRACTICE_WORLD_LARGE_CUSHION3";
+    case GameType::PRACTICE_KOR_MEDIUM_BALL4:
+        return "PRACTICE_KOR_MEDIUM_BALL4";
+    case GameType::PRACTICE_BALL8:
+        return "PRACTICE_BALL8";
+    case GameType::PRACTICE_BALL9:
+        return "PRACTICE_BALL9";
+    case GameType::PRACTICE_SNOOKER:
+        return "PRACTICE_SNOOKER";
+    case GameType::PRACTICE_CUSHION1:
+        return "PRACTICE_CUSHION1";
     }
     return "";
 }

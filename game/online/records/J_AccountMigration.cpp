@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_AccountMigration::Fields(Self& r, V& v) {
+template <class Self, class V> void J_AccountMigration::Fields(Self& r, V& v) {
     v("Success", r.Success);
 }
 
@@ -11,4 +10,6 @@ std::optional<J_AccountMigration> J_AccountMigration::FromJSON(std::string_view 
     return ReadRecord<J_AccountMigration>(text, "J_AccountMigration");
 }
 
-std::string J_AccountMigration::ToJSON() const { return WriteRecord(*this); }
+std::string J_AccountMigration::ToJSON() const {
+    return WriteRecord(*this);
+}

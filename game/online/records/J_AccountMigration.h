@@ -15,6 +15,5 @@ struct J_AccountMigration {
     bool operator==(const J_AccountMigration&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

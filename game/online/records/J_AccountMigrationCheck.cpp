@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_AccountMigrationCheck::Fields(Self& r, V& v) {
+template <class Self, class V> void J_AccountMigrationCheck::Fields(Self& r, V& v) {
     v("Exist", r.Exist);
     v("Nickname", r.Nickname);
     v("Gold", r.Gold);
@@ -15,4 +14,6 @@ std::optional<J_AccountMigrationCheck> J_AccountMigrationCheck::FromJSON(std::st
     return ReadRecord<J_AccountMigrationCheck>(text, "J_AccountMigrationCheck");
 }
 
-std::string J_AccountMigrationCheck::ToJSON() const { return WriteRecord(*this); }
+std::string J_AccountMigrationCheck::ToJSON() const {
+    return WriteRecord(*this);
+}

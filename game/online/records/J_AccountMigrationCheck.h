@@ -20,6 +20,5 @@ struct J_AccountMigrationCheck {
     bool operator==(const J_AccountMigrationCheck&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,16 +2,14 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_CCU2::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_CCU2::INFO::Fields(Self& r, V& v) {
     v("Single", r.Single);
     v("Friendly", r.Friendly);
     v("Private", r.Private);
     v("Ranking", r.Ranking);
 }
 
-template <class Self, class V>
-void J_CCU2::Fields(Self& r, V& v) {
+template <class Self, class V> void J_CCU2::Fields(Self& r, V& v) {
     v("TotalMaster", r.TotalMaster);
     v("GameRoom", r.GameRoom);
     v("m_Info", r.m_Info);
@@ -21,20 +19,26 @@ std::optional<J_CCU2> J_CCU2::FromJSON(std::string_view text) {
     return ReadRecord<J_CCU2>(text, "J_CCU2");
 }
 
-std::string J_CCU2::ToJSON() const { return WriteRecord(*this); }
+std::string J_CCU2::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 void J_CCU2::INFO::ResetNetworkGameCount() {
     Friendly = 0;
     Private = 0;
-    for (int& count : Ranking) count = 0;
+    for (int& count : Ranking)
+        count = 0;
 }
 
 J_CCU2::INFO J_CCU2::Get(int GType) const {
     if (m_Info.size() < 2) return {};
     size_t index = 0;
-    if (GType >= 0 && GType <= 2) index = static_cast<size_t>(GType);
-    else if (GType == 22) index = 2;
-    else if (GType == 21) index = 1;
+    if (GType >= 0 && GType <= 2)
+        index = static_cast<size_t>(GType);
+    else if (GType == 22)
+        index = 2;
+    else if (GType == 21)
+        index = 1;
     // Two entries and an eight-ball question: no such entry, so no counts (never past the end).
     if (index >= m_Info.size()) return {};
     return m_Info[index];
@@ -58,13 +62,15 @@ int J_CCU2::GetTotalRanking() const {
 int J_CCU2::GetTotalFriendlyPrivate() const {
     if (m_Info.size() < 2) return 0;
     int total = 0;
-    for (const INFO& entry : m_Info) total += entry.Friendly + entry.Private;
+    for (const INFO& entry : m_Info)
+        total += entry.Friendly + entry.Private;
     return total;
 }
 
 int J_CCU2::GetTotalSingle() const {
     if (m_Info.size() < 2) return 0;
     int total = 0;
-    for (const INFO& entry : m_Info) total += entry.Single;
+    for (const INFO& entry : m_Info)
+        total += entry.Single;
     return total;
 }

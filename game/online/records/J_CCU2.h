@@ -13,12 +13,13 @@ struct J_CCU2 {
         int Single = 0;
         int Friendly = 0;
         int Private = 0;
-        std::vector<int> Ranking{std::vector<int>(10, 0)}; // 0: the discipline's total; then one per ranking room
+        // Element 0: the discipline's total; then one per ranking room. Ten at construction.
+        std::vector<int> Ranking = std::vector<int>(10, 0);
+
         void ResetNetworkGameCount();
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     int TotalMaster = 0;
@@ -40,6 +41,5 @@ struct J_CCU2 {
     bool operator==(const J_CCU2&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -21,6 +21,5 @@ struct J_ChalkChip {
     bool operator==(const J_ChalkChip&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -23,6 +23,5 @@ struct J_ChampInfo {
     bool operator==(const J_ChampInfo&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_DeleteAccount::Fields(Self& r, V& v) {
+template <class Self, class V> void J_DeleteAccount::Fields(Self& r, V& v) {
     v("Success", r.Success);
 }
 
@@ -11,4 +10,6 @@ std::optional<J_DeleteAccount> J_DeleteAccount::FromJSON(std::string_view text) 
     return ReadRecord<J_DeleteAccount>(text, "J_DeleteAccount");
 }
 
-std::string J_DeleteAccount::ToJSON() const { return WriteRecord(*this); }
+std::string J_DeleteAccount::ToJSON() const {
+    return WriteRecord(*this);
+}

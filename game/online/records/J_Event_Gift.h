@@ -17,8 +17,7 @@ struct J_Event_Gift {
         std::string GetRemainingTime(double utcOffsetHours) const;
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -30,6 +29,5 @@ struct J_Event_Gift {
     bool operator==(const J_Event_Gift&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Event_Gift_Reward::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Event_Gift_Reward::Fields(Self& r, V& v) {
     v("Type", r.Type);
     v("Chalk", r.Chalk);
     v("Gold", r.Gold);
@@ -13,4 +12,6 @@ std::optional<J_Event_Gift_Reward> J_Event_Gift_Reward::FromJSON(std::string_vie
     return ReadRecord<J_Event_Gift_Reward>(text, "J_Event_Gift_Reward");
 }
 
-std::string J_Event_Gift_Reward::ToJSON() const { return WriteRecord(*this); }
+std::string J_Event_Gift_Reward::ToJSON() const {
+    return WriteRecord(*this);
+}

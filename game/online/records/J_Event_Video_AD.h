@@ -15,8 +15,7 @@ struct J_Event_Video_AD {
         float RemainingTime = 0; // seconds until the offer is available again
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -28,6 +27,5 @@ struct J_Event_Video_AD {
     bool operator==(const J_Event_Video_AD&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Event_Video_Ad_Reward::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Event_Video_Ad_Reward::Fields(Self& r, V& v) {
     v("Type", r.Type);
     v("Chalk", r.Chalk);
     v("ChalkFree", r.ChalkFree);
@@ -17,4 +16,6 @@ std::optional<J_Event_Video_Ad_Reward> J_Event_Video_Ad_Reward::FromJSON(std::st
     return ReadRecord<J_Event_Video_Ad_Reward>(text, "J_Event_Video_Ad_Reward");
 }
 
-std::string J_Event_Video_Ad_Reward::ToJSON() const { return WriteRecord(*this); }
+std::string J_Event_Video_Ad_Reward::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -22,6 +22,5 @@ struct J_Event_Video_Ad_Reward {
     bool operator==(const J_Event_Video_Ad_Reward&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

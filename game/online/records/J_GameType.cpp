@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_GameType::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_GameType::INFO::Fields(Self& r, V& v) {
     v("Type", r.Type);
     v("Prize", r.Prize);
     v("Chalk", r.Chalk);
@@ -13,8 +12,7 @@ void J_GameType::INFO::Fields(Self& r, V& v) {
     v("WinningPoints", r.WinningPoints);
 }
 
-template <class Self, class V>
-void J_GameType::Fields(Self& r, V& v) {
+template <class Self, class V> void J_GameType::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -22,4 +20,6 @@ std::optional<J_GameType> J_GameType::FromJSON(std::string_view text) {
     return ReadRecord<J_GameType>(text, "J_GameType");
 }
 
-std::string J_GameType::ToJSON() const { return WriteRecord(*this); }
+std::string J_GameType::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -12,14 +12,13 @@ struct J_GameType {
         int Type = 0; // the room type's id: 0-99 three-cushion, 100-199 four-ball, 200-299 eight-ball
         int Prize = 0;
         int Chalk = 0; // entry fee in chalk; 0 hides it
-        int Chip = 0; // entry fee in chips
+        int Chip = 0;  // entry fee in chips
         int WinPoint = 0;
         int MaxShotTime = 0; // seconds per shot
         int WinningPoints = 0;
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -31,6 +30,5 @@ struct J_GameType {
     bool operator==(const J_GameType&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -17,6 +17,5 @@ struct J_GetFreeChalk {
     bool operator==(const J_GetFreeChalk&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

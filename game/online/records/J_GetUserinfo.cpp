@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_GetUserinfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_GetUserinfo::Fields(Self& r, V& v) {
     v("Nickname", r.Nickname);
     v("NationISO2", r.NationISO2);
     v("PicURL", r.PicURL);
@@ -20,4 +19,6 @@ std::optional<J_GetUserinfo> J_GetUserinfo::FromJSON(std::string_view text) {
     return ReadRecord<J_GetUserinfo>(text, "J_GetUserinfo");
 }
 
-std::string J_GetUserinfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_GetUserinfo::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -31,6 +31,5 @@ struct J_GetUserinfo {
     bool operator==(const J_GetUserinfo&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,16 +2,14 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Inventory::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Inventory::INFO::Fields(Self& r, V& v) {
     v("Name", r.Name);
     v("Type", r.Type);
     v("HowToGet", r.HowToGet);
     v("Use", r.Use);
 }
 
-template <class Self, class V>
-void J_Inventory::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Inventory::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -19,7 +17,9 @@ std::optional<J_Inventory> J_Inventory::FromJSON(std::string_view text) {
     return ReadRecord<J_Inventory>(text, "J_Inventory");
 }
 
-std::string J_Inventory::ToJSON() const { return WriteRecord(*this); }
+std::string J_Inventory::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 J_Inventory::INFO J_Inventory::GetUsed(std::string_view Type) const {
     for (const INFO& entry : m_Info)

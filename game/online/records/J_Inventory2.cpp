@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Inventory2::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Inventory2::Fields(Self& r, V& v) {
     v("Cue", r.Cue);
     v("Chalk", r.Chalk);
     v("Ball", r.Ball);
@@ -19,7 +18,9 @@ std::optional<J_Inventory2> J_Inventory2::FromJSON(std::string_view text) {
     return ReadRecord<J_Inventory2>(text, "J_Inventory2");
 }
 
-std::string J_Inventory2::ToJSON() const { return WriteRecord(*this); }
+std::string J_Inventory2::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 bool J_Inventory2::HasItem(int Idx) const {
     for (const std::vector<int>* kind : {&Cue, &Chalk, &Ball})

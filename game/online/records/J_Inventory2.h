@@ -28,6 +28,5 @@ struct J_Inventory2 {
     bool operator==(const J_Inventory2&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

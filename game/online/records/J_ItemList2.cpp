@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_ItemList2::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_ItemList2::INFO::Fields(Self& r, V& v) {
     v("Idx", r.Idx);
     v("Type", r.Type);
     v.Positive("CanBuy", r.CanBuy);
@@ -18,8 +17,7 @@ void J_ItemList2::INFO::Fields(Self& r, V& v) {
     v.Positive("RepairCost", r.RepairCost);
 }
 
-template <class Self, class V>
-void J_ItemList2::Fields(Self& r, V& v) {
+template <class Self, class V> void J_ItemList2::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -27,7 +25,9 @@ std::optional<J_ItemList2> J_ItemList2::FromJSON(std::string_view text) {
     return ReadRecord<J_ItemList2>(text, "J_ItemList2");
 }
 
-std::string J_ItemList2::ToJSON() const { return WriteRecord(*this); }
+std::string J_ItemList2::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 const J_ItemList2::INFO* J_ItemList2::Get(std::int64_t Idx) const {
     for (const INFO& entry : m_Info)

@@ -2,16 +2,14 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Itemlist::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Itemlist::INFO::Fields(Self& r, V& v) {
     v("Idx", r.Idx);
     v("Name", r.Name);
     v("Chalk", r.Chalk);
     v("Gold", r.Gold);
 }
 
-template <class Self, class V>
-void J_Itemlist::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Itemlist::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -19,4 +17,6 @@ std::optional<J_Itemlist> J_Itemlist::FromJSON(std::string_view text) {
     return ReadRecord<J_Itemlist>(text, "J_Itemlist");
 }
 
-std::string J_Itemlist::ToJSON() const { return WriteRecord(*this); }
+std::string J_Itemlist::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -10,13 +10,12 @@
 struct J_Itemlist {
     struct INFO {
         std::int64_t Idx = 0; // item id
-        std::string Name{}; // item name, also its picture and text key
-        int Chalk = 0; // price in chalk
-        int Gold = 0; // price in chips
+        std::string Name{};   // item name, also its picture and text key
+        int Chalk = 0;        // price in chalk
+        int Gold = 0;         // price in chips
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -28,6 +27,5 @@ struct J_Itemlist {
     bool operator==(const J_Itemlist&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

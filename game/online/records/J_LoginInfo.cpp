@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_LoginInfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_LoginInfo::Fields(Self& r, V& v) {
     v("ID", r.ID);
     v("Nickname", r.Nickname);
     v("VersionCode", r.VersionCode);
@@ -16,4 +15,6 @@ std::optional<J_LoginInfo> J_LoginInfo::FromJSON(std::string_view text) {
     return ReadRecord<J_LoginInfo>(text, "J_LoginInfo");
 }
 
-std::string J_LoginInfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_LoginInfo::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_MatchResult::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_MatchResult::INFO::Fields(Self& r, V& v) {
     v("Idx", r.Idx);
     v("IdxDB", r.IdxDB);
     v("ID", r.ID);
@@ -23,8 +22,7 @@ void J_MatchResult::INFO::Fields(Self& r, V& v) {
     v("Giveup", r.Giveup);
 }
 
-template <class Self, class V>
-void J_MatchResult::Fields(Self& r, V& v) {
+template <class Self, class V> void J_MatchResult::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -32,4 +30,6 @@ std::optional<J_MatchResult> J_MatchResult::FromJSON(std::string_view text) {
     return ReadRecord<J_MatchResult>(text, "J_MatchResult");
 }
 
-std::string J_MatchResult::ToJSON() const { return WriteRecord(*this); }
+std::string J_MatchResult::ToJSON() const {
+    return WriteRecord(*this);
+}

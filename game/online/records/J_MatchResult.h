@@ -17,14 +17,14 @@ struct J_MatchResult {
         std::string Nickname{};
         std::string NationISO2{};
         int MatchRank = 0; // 0 the winner, otherwise a loser
-        int Points = 0; // four-ball shows ten times this
+        int Points = 0;    // four-ball shows ten times this
         int LastCushionPoints = 0;
         int PenaltyPoints = 0;
         std::int64_t Inning = 0; // innings played
         int Highrun = 0;
-        int WinningPoints = 0; // winning points of this match
+        int WinningPoints = 0;               // winning points of this match
         std::int64_t TotalWinningPoints = 0; // total after the match
-        int Gold = 0; // chips after the match
+        int Gold = 0;                        // chips after the match
         int AddWinningPoints = 0;
         int AddGold = 0;
         bool Giveup = false;
@@ -32,8 +32,7 @@ struct J_MatchResult {
         std::string GetNationISO2() const { return NationFlagName(NationISO2); }
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -45,6 +44,5 @@ struct J_MatchResult {
     bool operator==(const J_MatchResult&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

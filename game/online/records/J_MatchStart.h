@@ -16,13 +16,12 @@ class Texture;
 struct J_MatchStart {
     struct INFO {
         std::int64_t IdxDB = 0;
-        std::string ID{}; // game id
-        std::string Cue{}; // the player's cue item name
+        std::string ID{};                                   // game id
+        std::string Cue{};                                  // the player's cue item name
         std::shared_ptr<const eng::Texture> m_CueTexture{}; // the loaded cue picture; not part of the JSON
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -37,6 +36,5 @@ struct J_MatchStart {
     bool operator==(const J_MatchStart&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

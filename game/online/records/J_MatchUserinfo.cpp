@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_MatchUserinfo::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_MatchUserinfo::INFO::Fields(Self& r, V& v) {
     v("ID", r.ID);
     v("Nickname", r.Nickname);
     v("NationISO2", r.NationISO2);
@@ -15,8 +14,7 @@ void J_MatchUserinfo::INFO::Fields(Self& r, V& v) {
     v("Gold", r.Gold);
 }
 
-template <class Self, class V>
-void J_MatchUserinfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_MatchUserinfo::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -24,4 +22,6 @@ std::optional<J_MatchUserinfo> J_MatchUserinfo::FromJSON(std::string_view text) 
     return ReadRecord<J_MatchUserinfo>(text, "J_MatchUserinfo");
 }
 
-std::string J_MatchUserinfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_MatchUserinfo::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -24,8 +24,7 @@ struct J_MatchUserinfo {
         std::string GetNationISO2() const { return NationFlagName(NationISO2); }
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -37,6 +36,5 @@ struct J_MatchUserinfo {
     bool operator==(const J_MatchUserinfo&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

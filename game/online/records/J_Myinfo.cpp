@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Myinfo::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Myinfo::INFO::Fields(Self& r, V& v) {
     v("Rank", r.Rank);
     v("PointsAverage", r.PointsAverage);
     v("WinRate", r.WinRate);
@@ -11,8 +10,7 @@ void J_Myinfo::INFO::Fields(Self& r, V& v) {
     v("WinningPoints", r.WinningPoints);
 }
 
-template <class Self, class V>
-void J_Myinfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Myinfo::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
     v("BestWeelkyRank", r.BestWeelkyRank);
     v("BestMonthlyRank", r.BestMonthlyRank);
@@ -26,4 +24,6 @@ std::optional<J_Myinfo> J_Myinfo::FromJSON(std::string_view text) {
     return ReadRecord<J_Myinfo>(text, "J_Myinfo");
 }
 
-std::string J_Myinfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_Myinfo::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Ranking::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Ranking::INFO::Fields(Self& r, V& v) {
     v("IdxDB", r.IdxDB);
     v("PicURL", r.PicURL);
     v("Rank", r.Rank);
@@ -16,8 +15,7 @@ void J_Ranking::INFO::Fields(Self& r, V& v) {
     v("Highrun", r.Highrun);
 }
 
-template <class Self, class V>
-void J_Ranking::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Ranking::Fields(Self& r, V& v) {
     v("m_Info", r.m_Info);
 }
 
@@ -25,4 +23,6 @@ std::optional<J_Ranking> J_Ranking::FromJSON(std::string_view text) {
     return ReadRecord<J_Ranking>(text, "J_Ranking");
 }
 
-std::string J_Ranking::ToJSON() const { return WriteRecord(*this); }
+std::string J_Ranking::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -25,8 +25,7 @@ struct J_Ranking {
         std::string GetNationISO2() const { return NationFlagName(NationISO2); }
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::vector<INFO> m_Info{};
@@ -38,6 +37,5 @@ struct J_Ranking {
     bool operator==(const J_Ranking&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -3,8 +3,7 @@
 #include "game/online/records/RecordDate.h"
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_ServerInfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_ServerInfo::Fields(Self& r, V& v) {
     v("VersionCode", r.VersionCode);
     v("Maintenance", r.Maintenance);
     v("StartDate", r.StartDate);
@@ -19,28 +18,42 @@ std::optional<J_ServerInfo> J_ServerInfo::FromJSON(std::string_view text) {
     return ReadRecord<J_ServerInfo>(text, "J_ServerInfo");
 }
 
-std::string J_ServerInfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_ServerInfo::ToJSON() const {
+    return WriteRecord(*this);
+}
 
-std::string J_ServerInfo::NowLocalText() { return RecordDate::NowLocal().ToString(); }
+std::string J_ServerInfo::NowLocalText() {
+    return RecordDate::NowLocal().ToString();
+}
 
-void J_ServerInfo::UTCtoLOCAL() { UTCtoLOCAL(RecordDate::LocalUtcOffsetHours()); }
+void J_ServerInfo::UTCtoLOCAL() {
+    UTCtoLOCAL(RecordDate::LocalUtcOffsetHours());
+}
 
 void J_ServerInfo::UTCtoLOCAL(double utcOffsetHours) {
     StartDate = ShiftDateText(StartDate, utcOffsetHours);
     EndDate = ShiftDateText(EndDate, utcOffsetHours);
 }
 
-std::string J_ServerInfo::GetLocalStartDate() const { return GetLocalStartDate(RecordDate::LocalUtcOffsetHours()); }
+std::string J_ServerInfo::GetLocalStartDate() const {
+    return GetLocalStartDate(RecordDate::LocalUtcOffsetHours());
+}
 
-std::string J_ServerInfo::GetLocalEndDate() const { return GetLocalEndDate(RecordDate::LocalUtcOffsetHours()); }
+std::string J_ServerInfo::GetLocalEndDate() const {
+    return GetLocalEndDate(RecordDate::LocalUtcOffsetHours());
+}
 
 std::string J_ServerInfo::GetLocalStartDate(double utcOffsetHours) const {
     return ShiftDateText(StartDate, utcOffsetHours);
 }
 
-std::string J_ServerInfo::GetLocalEndDate(double utcOffsetHours) const { return ShiftDateText(EndDate, utcOffsetHours); }
+std::string J_ServerInfo::GetLocalEndDate(double utcOffsetHours) const {
+    return ShiftDateText(EndDate, utcOffsetHours);
+}
 
-std::string J_ServerInfo::ToString() const { return ToString(RecordDate::LocalUtcOffsetHours()); }
+std::string J_ServerInfo::ToString() const {
+    return ToString(RecordDate::LocalUtcOffsetHours());
+}
 
 std::string J_ServerInfo::ToString(double utcOffsetHours) const {
     J_ServerInfo utc = *this;

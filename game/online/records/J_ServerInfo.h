@@ -40,6 +40,5 @@ struct J_ServerInfo {
     bool operator==(const J_ServerInfo&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

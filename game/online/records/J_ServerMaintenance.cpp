@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_ServerMaintenance::Fields(Self& r, V& v) {
+template <class Self, class V> void J_ServerMaintenance::Fields(Self& r, V& v) {
     v("StartDate", r.StartDate);
     v("EndDate", r.EndDate);
     v("Memo", r.Memo);
@@ -13,7 +12,9 @@ std::optional<J_ServerMaintenance> J_ServerMaintenance::FromJSON(std::string_vie
     return ReadRecord<J_ServerMaintenance>(text, "J_ServerMaintenance");
 }
 
-std::string J_ServerMaintenance::ToJSON() const { return WriteRecord(*this); }
+std::string J_ServerMaintenance::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 std::optional<RecordDate> J_ServerMaintenance::GetStartDateLocal() const {
     auto date = RecordDate::Parse(StartDate);

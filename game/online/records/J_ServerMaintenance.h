@@ -10,7 +10,7 @@
 
 struct J_ServerMaintenance {
     std::string StartDate{}; // UTC
-    std::string EndDate{}; // UTC
+    std::string EndDate{};   // UTC
     std::string Memo{};
 
     // The dates in the device's local time; none when the text is not a date.
@@ -28,6 +28,5 @@ struct J_ServerMaintenance {
     bool operator==(const J_ServerMaintenance&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Settings::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Settings::Fields(Self& r, V& v) {
     v("BundleVersionCode", r.BundleVersionCode);
     v("BundleVersionCode_iOS", r.BundleVersionCode_iOS);
     v("Banner_Type_NoneNormalSmart", r.Banner_Type_NoneNormalSmart);
@@ -26,4 +25,6 @@ std::optional<J_Settings> J_Settings::FromJSON(std::string_view text) {
     return ReadRecord<J_Settings>(text, "J_Settings");
 }
 
-std::string J_Settings::ToJSON() const { return WriteRecord(*this); }
+std::string J_Settings::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -9,7 +9,7 @@
 #include <string_view>
 
 struct J_Settings {
-    int BundleVersionCode = 0; // newest bundle version, Android and others
+    int BundleVersionCode = 0;     // newest bundle version, Android and others
     int BundleVersionCode_iOS = 0; // newest bundle version, iOS
     int Banner_Type_NoneNormalSmart = 0;
     int Banner_Free = 0;
@@ -33,6 +33,5 @@ struct J_Settings {
     bool operator==(const J_Settings&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

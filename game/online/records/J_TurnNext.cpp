@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_TurnNext::INFO::Fields(Self& r, V& v) {
+template <class Self, class V> void J_TurnNext::INFO::Fields(Self& r, V& v) {
     v("ID", r.ID);
     v("Points", r.Points);
     v("Hightrun", r.Hightrun);
@@ -13,8 +12,7 @@ void J_TurnNext::INFO::Fields(Self& r, V& v) {
     v("Balls", r.Balls);
 }
 
-template <class Self, class V>
-void J_TurnNext::Fields(Self& r, V& v) {
+template <class Self, class V> void J_TurnNext::Fields(Self& r, V& v) {
     v("ID", r.ID);
     v("Inning", r.Inning);
     v("WhiteBall", r.WhiteBall);
@@ -31,7 +29,9 @@ std::optional<J_TurnNext> J_TurnNext::FromJSON(std::string_view text) {
     return ReadRecord<J_TurnNext>(text, "J_TurnNext");
 }
 
-std::string J_TurnNext::ToJSON() const { return WriteRecord(*this); }
+std::string J_TurnNext::ToJSON() const {
+    return WriteRecord(*this);
+}
 
 const J_TurnNext::INFO* J_TurnNext::Get(std::string_view ID) const {
     for (const INFO& entry : m_Info)

@@ -15,21 +15,20 @@ struct J_TurnNext {
         std::int64_t Hightrun = 0; // the player's high run
         std::int64_t PenaltyPoints = 0;
         bool LastCushionNotice = false; // four-ball: the final three-cushion notice applies
-        int WinPoint = 0; // points to win
-        std::vector<int> Balls{}; // eight-ball: this player's group (below 8 solids, else stripes)
+        int WinPoint = 0;               // points to win
+        std::vector<int> Balls{};       // eight-ball: this player's group (below 8 solids, else stripes)
 
         bool operator==(const INFO&) const = default;
-        template <class Self, class V>
-        static void Fields(Self& r, V& v);
+        template <class Self, class V> static void Fields(Self& r, V& v);
     };
 
     std::string ID{}; // game id of the next striker
     std::int64_t Inning = 0;
-    bool WhiteBall = false; // the next striker plays the white ball (false: yellow)
-    int m_ResultCushion = 0; // the CUSHION result just judged; -1 in carom resets the balls
-    int TurnCount = 0; // the new turn number
+    bool WhiteBall = false;           // the next striker plays the white ball (false: yellow)
+    int m_ResultCushion = 0;          // the CUSHION result just judged; -1 in carom resets the balls
+    int TurnCount = 0;                // the new turn number
     std::vector<int> InPocketBalls{}; // eight-ball: every ball pocketed so far
-    std::vector<INFO> m_Info{}; // one entry per player
+    std::vector<INFO> m_Info{};       // one entry per player
     bool EqualizingInning = false;
     bool PenaltyShots = false;
     bool End = false; // the match is over: the last turn message
@@ -45,6 +44,5 @@ struct J_TurnNext {
     bool operator==(const J_TurnNext&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

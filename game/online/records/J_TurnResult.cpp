@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_TurnResult::Fields(Self& r, V& v) {
+template <class Self, class V> void J_TurnResult::Fields(Self& r, V& v) {
     v("Cushion", r.Cushion);
     v("TurnCount", r.TurnCount);
     v("Balls", r.Balls);
@@ -13,4 +12,6 @@ std::optional<J_TurnResult> J_TurnResult::FromJSON(std::string_view text) {
     return ReadRecord<J_TurnResult>(text, "J_TurnResult");
 }
 
-std::string J_TurnResult::ToJSON() const { return WriteRecord(*this); }
+std::string J_TurnResult::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct J_TurnResult {
-    int Cushion = 0; // the turn result, a CUSHION code
-    int TurnCount = 0; // the turn this result belongs to
+    int Cushion = 0;          // the turn result, a CUSHION code
+    int TurnCount = 0;        // the turn this result belongs to
     std::vector<int> Balls{}; // eight-ball: every ball pocketed so far; empty otherwise
 
     // None (and a warning) when the text is not a JSON object.
@@ -19,6 +19,5 @@ struct J_TurnResult {
     bool operator==(const J_TurnResult&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

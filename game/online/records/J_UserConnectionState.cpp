@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_UserConnectionState::Fields(Self& r, V& v) {
+template <class Self, class V> void J_UserConnectionState::Fields(Self& r, V& v) {
     v("Inactive", r.Inactive);
     v("Rejoin", r.Rejoin);
 }
@@ -12,4 +11,6 @@ std::optional<J_UserConnectionState> J_UserConnectionState::FromJSON(std::string
     return ReadRecord<J_UserConnectionState>(text, "J_UserConnectionState");
 }
 
-std::string J_UserConnectionState::ToJSON() const { return WriteRecord(*this); }
+std::string J_UserConnectionState::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -16,6 +16,5 @@ struct J_UserConnectionState {
     bool operator==(const J_UserConnectionState&) const = default;
 
     // Visits every JSON field in writing order (see RecordJson.h).
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 };

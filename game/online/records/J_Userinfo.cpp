@@ -2,8 +2,7 @@
 
 #include "game/online/records/RecordJson.h"
 
-template <class Self, class V>
-void J_Userinfo::Fields(Self& r, V& v) {
+template <class Self, class V> void J_Userinfo::Fields(Self& r, V& v) {
     v("DeviceID", r.DeviceID);
     v("Nickname", r.Nickname);
     v("NationISO2", r.NationISO2);
@@ -24,4 +23,6 @@ std::optional<J_Userinfo> J_Userinfo::FromJSON(std::string_view text) {
     return ReadRecord<J_Userinfo>(text, "J_Userinfo");
 }
 
-std::string J_Userinfo::ToJSON() const { return WriteRecord(*this); }
+std::string J_Userinfo::ToJSON() const {
+    return WriteRecord(*this);
+}

@@ -16,9 +16,12 @@ bool NestedDeeperThan(std::string_view text, int limit) {
     bool escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
@@ -30,7 +33,9 @@ bool NestedDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
-const char* TypeName(const RecordJson& value) { return value.type_name(); }
+const char* TypeName(const RecordJson& value) {
+    return value.type_name();
+}
 
 // An integral JSON number within [lo, hi], as int64; none for anything else.
 std::optional<std::int64_t> IntegerIn(const RecordJson& value, std::int64_t lo, std::int64_t hi) {
@@ -47,7 +52,8 @@ std::optional<std::int64_t> IntegerIn(const RecordJson& value, std::int64_t lo, 
     if (value.is_number_float()) {
         // Some writers put whole numbers as 5.0; accept them when exact and in range.
         double d = value.get<double>();
-        if (!(d >= static_cast<double>(lo) && d < -static_cast<double>(lo)) || d != std::trunc(d)) return std::nullopt;
+        if (!(d >= static_cast<double>(lo) && d < -static_cast<double>(lo)) || d != std::trunc(d))
+            return std::nullopt;
         auto i = static_cast<std::int64_t>(d);
         if (i < lo || i > hi) return std::nullopt;
         return i;
@@ -62,8 +68,7 @@ std::optional<float> FloatOf(const RecordJson& value) {
     return static_cast<float>(d);
 }
 
-template <class T>
-std::optional<T> NumberAs(const RecordJson& value) {
+template <class T> std::optional<T> NumberAs(const RecordJson& value) {
     if constexpr (std::is_same_v<T, float>) {
         return FloatOf(value);
     } else {
@@ -85,7 +90,8 @@ std::optional<RecordJson> ParseRecordObject(std::string_view text, std::string_v
         root = RecordJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     } catch (const std::exception& e) {
         // Parsing without exceptions can still run out of memory; never let it escape.
-        eng::Log::Warning(std::string(record) + ": JSON could not be read (" + e.what() + "); record ignored");
+        eng::Log::Warning(std::string(record) + ": JSON could not be read (" + e.what() +
+                          "); record ignored");
         return std::nullopt;
     }
     if (root.is_discarded()) {
@@ -129,41 +135,51 @@ void RecordReader::WrongType(const char* key, const RecordJson& value) const {
 void RecordReader::operator()(const char* key, int& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
-    if (auto v = NumberAs<int>(*value)) field = *v;
-    else WrongType(key, *value);
+    if (auto v = NumberAs<int>(*value))
+        field = *v;
+    else
+        WrongType(key, *value);
 }
 
 void RecordReader::operator()(const char* key, std::int64_t& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
-    if (auto v = NumberAs<std::int64_t>(*value)) field = *v;
-    else WrongType(key, *value);
+    if (auto v = NumberAs<std::int64_t>(*value))
+        field = *v;
+    else
+        WrongType(key, *value);
 }
 
 void RecordReader::operator()(const char* key, float& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
-    if (auto v = NumberAs<float>(*value)) field = *v;
-    else WrongType(key, *value);
+    if (auto v = NumberAs<float>(*value))
+        field = *v;
+    else
+        WrongType(key, *value);
 }
 
 void RecordReader::operator()(const char* key, bool& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
-    if (value->is_boolean()) field = value->get<bool>();
-    else WrongType(key, *value);
+    if (value->is_boolean())
+        field = value->get<bool>();
+    else
+        WrongType(key, *value);
 }
 
 void RecordReader::operator()(const char* key, std::string& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
-    if (value->is_string()) field = value->get<std::string>();
-    else if (value->is_null()) field.clear(); // a null string reads as the empty one
-    else WrongType(key, *value);
+    if (value->is_string())
+        field = value->get<std::string>();
+    else if (value->is_null())
+        field.clear(); // a null string reads as the empty one
+    else
+        WrongType(key, *value);
 }
 
-template <class T>
-void RecordReader::ReadNumbers(const char* key, std::vector<T>& field) {
+template <class T> void RecordReader::ReadNumbers(const char* key, std::vector<T>& field) {
     const RecordJson* value = Find(key);
     if (!value) return;
     if (value->is_null()) return field.clear();
@@ -178,9 +194,13 @@ void RecordReader::ReadNumbers(const char* key, std::vector<T>& field) {
     field = std::move(read);
 }
 
-void RecordReader::operator()(const char* key, std::vector<int>& field) { ReadNumbers(key, field); }
+void RecordReader::operator()(const char* key, std::vector<int>& field) {
+    ReadNumbers(key, field);
+}
 
-void RecordReader::operator()(const char* key, std::vector<std::int64_t>& field) { ReadNumbers(key, field); }
+void RecordReader::operator()(const char* key, std::vector<std::int64_t>& field) {
+    ReadNumbers(key, field);
+}
 
 void RecordReader::operator()(const char* key, std::vector<std::string>& field) {
     const RecordJson* value = Find(key);

@@ -47,8 +47,7 @@ public:
 
     // A list of nested records (the `INFO` entries). An entry that is not an object leaves the
     // whole list at its default.
-    template <class T>
-    void operator()(const char* key, std::vector<T>& list) {
+    template <class T> void operator()(const char* key, std::vector<T>& list) {
         const RecordJson* value = Find(key);
         if (!value || value->is_null()) {
             if (value) list.clear();
@@ -68,16 +67,12 @@ public:
     }
 
     // Fields that are written only when above zero read like any other.
-    template <class T>
-    void Positive(const char* key, T& field) {
-        (*this)(key, field);
-    }
+    template <class T> void Positive(const char* key, T& field) { (*this)(key, field); }
 
 private:
     const RecordJson* Find(const char* key) const;
     void WrongType(const char* key, const RecordJson& value) const;
-    template <class T>
-    void ReadNumbers(const char* key, std::vector<T>& field);
+    template <class T> void ReadNumbers(const char* key, std::vector<T>& field);
 
     const RecordJson& m_Object;
     std::string_view m_Record;
@@ -97,8 +92,7 @@ public:
     void operator()(const char* key, const std::vector<std::int64_t>& field) { m_Object[key] = field; }
     void operator()(const char* key, const std::vector<std::string>& field) { m_Object[key] = field; }
 
-    template <class T>
-    void operator()(const char* key, const std::vector<T>& list) {
+    template <class T> void operator()(const char* key, const std::vector<T>& list) {
         RecordJson array = RecordJson::array();
         for (const T& item : list) {
             RecordJson entry = RecordJson::object();
@@ -109,8 +103,7 @@ public:
         m_Object[key] = std::move(array);
     }
 
-    template <class T>
-    void Positive(const char* key, const T& field) {
+    template <class T> void Positive(const char* key, const T& field) {
         if (field > 0) (*this)(key, field);
     }
 
@@ -119,8 +112,7 @@ private:
 };
 
 // The whole record from a text: none (and a warning) when the text is not a JSON object.
-template <class R>
-std::optional<R> ReadRecord(std::string_view text, std::string_view record) {
+template <class R> std::optional<R> ReadRecord(std::string_view text, std::string_view record) {
     std::optional<RecordJson> object = ParseRecordObject(text, record);
     if (!object) return std::nullopt;
     R result;
@@ -129,15 +121,13 @@ std::optional<R> ReadRecord(std::string_view text, std::string_view record) {
     return result;
 }
 
-template <class R>
-RecordJson RecordToJson(const R& record) {
+template <class R> RecordJson RecordToJson(const R& record) {
     RecordJson object = RecordJson::object();
     RecordWriter writer(object);
     R::Fields(record, writer);
     return object;
 }
 
-template <class R>
-std::string WriteRecord(const R& record) {
+template <class R> std::string WriteRecord(const R& record) {
     return DumpRecordJson(RecordToJson(record));
 }

@@ -1,7 +1,7 @@
 #include "game/online/records/U_GameType.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <utility>
 
 #include "engine/math/Random.h"
@@ -11,9 +11,13 @@
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -40,8 +44,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-template <class Self, class V>
-void U_GameType::Fields(Self& r, V& v) {
+template <class Self, class V> void U_GameType::Fields(Self& r, V& v) {
     v("m_MatchVersion", r.m_MatchVersion);
     v("m_TypeDB", r.m_TypeDB);
     v("m_GameType", r.m_GameType);
@@ -59,15 +62,29 @@ void U_GameType::Fields(Self& r, V& v) {
 
 bool U_GameType::Is3Cushion_BundleVersion56(int gameType) {
     switch (gameType) {
-    case 0: case 2: case 4: case 8: case 10: case 12: return true;
-    default: return false;
+    case 0:
+    case 2:
+    case 4:
+    case 8:
+    case 10:
+    case 12:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool U_GameType::IsBall4_BundleVersion56(int gameType) {
     switch (gameType) {
-    case 1: case 3: case 5: case 9: case 11: case 13: return true;
-    default: return false;
+    case 1:
+    case 3:
+    case 5:
+    case 9:
+    case 11:
+    case 13:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -84,8 +101,8 @@ void U_GameType::Reset() {
     m_PrivatePassword.clear();
 }
 
-void U_GameType::SetRanking(int MatchVersion, int TypeDB, int Idx, int Price, int Chalk, int Chip, int WinPoint,
-                            int MaxShotTime) {
+void U_GameType::SetRanking(int MatchVersion, int TypeDB, int Idx, int Price, int Chalk, int Chip,
+                            int WinPoint, int MaxShotTime) {
     Reset();
     m_MatchVersion = MatchVersion;
     m_TypeDB = TypeDB;
@@ -164,15 +181,33 @@ void U_GameType::SetType(std::string_view text) {
         const size_t comma = text.find(',');
         const std::string_view value = text.substr(0, comma);
         switch (part) {
-        case 0: m_Idx = IntOrZero(value); break;
-        case 1: m_Price = IntOrZero(value); break;
-        case 2: m_Chalk = IntOrZero(value); break;
-        case 3: m_Chip = IntOrZero(value); break;
-        case 4: m_WinPoint = IntOrZero(value); break;
-        case 5: m_MaxShotTime = IntOrZero(value); break;
-        case 6: m_Friendly = EqualsIgnoreCase(Trim(value), "true"); break;
-        case 7: m_PrivatePassword = std::string(value); break;
-        case 8: m_GameType = IntOrZero(value); break;
+        case 0:
+            m_Idx = IntOrZero(value);
+            break;
+        case 1:
+            m_Price = IntOrZero(value);
+            break;
+        case 2:
+            m_Chalk = IntOrZero(value);
+            break;
+        case 3:
+            m_Chip = IntOrZero(value);
+            break;
+        case 4:
+            m_WinPoint = IntOrZero(value);
+            break;
+        case 5:
+            m_MaxShotTime = IntOrZero(value);
+            break;
+        case 6:
+            m_Friendly = EqualsIgnoreCase(Trim(value), "true");
+            break;
+        case 7:
+            m_PrivatePassword = std::string(value);
+            break;
+        case 8:
+            m_GameType = IntOrZero(value);
+            break;
         }
         ++part;
         if (comma == std::string_view::npos) break;
@@ -182,16 +217,18 @@ void U_GameType::SetType(std::string_view text) {
 
 std::array<int, 15> U_GameType::GetBall8Numbers() {
     // The low 32 bits of the clock in 100-ns ticks: a new rack every time, never a secret.
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return GetBall8Numbers(static_cast<std::uint32_t>(ticks));
 }
 
 std::array<int, 15> U_GameType::GetBall8Numbers(std::uint32_t seed) {
     eng::Random random(seed);
     std::array<int, 15> rack{};
-    for (int i = 0; i < 15; ++i) rack[i] = i + 1;
+    for (int i = 0; i < 15; ++i)
+        rack[i] = i + 1;
     // The 8 goes to the middle of the third row and never moves again.
     rack[4] = 8;
     rack[7] = 5;
@@ -209,7 +246,9 @@ std::array<int, 15> U_GameType::GetBall8Numbers(std::uint32_t seed) {
                 return;
             }
     };
-    if (solid(rack[10]) && solid(rack[14])) swapCornerWithFirst(stripe);
-    else if (stripe(rack[10]) && stripe(rack[14])) swapCornerWithFirst(solid);
+    if (solid(rack[10]) && solid(rack[14]))
+        swapCornerWithFirst(stripe);
+    else if (stripe(rack[10]) && stripe(rack[14]))
+        swapCornerWithFirst(solid);
     return rack;
 }

@@ -23,8 +23,8 @@ struct U_GameType {
     int m_MaxShotTime = 0;  // seconds per shot
     bool m_Friendly = false;
     std::string m_PrivatePassword{}; // a private match is one with a password
-    int m_WinningPoints = 0;       // 0 in every match the client sets up
-    bool m_BundleVersion56 = false; // never set by the client
+    int m_WinningPoints = 0;         // 0 in every match the client sets up
+    bool m_BundleVersion56 = false;  // never set by the client
 
     bool Is3Cushion() const { return m_GameType == 0 || m_GameType == 20; }
     bool IsBall4() const { return m_GameType == 1 || m_GameType == 21; }
@@ -58,8 +58,7 @@ struct U_GameType {
 
     bool operator==(const U_GameType&) const = default;
 
-    template <class Self, class V>
-    static void Fields(Self& r, V& v);
+    template <class Self, class V> static void Fields(Self& r, V& v);
 
 private:
     // Everything but the match version, the game type and the old-numbering flag back to the

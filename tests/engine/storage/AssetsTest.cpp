@@ -12,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using eng::Assets;
 using eng::LogCapture;
 using eng::LogLevel;
@@ -63,7 +64,7 @@ TEST_F(AssetsTest, RefusesPathsThatLeaveTheAssetsFolder) {
                                    "\\secret.txt",
                                    "C:/secret.txt",
                                    "",
-                                   std::string("tables/carom.txt\0../x", 21)};
+                                   "tables/carom.txt\0../x"s};
     for (const std::string& p : escapes) {
         LogCapture log;
         EXPECT_EQ(Assets::ReadText(p), std::nullopt) << p;

@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using eng::LogCapture;
 using eng::LogLevel;
 using eng::Settings;
@@ -69,7 +70,7 @@ TEST_F(SettingsTest, EveryTypeAndAwkwardStringsSurviveSaveAndReload) {
         "line one\nline two\r\n",
         "quote \" backslash \\ equals = hash # \\n literal",
         "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", // Korean, Japanese
-        std::string("nul \0 inside, tab \t, bell \a, del \x7F", 37),
+        "nul \0 inside, tab \t, bell \a, del \x7F"s,
         "\xFF\xFE not UTF-8 either"};
     const float floats[] = {0.1f,
                             -0.0f,

@@ -35,8 +35,8 @@ void SendAll(int fd, const std::string& data) {
 }
 
 std::string Answer(int status, const char* reason, const std::string& body) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -52,7 +52,8 @@ LocalHttpServer::~LocalHttpServer() {
     m_Acceptor.join();
     ::close(m_Listen);
     std::lock_guard lock(m_Mutex);
-    for (std::thread& t : m_Connections) t.join();
+    for (std::thread& t : m_Connections)
+        t.join();
 }
 
 int LocalHttpServer::ClosedPort() {
@@ -86,11 +87,16 @@ void LocalHttpServer::Serve(int fd) {
     ++m_Requests;
     const size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
-    if (path == "/ok") SendAll(fd, Answer(200, "OK", "hello"));
-    else if (path == "/empty") SendAll(fd, Answer(200, "OK", ""));
-    else if (path == "/big") SendAll(fd, Answer(200, "OK", std::string(2 << 20, 'x')));
+    if (path == "/ok")
+        SendAll(fd, Answer(200, "OK", "hello"));
+    else if (path == "/empty")
+        SendAll(fd, Answer(200, "OK", ""));
+    else if (path == "/big")
+        SendAll(fd, Answer(200, "OK", std::string(2 << 20, 'x')));
     else if (path == "/slow") {
-        while (!m_Stopping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } else SendAll(fd, Answer(404, "Not Found", "nope"));
+        while (!m_Stopping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else
+        SendAll(fd, Answer(404, "Not Found", "nope"));
     ::close(fd);
 }

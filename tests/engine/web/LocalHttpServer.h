@@ -17,7 +17,9 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int Port() const { return m_Port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
     int Requests() const { return m_Requests; }
 
     // A port on 127.0.0.1 that nothing listens on (bound, then closed).

@@ -32,10 +32,11 @@ TEST(WebClient, AnswersArriveInPollWithStatusAndBody) {
     WebClient web;
     int callbacks = 0;
     WebResponse seen;
-    WebRequestPtr ok = web.Get({.url = server.Url("/ok"), .timeoutSeconds = 5, .onDone = [&](const WebResponse& r) {
-                                    ++callbacks;
-                                    seen = r;
-                                }});
+    WebRequestPtr ok =
+        web.Get({.url = server.Url("/ok"), .timeoutSeconds = 5, .onDone = [&](const WebResponse& r) {
+                     ++callbacks;
+                     seen = r;
+                 }});
     WebRequestPtr empty = web.Get({.url = server.Url("/empty"), .timeoutSeconds = 5});
     WebRequestPtr missing = web.Get({.url = server.Url("/missing"), .timeoutSeconds = 5});
     EXPECT_FALSE(ok->IsDone()); // nothing completes outside Poll
@@ -112,7 +113,9 @@ TEST(WebClient, ACancelledRequestNeverCallsBackAndCallbacksMayStartRequests) {
     WebClient web;
     bool cancelledCalled = false;
     WebRequestPtr cancelled =
-        web.Get({.url = server.Url("/ok"), .timeoutSeconds = 5, .onDone = [&](const WebResponse&) { cancelledCalled = true; }});
+        web.Get({.url = server.Url("/ok"), .timeoutSeconds = 5, .onDone = [&](const WebResponse&) {
+                     cancelledCalled = true;
+                 }});
     cancelled->Cancel();
 
     WebRequestPtr second;

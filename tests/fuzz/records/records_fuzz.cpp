@@ -43,9 +43,9 @@
 #include "game/online/records/J_TurnResult.h"
 #include "game/online/records/J_UserConnectionState.h"
 #include "game/online/records/J_Userinfo.h"
-#include "game/online/records/U_GameType.h"
 #include "game/online/records/RecordDate.h"
 #include "game/online/records/RecordJson.h"
+#include "game/online/records/U_GameType.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ namespace {
 // zero, so they read back as zero; a password read from the older comma form may hold bytes that
 // are not UTF-8, which JSON text cannot carry (they are written as U+FFFD). Every other record
 // writes all it holds.
-template <class R>
-R Written(R record) {
+template <class R> R Written(R record) {
     if constexpr (std::is_same_v<R, U_GameType>) {
-        record.m_PrivatePassword = RecordJson::parse(DumpRecordJson(RecordJson(record.m_PrivatePassword))).get<std::string>();
+        record.m_PrivatePassword =
+            RecordJson::parse(DumpRecordJson(RecordJson(record.m_PrivatePassword))).get<std::string>();
     }
     if constexpr (std::is_same_v<R, J_ItemList2>) {
         for (J_ItemList2::INFO& e : record.m_Info)
@@ -74,8 +74,7 @@ R Written(R record) {
     return record;
 }
 
-template <class R>
-void RoundTrip(std::string_view text) {
+template <class R> void RoundTrip(std::string_view text) {
     std::optional<R> record = R::FromJSON(text);
     if (!record) return;
     const std::string once = record->ToJSON();
@@ -150,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (auto ccu = J_CCU2::FromJSON(text)) {
         for (int g : {-1, 0, 1, 2, 21, 22, 99})
-            for (int i : {-1, 0, 3, 9, 10}) (void)ccu->GetRanking(g, i);
+            for (int i : {-1, 0, 3, 9, 10})
+                (void)ccu->GetRanking(g, i);
         (void)ccu->GetTotalRanking();
     }
     Dates(text.substr(0, 64));

@@ -29,10 +29,20 @@ J_TurnNext SampleTurnNext() {
     t.m_ResultCushion = -99;
     t.TurnCount = 31;
     t.InPocketBalls = {3, 11, 8};
-    t.m_Info = {{.ID = "TGUEST_7", .Points = 4, .Hightrun = 2, .PenaltyPoints = 0, .LastCushionNotice = true,
-                 .WinPoint = 5, .Balls = {1, 2, 4}},
-                {.ID = "GooglePlay_x", .Points = -3, .Hightrun = 0, .PenaltyPoints = 1, .LastCushionNotice = false,
-                 .WinPoint = 5, .Balls = {}}};
+    t.m_Info = {{.ID = "TGUEST_7",
+                 .Points = 4,
+                 .Hightrun = 2,
+                 .PenaltyPoints = 0,
+                 .LastCushionNotice = true,
+                 .WinPoint = 5,
+                 .Balls = {1, 2, 4}},
+                {.ID = "GooglePlay_x",
+                 .Points = -3,
+                 .Hightrun = 0,
+                 .PenaltyPoints = 1,
+                 .LastCushionNotice = false,
+                 .WinPoint = 5,
+                 .Balls = {}}};
     t.EqualizingInning = true;
     t.End = true;
     return t;
@@ -47,8 +57,9 @@ TEST(RecordJson, RecordsSurviveARoundTripWithNestedEntriesListsAndFloats) {
     EXPECT_EQ(*turnBack, turn);
 
     J_Myinfo my;
-    my.m_Info = {{.Rank = 3, .PointsAverage = 0.1f, .WinRate = 0.3333333f, .Highrun = 9, .WinningPoints = 1200},
-                 {.Rank = 1LL << 40, .PointsAverage = 1e-7f, .WinRate = 1.0f, .Highrun = 0, .WinningPoints = -5}};
+    my.m_Info = {
+        {.Rank = 3, .PointsAverage = 0.1f, .WinRate = 0.3333333f, .Highrun = 9, .WinningPoints = 1200},
+        {.Rank = 1LL << 40, .PointsAverage = 1e-7f, .WinRate = 1.0f, .Highrun = 0, .WinningPoints = -5}};
     my.BestWeelkyRank = 2;
     my.TotalWin = 9000000000LL;
     auto myBack = J_Myinfo::FromJSON(my.ToJSON());
@@ -70,16 +81,18 @@ TEST(RecordJson, WritesCompactInFieldOrderWithShortestFloats) {
     user.NationISO2 = "KR";
     user.Gold = 5000000000LL;
     user.InterstialAdTime = 0.1f;
-    EXPECT_EQ(user.ToJSON(),
-              R"({"DeviceID":"TGUEST_1","Nickname":"","NationISO2":"KR","SysLevel":0,"Gold":5000000000,"Chalk":0,)"
-              R"("ChalkFree":0,"WinningPoints":0,"Rank":0,"RankMonthly":0,"RankWeekly":0,"ServerVersionCode":0,)"
-              R"("ServerVersion":0,"InterstialAdTime":0.1})");
+    EXPECT_EQ(
+        user.ToJSON(),
+        R"({"DeviceID":"TGUEST_1","Nickname":"","NationISO2":"KR","SysLevel":0,"Gold":5000000000,"Chalk":0,)"
+        R"("ChalkFree":0,"WinningPoints":0,"Rank":0,"RankMonthly":0,"RankWeekly":0,"ServerVersionCode":0,)"
+        R"("ServerVersion":0,"InterstialAdTime":0.1})");
 
     // The start of a match: the cue picture is never part of the text.
     J_MatchStart start;
     start.Add(7, "TGUEST_7", "CUE_01");
     start.BallNumbers = {1, 9};
-    EXPECT_EQ(start.ToJSON(), R"({"m_Info":[{"IdxDB":7,"ID":"TGUEST_7","Cue":"CUE_01"}],"BallNumbers":[1,9]})");
+    EXPECT_EQ(start.ToJSON(),
+              R"({"m_Info":[{"IdxDB":7,"ID":"TGUEST_7","Cue":"CUE_01"}],"BallNumbers":[1,9]})");
 
     // An empty list is written as [] and a record's non-zero defaults are kept.
     EXPECT_EQ(J_TurnResult{}.ToJSON(), R"({"Cushion":0,"TurnCount":0,"Balls":[]})");
@@ -122,9 +135,9 @@ TEST(RecordJson, AFieldOfTheWrongTypeOrRangeKeepsItsDefaultWithAWarning) {
     };
     const Case cases[] = {
         {R"({"Gold":"100"})", "Gold"},
-        {R"({"SysLevel":3000000000})", "SysLevel"},        // past int
-        {R"({"Gold":99999999999999999999})", "Gold"},      // past int64 (read as a float)
-        {R"({"SysLevel":2.5})", "SysLevel"},               // not whole
+        {R"({"SysLevel":3000000000})", "SysLevel"},            // past int
+        {R"({"Gold":99999999999999999999})", "Gold"},          // past int64 (read as a float)
+        {R"({"SysLevel":2.5})", "SysLevel"},                   // not whole
         {R"({"InterstialAdTime":1e300})", "InterstialAdTime"}, // past float
         {R"({"Nickname":17})", "Nickname"},
         {R"({"Nickname":["a"]})", "Nickname"},

@@ -52,9 +52,10 @@ J_Settings Document(const std::function<void(J_Settings&)>& change) {
 } // namespace
 
 TEST(US_Settings, ReadsAddressesAndNumbersAndDerivesTheVersionTexts) {
-    auto s = US_Settings::FromJSON(R"({"m_RealServerURL":"live.example:7350","m_TestServerURL":"127.0.0.1:7350",)"
-                                   R"("m_MajorVersion":2,"m_MatchVersion":7,"m_BundleVersion":13,"m_VersionCode":104,)"
-                                   R"("m_Version":"ignored"})");
+    auto s = US_Settings::FromJSON(
+        R"({"m_RealServerURL":"live.example:7350","m_TestServerURL":"127.0.0.1:7350",)"
+        R"("m_MajorVersion":2,"m_MatchVersion":7,"m_BundleVersion":13,"m_VersionCode":104,)"
+        R"("m_Version":"ignored"})");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->ServerHost(false), "live.example:7350");
     EXPECT_EQ(s->ServerHost(true), "127.0.0.1:7350");
@@ -67,8 +68,19 @@ TEST(US_Settings, ReadsAddressesAndNumbersAndDerivesTheVersionTexts) {
     eng::LogCapture log;
     EXPECT_FALSE(US_Settings::FromJSON("not json"));
     EXPECT_TRUE(log.Contains("MySettings"));
-    // The shipped resource reads.
-    EXPECT_TRUE(US_Settings::FromJSON(R"({})"));
+    // An empty object is a record of zeros.
+    auto empty = US_Settings::FromJSON(R"({})");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->m_Version, "0.0.0.0");
+
+    // The resource shipped with the build.
+    const US_Settings& build = US_Settings::S();
+    EXPECT_EQ(&build, &US_Settings::S());
+    EXPECT_FALSE(build.m_RealServerURL.empty());
+    EXPECT_GT(build.m_VersionCode, 0);
+    EXPECT_EQ(build.m_Version,
+              std::to_string(build.m_MajorVersion) + "." + std::to_string(build.m_MatchVersion) + "." +
+                  std::to_string(build.m_BundleVersion) + "." + std::to_string(build.m_VersionCode));
 }
 
 TEST_F(SettingsFixture, WithoutADocumentEveryGetterGivesItsDefault) {
@@ -101,24 +113,42 @@ TEST_F(SettingsFixture, DocumentValuesAreClampedByTheirRules) {
         float expected;
     };
     const Case cases[] = {
-        {"RoomWaitMin2 0", [](J_Settings& d) { d.RoomWaitMin2 = 0; }, [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 10},
-        {"RoomWaitMin2 -5", [](J_Settings& d) { d.RoomWaitMin2 = -5; }, [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 10},
-        {"RoomWaitMin2 7", [](J_Settings& d) { d.RoomWaitMin2 = 7; }, [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 7},
-        {"RoomWaitMin 0", [](J_Settings& d) { d.RoomWaitMin = 0; }, [](U_Settings& u) { return u.GetRoomWaitMin(); }, 2},
-        {"RoomWaitMax 9", [](J_Settings& d) { d.RoomWaitMax = 9; }, [](U_Settings& u) { return u.GetRoomWaitMax(); }, 9},
-        {"RoomWaitMax2 -1", [](J_Settings& d) { d.RoomWaitMax2 = -1; }, [](U_Settings& u) { return u.GetRoomWaitMax2(); }, 15},
-        {"RoomWaitMinPrivate 0", [](J_Settings& d) { d.RoomWaitMinPrivate = 0; }, [](U_Settings& u) { return u.GetRoomWaitMinPrivate(); }, 1},
-        {"RoomWaitMaxPrivate 6", [](J_Settings& d) { d.RoomWaitMaxPrivate = 6; }, [](U_Settings& u) { return u.GetRoomWaitMaxPrivate(); }, 6},
-        {"Banner_Friendly -1", [](J_Settings& d) { d.Banner_Friendly = -1; }, [](U_Settings& u) { return float(u.GetBanner_Friendly()); }, 0},
-        {"Banner_Friendly 2", [](J_Settings& d) { d.Banner_Friendly = 2; }, [](U_Settings& u) { return float(u.GetBanner_Friendly()); }, 2},
-        {"Banner_Ranking -3", [](J_Settings& d) { d.Banner_Ranking = -3; }, [](U_Settings& u) { return float(u.GetBanner_Ranking()); }, 0},
-        {"Banner_Free 0", [](J_Settings& d) { d.Banner_Free = 0; }, [](U_Settings& u) { return float(u.GetBanner_Free()); }, 1},
-        {"Banner_Free 3", [](J_Settings& d) { d.Banner_Free = 3; }, [](U_Settings& u) { return float(u.GetBanner_Free()); }, 3},
-        {"Banner_Type 1", [](J_Settings& d) { d.Banner_Type_NoneNormalSmart = 1; }, [](U_Settings& u) { return float(u.GetBanner_Type()); }, 1},
-        {"Banner_Type 2", [](J_Settings& d) { d.Banner_Type_NoneNormalSmart = 2; }, [](U_Settings& u) { return float(u.GetBanner_Type()); }, 2},
-        {"AnalyticsSecond 0", [](J_Settings& d) { d.AnalyticsSecond = 0; }, [](U_Settings& u) { return float(u.GetAnayliticsSecond()); }, 60},
-        {"AnalyticsSecond 15", [](J_Settings& d) { d.AnalyticsSecond = 15; }, [](U_Settings& u) { return float(u.GetAnayliticsSecond()); }, 15},
-        {"Migration2", [](J_Settings& d) { d.Migration2 = true; }, [](U_Settings& u) { return float(u.GetMigration()); }, 1},
+        {"RoomWaitMin2 0", [](J_Settings& d) { d.RoomWaitMin2 = 0; },
+         [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 10},
+        {"RoomWaitMin2 -5", [](J_Settings& d) { d.RoomWaitMin2 = -5; },
+         [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 10},
+        {"RoomWaitMin2 7", [](J_Settings& d) { d.RoomWaitMin2 = 7; },
+         [](U_Settings& u) { return u.GetRoomWaitMin2(); }, 7},
+        {"RoomWaitMin 0", [](J_Settings& d) { d.RoomWaitMin = 0; },
+         [](U_Settings& u) { return u.GetRoomWaitMin(); }, 2},
+        {"RoomWaitMax 9", [](J_Settings& d) { d.RoomWaitMax = 9; },
+         [](U_Settings& u) { return u.GetRoomWaitMax(); }, 9},
+        {"RoomWaitMax2 -1", [](J_Settings& d) { d.RoomWaitMax2 = -1; },
+         [](U_Settings& u) { return u.GetRoomWaitMax2(); }, 15},
+        {"RoomWaitMinPrivate 0", [](J_Settings& d) { d.RoomWaitMinPrivate = 0; },
+         [](U_Settings& u) { return u.GetRoomWaitMinPrivate(); }, 1},
+        {"RoomWaitMaxPrivate 6", [](J_Settings& d) { d.RoomWaitMaxPrivate = 6; },
+         [](U_Settings& u) { return u.GetRoomWaitMaxPrivate(); }, 6},
+        {"Banner_Friendly -1", [](J_Settings& d) { d.Banner_Friendly = -1; },
+         [](U_Settings& u) { return float(u.GetBanner_Friendly()); }, 0},
+        {"Banner_Friendly 2", [](J_Settings& d) { d.Banner_Friendly = 2; },
+         [](U_Settings& u) { return float(u.GetBanner_Friendly()); }, 2},
+        {"Banner_Ranking -3", [](J_Settings& d) { d.Banner_Ranking = -3; },
+         [](U_Settings& u) { return float(u.GetBanner_Ranking()); }, 0},
+        {"Banner_Free 0", [](J_Settings& d) { d.Banner_Free = 0; },
+         [](U_Settings& u) { return float(u.GetBanner_Free()); }, 1},
+        {"Banner_Free 3", [](J_Settings& d) { d.Banner_Free = 3; },
+         [](U_Settings& u) { return float(u.GetBanner_Free()); }, 3},
+        {"Banner_Type 1", [](J_Settings& d) { d.Banner_Type_NoneNormalSmart = 1; },
+         [](U_Settings& u) { return float(u.GetBanner_Type()); }, 1},
+        {"Banner_Type 2", [](J_Settings& d) { d.Banner_Type_NoneNormalSmart = 2; },
+         [](U_Settings& u) { return float(u.GetBanner_Type()); }, 2},
+        {"AnalyticsSecond 0", [](J_Settings& d) { d.AnalyticsSecond = 0; },
+         [](U_Settings& u) { return float(u.GetAnayliticsSecond()); }, 60},
+        {"AnalyticsSecond 15", [](J_Settings& d) { d.AnalyticsSecond = 15; },
+         [](U_Settings& u) { return float(u.GetAnayliticsSecond()); }, 15},
+        {"Migration2", [](J_Settings& d) { d.Migration2 = true; },
+         [](U_Settings& u) { return float(u.GetMigration()); }, 1},
     };
     for (const Case& c : cases) {
         s->m_Info = Document(c.change);
@@ -161,6 +191,7 @@ TEST_F(SettingsFixture, OldVersionComparesTheBundleVersionOfThePlatform) {
 }
 
 TEST_F(SettingsFixture, LoadRetriesEverySecondUntilItHasADocumentThenRefreshesEvery30Seconds) {
+    eng::LogCapture log;
     U_Settings* s = MakeSettings();
     EXPECT_EQ(U_Settings::S(), s);
     // The first request goes out when the object first becomes active.
@@ -177,7 +208,8 @@ TEST_F(SettingsFixture, LoadRetriesEverySecondUntilItHasADocumentThenRefreshesEv
     phase(5);
     EXPECT_FALSE(s->m_Info);
 
-    web.answers[kAddress] = FakeWebTransport::Ok(R"({"RoomWaitMin2":12,"Migration2":true,"fixedDeltaTime0":0.003})");
+    web.answers[kAddress] =
+        FakeWebTransport::Ok(R"({"RoomWaitMin2":12,"Migration2":true,"fixedDeltaTime0":0.003})");
     phase(6);
     ASSERT_TRUE(s->m_Info);
     EXPECT_EQ(s->GetRoomWaitMin2(), 12.0f);
@@ -193,6 +225,7 @@ TEST_F(SettingsFixture, LoadRetriesEverySecondUntilItHasADocumentThenRefreshesEv
     phase(8);
     EXPECT_FALSE(s->m_Info);
     EXPECT_EQ(s->GetRoomWaitMin2(), 10.0f);
+    EXPECT_EQ(log.Count("J_Settings: malformed JSON", eng::LogLevel::Warning), 1);
     phase(10);
 
     // An empty answer counts as no document too.
@@ -251,11 +284,18 @@ TEST_F(SettingsFixture, SwitchSuppressesAndRestoresAdvertsAndCanCloseTheGame) {
         bool skip;
     };
     size_t requests = 1;
-    for (Step step : {Step{"1", false}, {"off", false}, {"0", true}, {nullptr, true}, {" 0\n", true}, {"2.5", true},
+    for (Step step : {Step{"1", false},
+                      {"off", false},
+                      {"0", true},
+                      {nullptr, true},
+                      {" 0\n", true},
+                      {"2.5", true},
                       {"7", false}}) {
         SCOPED_TRACE(step.answer ? step.answer : "(no answer)");
-        if (step.answer) web.answers[address] = FakeWebTransport::Ok(step.answer);
-        else web.answers.erase(address);
+        if (step.answer)
+            web.answers[address] = FakeWebTransport::Ok(step.answer);
+        else
+            web.answers.erase(address);
         ASSERT_TRUE(RunUntilAsked(++requests));
         Run(kFrame);
         EXPECT_EQ(node->skip, step.skip);
@@ -279,5 +319,6 @@ TEST(UNode, ReadsTheSwitchAsAWholeNumber) {
     EXPECT_EQ(UNode::ReadSwitch("-100"), -100);
     EXPECT_EQ(UNode::ReadSwitch(" 12 \r\n"), 12);
     EXPECT_EQ(UNode::ReadSwitch("+3"), 3);
-    for (const char* text : {"", "off", "1.0", "0x10", "99999999999", "1 2", "-"}) EXPECT_FALSE(UNode::ReadSwitch(text)) << text;
+    for (const char* text : {"", "off", "1.0", "0x10", "99999999999", "1 2", "-"})
+        EXPECT_FALSE(UNode::ReadSwitch(text)) << text;
 }

@@ -7,22 +7,25 @@
 
 TEST(U_GameType, ToJSONIsExactlyTheMatchmakingText) {
     U_GameType type;
-    EXPECT_EQ(type.ToJSON(), R"({"m_MatchVersion":0,"m_TypeDB":0,"m_GameType":0,"m_Idx":0,"m_Price":0,"m_Chalk":0,)"
-                             R"("m_Chip":0,"m_WinPoint":0,"m_MaxShotTime":0,"m_Friendly":false,"m_PrivatePassword":"",)"
-                             R"("m_WinningPoints":0,"m_BundleVersion56":false})");
+    EXPECT_EQ(type.ToJSON(),
+              R"({"m_MatchVersion":0,"m_TypeDB":0,"m_GameType":0,"m_Idx":0,"m_Price":0,"m_Chalk":0,)"
+              R"("m_Chip":0,"m_WinPoint":0,"m_MaxShotTime":0,"m_Friendly":false,"m_PrivatePassword":"",)"
+              R"("m_WinningPoints":0,"m_BundleVersion56":false})");
 
     type.SetGameType(GameType::RANKING_BALL8);
     type.SetRanking(3, 201, 1, 2000, 0, 1000, 5, 45);
-    EXPECT_EQ(type.ToJSON(), R"({"m_MatchVersion":3,"m_TypeDB":201,"m_GameType":2,"m_Idx":1,"m_Price":2000,)"
-                             R"("m_Chalk":0,"m_Chip":1000,"m_WinPoint":5,"m_MaxShotTime":45,"m_Friendly":false,)"
-                             R"("m_PrivatePassword":"","m_WinningPoints":0,"m_BundleVersion56":false})");
+    EXPECT_EQ(type.ToJSON(),
+              R"({"m_MatchVersion":3,"m_TypeDB":201,"m_GameType":2,"m_Idx":1,"m_Price":2000,)"
+              R"("m_Chalk":0,"m_Chip":1000,"m_WinPoint":5,"m_MaxShotTime":45,"m_Friendly":false,)"
+              R"("m_PrivatePassword":"","m_WinningPoints":0,"m_BundleVersion56":false})");
 
     type.SetGameType(GameType::PRACTICE_KOR_MEDIUM_BALL4);
     type.SetPrivate(-2, "a\"b\\c 한", 10);
     type.m_BundleVersion56 = true;
-    EXPECT_EQ(type.ToJSON(), R"({"m_MatchVersion":-2,"m_TypeDB":0,"m_GameType":21,"m_Idx":0,"m_Price":0,"m_Chalk":0,)"
-                             R"("m_Chip":0,"m_WinPoint":10,"m_MaxShotTime":30,"m_Friendly":false,)"
-                             R"("m_PrivatePassword":"a\"b\\c 한","m_WinningPoints":0,"m_BundleVersion56":true})");
+    EXPECT_EQ(type.ToJSON(),
+              R"({"m_MatchVersion":-2,"m_TypeDB":0,"m_GameType":21,"m_Idx":0,"m_Price":0,"m_Chalk":0,)"
+              R"("m_Chip":0,"m_WinPoint":10,"m_MaxShotTime":30,"m_Friendly":false,)"
+              R"("m_PrivatePassword":"a\"b\\c 한","m_WinningPoints":0,"m_BundleVersion56":true})");
 
     // The same text reads back as the same match.
     auto back = U_GameType::FromJSON(type.ToJSON());
@@ -64,9 +67,15 @@ TEST(U_GameType, DisciplineTests) {
         int type;
         bool cushion3, ball4, ball8;
     };
-    for (Case c : {Case{0, true, false, false}, {20, true, false, false}, {1, false, true, false},
-                   {21, false, true, false}, {2, false, false, true}, {22, false, false, true},
-                   {3, false, false, false}, {25, false, false, false}, {-1, false, false, false}}) {
+    for (Case c : {Case{0, true, false, false},
+                   {20, true, false, false},
+                   {1, false, true, false},
+                   {21, false, true, false},
+                   {2, false, false, true},
+                   {22, false, false, true},
+                   {3, false, false, false},
+                   {25, false, false, false},
+                   {-1, false, false, false}}) {
         U_GameType t;
         t.m_GameType = c.type;
         EXPECT_EQ(t.Is3Cushion(), c.cushion3) << c.type;
@@ -145,7 +154,8 @@ TEST(U_GameType, EveryRackHasTheEightInTheMiddleAndMixedBackCorners) {
             ASSERT_LE(n, 15);
             ++seen[n];
         }
-        for (int n = 1; n <= 15; ++n) ASSERT_EQ(seen[n], 1) << "ball " << n;
+        for (int n = 1; n <= 15; ++n)
+            ASSERT_EQ(seen[n], 1) << "ball " << n;
         ASSERT_EQ(rack[4], 8);
         ASSERT_TRUE((solid(rack[10]) && stripe(rack[14])) || (stripe(rack[10]) && solid(rack[14])));
         if (seed == 0) first = rack;
