@@ -9,6 +9,7 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/util/DS_Sound.h"
 #include "game/util/DS_Tools.h"
 
 #include <array>
@@ -19,8 +20,10 @@ using namespace eng;
 namespace {
 
 
-// The sound manager comes with the sound; contacts are silent until then.
-void PlaySound(const char* /*name*/, float /*volume*/) {}
+// Through the sound manager when the scene has one (a headless table has none).
+void PlaySound(const char* name, float volume) {
+    if (DS_Sound::HasInstance()) DS_Sound::S()->PlaySFX(name, volume);
+}
 
 } // namespace
 

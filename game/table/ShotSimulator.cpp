@@ -45,9 +45,12 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
     Rerack();
 }
 
-void ShotSimulator::Rerack() {
-    m_Rack->m_Random.Seed(m_Options.seed);
-    m_Box->m_Random.Seed(m_Options.seed);
+void ShotSimulator::Rerack() { Rerack(m_Options.seed); }
+
+void ShotSimulator::Rerack(std::uint32_t seed) {
+    m_World.MakeCurrent();
+    m_Rack->m_Random.Seed(seed);
+    m_Box->m_Random.Seed(seed);
     m_Rack->StartBalls();
     Settle();
 }

@@ -4,6 +4,7 @@
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
 #include "game/table/D_MapBox.h"
+#include "engine/core/Log.h"
 #include "game/table/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 
@@ -34,6 +35,7 @@ size_t IndexOf(ShotSimulator& sim, int number) {
 }
 
 TEST(ShotTest, StraightStrokeDrivesTheObjectBallAlongTheLineOfCentres) {
+    eng::LogCapture quiet;
     for (const GameType type : {GameType::PRACTICE_WORLD_LARGE_CUSHION3, GameType::PRACTICE_BALL8}) {
         const bool eight = type == GameType::PRACTICE_BALL8;
         const int cue = eight ? 16 : 0, object = eight ? 3 : 20;
@@ -79,6 +81,7 @@ TEST(ShotTest, ThreeCushionStrokeMeetsThreeCushions) {
 }
 
 TEST(ShotTest, HardBreakPocketsBallsInSomeSeedsAndCountsEachOnce) {
+    eng::LogCapture quiet; // a ball rolling over a pocket's rim may meet the bed anew (logged)
     int pocketedShots = 0;
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         auto sim = Make(GameType::PRACTICE_BALL8, seed);
