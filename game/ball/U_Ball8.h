@@ -1,0 +1,75 @@
+#pragma once
+// The contact solver: the physics half of U_Ball8 (its rule half, the eight-ball rules, comes
+// with the rules). It holds the game's own ball model: the per-step friction and spin of a
+// rolling ball, the outcome of a ball-ball or ball-cushion contact, and the removal of a ball
+// that dropped into a pocket. All constants come from the table's physics record BALL.
+
+#include "engine/math/Vector3.h"
+#include "game/ball/BALL.h"
+#include "game/ball/U_Ball.h"
+#include "game/base/Singletons.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class U_State;
+
+class U_Ball8 : public L_Singleton<U_Ball8> {
+public:
+    // The first contact of the shot as the aiming guide predicted it; consumed by the next
+    // contact report.
+    bool m_FirstHit = false;
+    std::uint8_t m_FirstHitBallNumber = 0;
+    eng::Vector3 m_FirstHitNormal;
+    eng::Vector3 m_FirstHitPoint;
+    bool m_BallRecAdd = false;           // a contact was solved since the last physics step
+    std::vector<int> m_InPocketBalls;      // pocketed in this shot
+    std::vector<int> m_InPocketBallsTotal; // pocketed since the rack
+    bool m_BallMove_Ball8 = false;         // eight-ball ball in hand is active
+
+    void ProcPhysicsStep(U_Ball::SPIN& Spin, eng::Vector3& Vel, float DeltaTime);
+    void ProcReflect(U_Ball::HIT& CP);
+    void CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, float DeltaTime);
+    // Which side of the cushion normal the ball travels on (Thickness is not used).
+    static bool GetLeftRight(eng::Vector3 Vel, float Thickness, eng::Vector3 Normal);
+    void ProcInPocketBall(U_Ball* Ball, float Y);
+    void SetFirstHit(std::uint8_t BallNumber, eng::Vector3 HitNormal, eng::Vector3 HitPoint);
+
+    // For tools and tests (billiards-sim prints these): every solved contact and every pocketed
+    // ball, in order. Not part of the game's own flow.
+    struct Event {
+        enum class Kind { BallBall, Cushion, Pocket, Pocketed };
+        Kind kind;
+        int ball;                       // the ball whose report was solved (or that dropped)
+        int other;                      // the other ball's number, -1 for table geometry
+        eng::Vector3 point, normal;     // as solved (after the first-hit replacement)
+        float speedBefore, otherSpeedBefore;
+        float speedAfter, otherSpeedAfter;
+    };
+    std::function<void(const Event&)> m_OnEvent;
+
+    // The shot's cut/follow value F (0 to 1): the recorder's during a replay, otherwise the
+    // HUD's; 0 when neither is there.
+    static float CutFollow();
+
+    // The table's physics record (its defaults when there is none) and the game state (none
+    // when absent), looked up once per physics step and frame: every ball asks every step.
+    const BALL_Values& Rec();
+    U_State* State();
+
+private:
+    void Lookup();
+    eng::Ref<BALL> m_Rec;
+    eng::Ref<U_State> m_State;
+    double m_LookupTime = -1;
+    int m_LookupFrame = -1;
+
+    void Emit(const Event& e) {
+        if (m_OnEvent) m_OnEvent(e);
+    }
+    void CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
+                        float I0, const BALL_Values& rec);
+    void BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
+                     const BALL_Values& rec);
+};
