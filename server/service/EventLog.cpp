@@ -32,8 +32,9 @@ void EventLog::Write(std::string_view event, std::initializer_list<Field> fields
     nlohmann::ordered_json j;
     j["ts"] = ts;
     j["event"] = event;
-    for (const auto& [key, value] : fields) {
-        std::visit([&](const auto& v) { j[std::string(key)] = v; }, value);
+    for (const auto& field : fields) {
+        const std::string key(field.first); // clang 14 cannot capture a structured binding
+        std::visit([&](const auto& v) { j[key] = v; }, field.second);
     }
     // Replace rather than throw on invalid UTF-8 coming from a peer.
     std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

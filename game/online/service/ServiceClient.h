@@ -205,7 +205,6 @@ private:
     proto::Role m_Role = proto::Role::None;     // role of the current connection, once signed in
     proto::Role m_Target = proto::Role::None;   // role being connected to
     bool m_Authenticated = false;
-    bool m_Switching = false; // a planned close between master and game server
     bool m_UserDisconnect = false;
     std::string m_MasterAddress;
     std::string m_GameServerAddress;
