@@ -1,0 +1,39 @@
+#include "game/online/US_Settings.h"
+
+#include "game/online/records/RecordJson.h"
+
+std::optional<US_Settings> US_Settings::FromJSON(std::string_view text) {
+    std::optional<RecordJson> object = ParseRecordObject(text, "MySettings");
+    if (!object) return std::nullopt;
+    US_Settings settings;
+    RecordReader read(*object, "MySettings");
+    read("m_RealServerURL", settings.m_RealServerURL);
+    read("m_TestServerURL", settings.m_TestServerURL);
+    read("m_MajorVersion", settings.m_MajorVersion);
+    read("m_MatchVersion", settings.m_MatchVersion);
+    read("m_BundleVersion", settings.m_BundleVersion);
+    read("m_VersionCode", settings.m_VersionCode);
+    settings.UpdateVersionTexts();
+    return settings;
+}
+
+void US_Settings::SetVersions(int major, int match, int bundle, int code) {
+    m_MajorVersion = major;
+    m_MatchVersion = match;
+    m_BundleVersion = bundle;
+    m_VersionCode = code;
+    UpdateVersionTexts();
+}
+
+void US_Settings::UpdateVersionTexts() {
+    const std::string major = std::to_string(m_MajorVersion), match = std::to_string(m_MatchVersion),
+                      bundle = std::to_string(m_BundleVersion), code = std::to_string(m_VersionCode);
+    m_Version = major + "." + match + "." + bundle + "." + code;
+    m_Version_iOS = major + "." + match + "." + bundle + code;
+}
+
+US_Settings& US_Settings::S() {
+    // PENDING: read the resource "MySettings" once the asset interface is in the engine.
+    static US_Settings settings;
+    return settings;
+}
