@@ -1,0 +1,53 @@
+#pragma once
+// Textures as the game describes them: a named picture of a size and format, a render
+// target a camera draws into, and a cube of six faces for reflections. Plain descriptions:
+// the renderer creates the GPU objects for them when it draws.
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+enum class TextureFormat { RGBA32, RGB24, ARGB32, Depth };
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    TextureFormat format = TextureFormat::RGBA32;
+    bool mipmap = false;
+};
+
+// A texture a camera renders into (a sky face, a mirror).
+class RenderTexture : public Texture {
+public:
+    int depthBits = 16;
+
+    static std::shared_ptr<RenderTexture> Make(std::string name, int width, int height, int depthBits = 16) {
+        auto t = std::make_shared<RenderTexture>();
+        t->name = std::move(name);
+        t->width = width;
+        t->height = height;
+        t->depthBits = depthBits;
+        return t;
+    }
+};
+
+// Six square faces, in the order +x, −x, +y, −y, +z, −z (face index 0..5).
+class Cubemap : public Texture {
+public:
+    static constexpr int kFaces = 6;
+
+    static std::shared_ptr<Cubemap> Make(std::string name, int size, TextureFormat format, bool mipmap) {
+        auto t = std::make_shared<Cubemap>();
+        t->name = std::move(name);
+        t->width = t->height = size;
+        t->format = format;
+        t->mipmap = mipmap;
+        return t;
+    }
+};
+
+} // namespace eng
