@@ -32,7 +32,9 @@ State& St() {
 
 } // namespace
 
-AudioBackend& Audio::backend() { return *St().backend; }
+AudioBackend& Audio::backend() {
+    return *St().backend;
+}
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     State& s = St();
@@ -40,9 +42,13 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     s.backend->SetMasterVolume(s.master);
 }
 
-NullAudioBackend* Audio::nullBackend() { return dynamic_cast<NullAudioBackend*>(St().backend.get()); }
+NullAudioBackend* Audio::nullBackend() {
+    return dynamic_cast<NullAudioBackend*>(St().backend.get());
+}
 
-float Audio::masterVolume() { return St().master; }
+float Audio::masterVolume() {
+    return St().master;
+}
 
 void Audio::SetMasterVolume(float volume) {
     State& s = St();

@@ -14,7 +14,8 @@ void AudioSource::SetVolume(float volume) {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
     AudioBackend& b = Audio::backend();
     if (m_Main) b.SetVolume(m_Main, Effective(1));
-    for (const auto& v : m_OneShots) b.SetVolume(v.id, Effective(v.scale));
+    for (const auto& v : m_OneShots)
+        b.SetVolume(v.id, Effective(v.scale));
 }
 
 void AudioSource::SetMute(bool mute) {
@@ -22,7 +23,9 @@ void AudioSource::SetMute(bool mute) {
     SetVolume(m_Volume);
 }
 
-void AudioSource::Play() { PlayDelayed(0); }
+void AudioSource::Play() {
+    PlayDelayed(0);
+}
 
 void AudioSource::PlayDelayed(float seconds) {
     if (!clip) return;
@@ -42,18 +45,25 @@ void AudioSource::Stop() {
     AudioBackend& b = Audio::backend();
     if (m_Main) b.Stop(m_Main);
     m_Main = 0;
-    for (const auto& v : m_OneShots) b.Stop(v.id);
+    for (const auto& v : m_OneShots)
+        b.Stop(v.id);
     m_OneShots.clear();
 }
 
-bool AudioSource::isPlaying() const { return m_Main && Audio::backend().IsPlaying(m_Main); }
+bool AudioSource::isPlaying() const {
+    return m_Main && Audio::backend().IsPlaying(m_Main);
+}
 
 void AudioSource::Prune() {
     AudioBackend& b = Audio::backend();
     std::erase_if(m_OneShots, [&b](const Voice& v) { return !b.IsPlaying(v.id); });
 }
 
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 } // namespace eng

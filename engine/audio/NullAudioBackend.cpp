@@ -26,7 +26,9 @@ void NullAudioBackend::Stop(VoiceId voice) {
     std::erase_if(m_Voices, [voice](const Voice& v) { return v.id == voice; });
 }
 
-bool NullAudioBackend::IsPlaying(VoiceId voice) const { return Find(voice) != nullptr; }
+bool NullAudioBackend::IsPlaying(VoiceId voice) const {
+    return Find(voice) != nullptr;
+}
 
 bool NullAudioBackend::IsSounding(VoiceId voice) const {
     const Voice* v = Find(voice);

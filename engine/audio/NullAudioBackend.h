@@ -13,10 +13,10 @@ class NullAudioBackend : public AudioBackend {
 public:
     struct PlayRecord {
         std::string clip;
-        float volume;   // the voice's volume when it was started (before the master volume)
+        float volume; // the voice's volume when it was started (before the master volume)
         bool loop;
         double delay;
-        double at;      // backend time of the request, seconds
+        double at; // backend time of the request, seconds
     };
 
     VoiceId Play(const AudioClip& clip, float volume, bool loop, double delay) override;

@@ -181,27 +181,19 @@ int World::objectCount() const {
 
 void World::RegisterScene(std::string name, SceneBuilder builder) { m_Builders[std::move(name)] = std::move(builder); }
 
-bool World::LoadScene(std::string_view name) {
-    if (!HasScene(name)) {
-        Log::Error("scene \"" + std::string(name) + "\" is not registered");
-        return false;
-    }
-    if (m_InFrame)
-        m_PendingLoads.push_back({std::string(name), false});
-    else
-        DoLoad(std::string(name), false);
-    return true;
-}
+bool World::LoadScene(std::string_view name) { return RequestLoad(name, false); }
 
-bool World::LoadSceneAdditive(std::string_view name) {
+bool World::LoadSceneAdditive(std::string_view name) { return RequestLoad(name, true); }
+
+bool World::RequestLoad(std::string_view name, bool additive) {
     if (!HasScene(name)) {
         Log::Error("scene \"" + std::string(name) + "\" is not registered");
         return false;
     }
     if (m_InFrame)
-        m_PendingLoads.push_back({std::string(name), true});
+        m_PendingLoads.push_back({std::string(name), additive});
     else
-        DoLoad(std::string(name), true);
+        DoLoad(std::string(name), additive);
     return true;
 }
 

@@ -148,6 +148,7 @@ private:
     void RunInvokes();
     void EndOfFrame();
     void Compact();
+    bool RequestLoad(std::string_view name, bool additive);
     void DoLoad(const std::string& name, bool additive);
 
     struct InvokeEntry {

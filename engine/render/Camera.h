@@ -25,15 +25,15 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 class Camera : public Component {
 public:
     bool orthographic = false;
-    float orthographicSize = 1;  // half the view's height, world units
-    float fieldOfView = 60;      // vertical, degrees
+    float orthographicSize = 1; // half the view's height, world units
+    float fieldOfView = 60;     // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    Rect rect{0, 0, 1, 1};       // viewport, fractions of the target
+    Rect rect{0, 0, 1, 1}; // viewport, fractions of the target
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0};
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-    float depth = 0;             // drawing order among cameras
-    int cullingMask = -1;        // layers it draws
+    float depth = 0;      // drawing order among cameras
+    int cullingMask = -1; // layers it draws
     bool enabled = true;
     std::shared_ptr<RenderTexture> targetTexture;
 

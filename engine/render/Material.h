@@ -18,7 +18,9 @@ public:
     Color color = Color::white();
     std::shared_ptr<Texture> mainTexture;
 
-    void SetTexture(std::string_view slot, std::shared_ptr<Texture> texture) { m_Textures[std::string(slot)] = std::move(texture); }
+    void SetTexture(std::string_view slot, std::shared_ptr<Texture> texture) {
+        m_Textures[std::string(slot)] = std::move(texture);
+    }
     std::shared_ptr<Texture> GetTexture(std::string_view slot) const {
         auto it = m_Textures.find(slot);
         return it == m_Textures.end() ? nullptr : it->second;

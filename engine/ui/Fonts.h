@@ -10,7 +10,7 @@
 namespace eng {
 
 struct FontFace {
-    std::string path; // font file
+    std::string path;  // font file
     int faceIndex = 0; // face inside a collection (.ttc)
 };
 

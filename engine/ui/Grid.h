@@ -16,7 +16,7 @@ public:
     Sorting sorting = Sorting::None;
     float cellWidth = 200;
     float cellHeight = 200;
-    int maxPerLine = 0;      // 0: one line
+    int maxPerLine = 0;       // 0: one line
     bool hideInactive = true; // inactive children take no cell
     bool repositionNow = false;
 

@@ -27,7 +27,9 @@ public:
         m_Entries.push_back({id, Ref<Object>(target), target != nullptr, std::move(method), std::move(fn)});
         return id;
     }
-    void Remove(int id) { std::erase_if(m_Entries, [id](const Entry& e) { return e.id == id; }); }
+    void Remove(int id) {
+        std::erase_if(m_Entries, [id](const Entry& e) { return e.id == id; });
+    }
     void Clear() { m_Entries.clear(); }
     bool Targets(const Object* target) const {
         for (const auto& e : m_Entries)

@@ -12,7 +12,8 @@ void Label::SetText(std::string text) {
 void Label::SetKey(std::string key) {
     m_Key = std::move(key);
     m_Version = 0;
-    Refresh();
+    // Before its creation handler (in a scene builder) the texts may not be loaded yet.
+    if (awoken()) Refresh();
 }
 
 void Label::Refresh() {
@@ -27,7 +28,11 @@ void Label::Awake() {
     Widget::Awake();
     Refresh();
 }
-void Label::OnEnable() { Refresh(); }
-void Label::Update() { Refresh(); }
+void Label::OnEnable() {
+    Refresh();
+}
+void Label::Update() {
+    Refresh();
+}
 
 } // namespace eng

@@ -50,15 +50,18 @@ bool Apply(std::string_view name, std::string_view text, bool replace) {
     std::vector<size_t> column;
     for (const auto& lang : table->languages) {
         size_t i = 0;
-        while (i < s.languages.size() && s.languages[i] != lang) ++i;
+        while (i < s.languages.size() && s.languages[i] != lang)
+            ++i;
         if (i == s.languages.size()) s.languages.push_back(lang);
         column.push_back(i);
     }
-    for (auto& [key, texts] : s.texts) texts.resize(s.languages.size());
+    for (auto& [key, texts] : s.texts)
+        texts.resize(s.languages.size());
     for (auto& row : table->rows) {
         auto& texts = s.texts[row.key];
         texts.resize(s.languages.size());
-        for (size_t i = 0; i < row.texts.size(); ++i) texts[column[i]] = std::move(row.texts[i]);
+        for (size_t i = 0; i < row.texts.size(); ++i)
+            texts[column[i]] = std::move(row.texts[i]);
     }
     s.current = 0;
     for (size_t i = 0; i < s.languages.size(); ++i)
@@ -80,8 +83,12 @@ const std::string* Find(const State& s, std::string_view key) {
 
 } // namespace
 
-bool Localization::Load(std::string_view documentName, std::string_view text) { return Apply(documentName, text, true); }
-bool Localization::Merge(std::string_view documentName, std::string_view text) { return Apply(documentName, text, false); }
+bool Localization::Load(std::string_view documentName, std::string_view text) {
+    return Apply(documentName, text, true);
+}
+bool Localization::Merge(std::string_view documentName, std::string_view text) {
+    return Apply(documentName, text, false);
+}
 
 void Localization::Clear() {
     State& s = St();
@@ -92,14 +99,18 @@ void Localization::Clear() {
     ++s.version;
 }
 
-const std::vector<std::string>& Localization::knownLanguages() { return St().languages; }
+const std::vector<std::string>& Localization::knownLanguages() {
+    return St().languages;
+}
 
 std::string Localization::language() {
     State& s = St();
     return s.languages.empty() ? std::string() : s.languages[static_cast<size_t>(s.current)];
 }
 
-int Localization::languageIndex() { return St().current; }
+int Localization::languageIndex() {
+    return St().current;
+}
 
 bool Localization::SetLanguage(std::string_view name) {
     State& s = St();
@@ -118,7 +129,9 @@ bool Localization::SetLanguageIndex(int index) {
     return true;
 }
 
-bool Localization::Exists(std::string_view key) { return Find(St(), key) != nullptr; }
+bool Localization::Exists(std::string_view key) {
+    return Find(St(), key) != nullptr;
+}
 
 std::string Localization::Get(std::string_view key) {
     State& s = St();
@@ -132,6 +145,8 @@ std::string Localization::Format(std::string_view key, std::initializer_list<For
     return eng::Format(Get(key), args);
 }
 
-uint32_t Localization::version() { return St().version; }
+uint32_t Localization::version() {
+    return St().version;
+}
 
 } // namespace eng

@@ -21,7 +21,8 @@ bool ValidUtf8(std::string_view s) {
 
 // Reads the fields of one record starting at `pos`; a quoted field may run over line breaks.
 // Returns false with `what` set on a fault.
-bool ReadRecord(std::string_view text, size_t& pos, int& line, std::vector<std::string>& fields, std::string& what) {
+bool ReadRecord(std::string_view text, size_t& pos, int& line, std::vector<std::string>& fields,
+                std::string& what) {
     fields.clear();
     std::string field;
     bool quoted = false, wasQuoted = false;
@@ -96,9 +97,12 @@ bool Unescape(std::string& s, std::string& what) {
             continue;
         }
         char next = i + 1 < s.size() ? s[i + 1] : '\0';
-        if (next == 'n') out += '\n';
-        else if (next == 't') out += '\t';
-        else if (next == '\\') out += '\\';
+        if (next == 'n')
+            out += '\n';
+        else if (next == 't')
+            out += '\t';
+        else if (next == '\\')
+            out += '\\';
         else {
             what = std::string("unknown escape \\") + (next ? std::string(1, next) : std::string());
             return false;
@@ -109,11 +113,14 @@ bool Unescape(std::string& s, std::string& what) {
     return true;
 }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::string_view::npos; }
+bool IsBlank(std::string_view s) {
+    return s.find_first_not_of(" \t\r") == std::string_view::npos;
+}
 
 } // namespace
 
-std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name, std::string_view text, std::string& error) {
+std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name, std::string_view text,
+                                                          std::string& error) {
     auto fail = [&](int line, const std::string& what) {
         error = std::string(name) + ":" + std::to_string(line) + ": " + what;
         return std::nullopt;
@@ -123,7 +130,8 @@ std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name,
         int line = 1;
         for (size_t i = 0; i < text.size(); ++i) {
             size_t lineEnd = text.find('\n', i);
-            std::string_view l = text.substr(i, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - i);
+            std::string_view l =
+                text.substr(i, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - i);
             if (!ValidUtf8(l)) break;
             if (lineEnd == std::string_view::npos) break;
             i = lineEnd;
@@ -142,7 +150,8 @@ std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name,
         int recordLine = line;
         // Comments and blank lines.
         size_t lineEnd = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - pos);
+        std::string_view raw =
+            text.substr(pos, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - pos);
         if (IsBlank(raw) || raw.front() == '#') {
             pos = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
             ++line;
@@ -155,12 +164,14 @@ std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name,
             if (!f.empty() && f.back() == '\r') f.pop_back();
 
         if (!haveHeader) {
-            if (fields.empty() || fields[0] != "KEY") return fail(recordLine, "the first row must be the header \"KEY,<language>,...\"");
+            if (fields.empty() || fields[0] != "KEY")
+                return fail(recordLine, "the first row must be the header \"KEY,<language>,...\"");
             if (fields.size() < 2) return fail(recordLine, "the header names no language");
             std::set<std::string, std::less<>> seen;
             for (size_t i = 1; i < fields.size(); ++i) {
                 if (IsBlank(fields[i])) return fail(recordLine, "a language without a name in the header");
-                if (!seen.insert(fields[i]).second) return fail(recordLine, "the language \"" + fields[i] + "\" is named twice");
+                if (!seen.insert(fields[i]).second)
+                    return fail(recordLine, "the language \"" + fields[i] + "\" is named twice");
                 table.languages.push_back(fields[i]);
             }
             haveHeader = true;
@@ -168,14 +179,17 @@ std::optional<LocalizationTable> LocalizationTable::Parse(std::string_view name,
         }
         const std::string& key = fields[0];
         if (key.empty()) return fail(recordLine, "a row without a key");
-        if (key.find_first_of(" \t") != std::string::npos) return fail(recordLine, "the key \"" + key + "\" contains a blank");
+        if (key.find_first_of(" \t") != std::string::npos)
+            return fail(recordLine, "the key \"" + key + "\" contains a blank");
         if (fields.size() != table.languages.size() + 1)
-            return fail(recordLine, "the key \"" + key + "\" has " + std::to_string(fields.size() - 1) + " texts for " +
-                                        std::to_string(table.languages.size()) + " languages");
+            return fail(recordLine, "the key \"" + key + "\" has " + std::to_string(fields.size() - 1) +
+                                        " texts for " + std::to_string(table.languages.size()) +
+                                        " languages");
         if (!keys.insert(key).second) return fail(recordLine, "the key \"" + key + "\" appears twice");
         Row row{key, {}};
         for (size_t i = 1; i < fields.size(); ++i) {
-            if (fields[i].empty()) return fail(recordLine, "the key \"" + key + "\" has no " + table.languages[i - 1] + " text");
+            if (fields[i].empty())
+                return fail(recordLine, "the key \"" + key + "\" has no " + table.languages[i - 1] + " text");
             if (!Unescape(fields[i], what)) return fail(recordLine, "the key \"" + key + "\": " + what);
             row.texts.push_back(std::move(fields[i]));
         }

@@ -27,7 +27,8 @@ struct LocalizationTable {
     std::vector<Row> rows;
 
     // Parses `text`; on a fault returns nullopt and sets `error` to "<name>:<line>: <what>".
-    static std::optional<LocalizationTable> Parse(std::string_view name, std::string_view text, std::string& error);
+    static std::optional<LocalizationTable> Parse(std::string_view name, std::string_view text,
+                                                  std::string& error);
 };
 
 } // namespace eng

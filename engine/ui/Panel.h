@@ -17,10 +17,10 @@ public:
     int depth = 0;
     float alpha = 1;
     Clipping clipping = Clipping::None;
-    Vector2 clipCenter;            // of the clip window, local units
+    Vector2 clipCenter; // of the clip window, local units
     Vector2 clipSize{1280, 720};
-    Vector2 clipOffset;            // where the scrolled content has moved the window to
-    Vector2 clipSoftness{4, 4};    // faded edge, for drawing
+    Vector2 clipOffset;         // where the scrolled content has moved the window to
+    Vector2 clipSoftness{4, 4}; // faded edge, for drawing
 
     // Whether a world point lies inside the clip window (always, without clipping).
     bool IsVisible(Vector3 world) const;

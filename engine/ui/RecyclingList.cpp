@@ -16,7 +16,9 @@ void RecyclingList::Awake() {
     }
 }
 
-void RecyclingList::Start() { SortBasedOnScrollMovement(); }
+void RecyclingList::Start() {
+    SortBasedOnScrollMovement();
+}
 
 int RecyclingList::RealIndexOf(const GameObject* item) const {
     Vector3 p = item->transform()->localPosition();
@@ -37,7 +39,8 @@ void RecyclingList::SortBasedOnScrollMovement() {
         float at = static_cast<float>(i) * static_cast<float>(itemSize);
         items[i]->transform()->SetLocalPosition(horizontal ? Vector3{at, 0, 0} : Vector3{0, -at, 0});
     }
-    for (size_t i = 0; i < items.size(); ++i) Fill(items[i], static_cast<int>(i));
+    for (size_t i = 0; i < items.size(); ++i)
+        Fill(items[i], static_cast<int>(i));
 }
 
 void RecyclingList::WrapContent() {

@@ -37,7 +37,9 @@ public:
     void LateUpdate() override { WrapContent(); }
 
 private:
-    bool InRange(int realIndex) const { return minIndex == maxIndex || (realIndex >= minIndex && realIndex <= maxIndex); }
+    bool InRange(int realIndex) const {
+        return minIndex == maxIndex || (realIndex >= minIndex && realIndex <= maxIndex);
+    }
     void Fill(GameObject* item, int wrapIndex);
 
     Ref<ScrollView> m_ScrollView;

@@ -36,7 +36,8 @@ void ScrollView::Drag(Vector3 delta) {
 }
 
 void ScrollView::Scroll(float steps) {
-    Vector3 d = movement == Movement::Horizontal ? Vector3{steps * scrollWheelFactor, 0, 0} : Vector3{0, -steps * scrollWheelFactor, 0};
+    Vector3 d = movement == Movement::Horizontal ? Vector3{steps * scrollWheelFactor, 0, 0}
+                                                 : Vector3{0, -steps * scrollWheelFactor, 0};
     Drag(d);
 }
 

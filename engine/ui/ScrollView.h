@@ -19,7 +19,7 @@ public:
     Movement movement = Movement::Vertical;
     float scrollWheelFactor = 40; // UI units per wheel step
     bool restrictWithinPanel = true;
-    HandlerList onMove;           // after every move (recycling lists re-wrap on it)
+    HandlerList onMove; // after every move (recycling lists re-wrap on it)
 
     Panel* panel();
     // Moves the content by `delta` in the scroll view's local units (not held to the axis).

@@ -47,8 +47,10 @@ void Slider::ShowValue() {
             sprite->SetFillAmount(m_Value);
         else if (m_FullLength >= 0) {
             int length = static_cast<int>(std::lround(static_cast<float>(m_FullLength) * m_Value));
-            if (horizontal) fg->SetWidth(length);
-            else fg->SetHeight(length);
+            if (horizontal)
+                fg->SetWidth(length);
+            else
+                fg->SetHeight(length);
         }
     }
     if (Transform* t = thumb.Get()) {
@@ -57,8 +59,10 @@ void Slider::ShowValue() {
             Vector3 p = t->localPosition();
             float extent = horizontal ? box->size.x : box->size.y;
             float at = (horizontal ? box->center.x : box->center.y) - extent * 0.5f + extent * m_Value;
-            if (horizontal) p.x = at;
-            else p.y = at;
+            if (horizontal)
+                p.x = at;
+            else
+                p.y = at;
             t->SetLocalPosition(p);
         }
     }

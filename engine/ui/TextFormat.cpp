@@ -50,30 +50,35 @@ std::string Group(const std::string& fixed) {
 
 } // namespace
 
-std::string FormatGrouped(int64_t value) { return Group(std::to_string(value)); }
-std::string FormatFixed(double value, int decimals) { return Fixed(value, decimals < 0 ? 0 : decimals); }
+std::string FormatGrouped(int64_t value) {
+    return Group(std::to_string(value));
+}
+std::string FormatFixed(double value, int decimals) {
+    return Fixed(value, decimals < 0 ? 0 : decimals);
+}
 
-std::string FormatArg::Write(std::string_view spec) const {
+std::string FormatArg::Write(std::string_view pattern) const {
     if (const auto* s = std::get_if<std::string>(&m_Value)) return *s;
     bool isInt = std::holds_alternative<int64_t>(m_Value);
     double d = isInt ? static_cast<double>(std::get<int64_t>(m_Value)) : std::get<double>(m_Value);
-    if (spec.empty()) {
+    if (pattern.empty()) {
         if (isInt) return std::to_string(std::get<int64_t>(m_Value));
         // Shortest text that reads back as the same float the game computed with.
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.9g", d);
         return buf;
     }
-    char kind = spec[0];
+    char kind = pattern[0];
     if (kind >= 'a' && kind <= 'z') kind = static_cast<char>(kind - 'a' + 'A');
-    std::string_view digits = spec.substr(1);
+    std::string_view digits = pattern.substr(1);
     switch (kind) {
     case 'D': {
         int width = ParsePrecision(digits, 1);
         if (width < 0) break;
         int64_t v = isInt ? std::get<int64_t>(m_Value) : static_cast<int64_t>(d);
         std::string body = std::to_string(v < 0 ? -v : v);
-        while (static_cast<int>(body.size()) < width) body.insert(body.begin(), '0');
+        while (static_cast<int>(body.size()) < width)
+            body.insert(body.begin(), '0');
         return v < 0 ? "-" + body : body;
     }
     case 'N': {
@@ -89,7 +94,7 @@ std::string FormatArg::Write(std::string_view spec) const {
     default:
         break;
     }
-    Log::Warning("format: unknown number format \"" + std::string(spec) + "\"");
+    Log::Warning("format: unknown number format \"" + std::string(pattern) + "\"");
     return isInt ? std::to_string(std::get<int64_t>(m_Value)) : Fixed(d, 2);
 }
 
@@ -117,10 +122,12 @@ std::string Format(std::string_view format, const FormatArg* args, size_t count)
             continue;
         }
         size_t close = format.find('}', i);
-        std::string_view inside = close == std::string_view::npos ? std::string_view{} : format.substr(i + 1, close - i - 1);
+        std::string_view inside =
+            close == std::string_view::npos ? std::string_view{} : format.substr(i + 1, close - i - 1);
         size_t colon = inside.find(':');
         std::string_view indexText = inside.substr(0, colon);
-        std::string_view spec = colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
+        std::string_view pattern =
+            colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
         int index = indexText.empty() ? -1 : ParsePrecision(indexText, -1);
         if (close == std::string_view::npos || index < 0 || static_cast<size_t>(index) >= count) {
             Log::Warning("format: placeholder without an argument in \"" + std::string(format) + "\"");
@@ -129,7 +136,7 @@ std::string Format(std::string_view format, const FormatArg* args, size_t count)
             i = end - 1;
             continue;
         }
-        out += args[index].Write(spec);
+        out += args[index].Write(pattern);
         i = close;
     }
     return out;

@@ -3,7 +3,7 @@
 // localized texts carry these placeholders, and a translation may put them in any order
 // ("{1}の{0}"), so every language formats through here.
 //
-// Supported: {index} and {index:spec} with spec D<n> (integer, zero-padded to n digits),
+// Supported: {index} and {index:pattern} with pattern D<n> (integer, zero-padded to n digits),
 // N<n> (digit groups of three with ',' and n decimals), F<n> (n decimals); "{{" and "}}"
 // stand for braces. A placeholder whose index has no argument, or that is not closed, is
 // kept as written and reported as a warning, so a faulty translation still shows.
@@ -28,8 +28,8 @@ public:
     FormatArg(std::string_view v) : m_Value(std::string(v)) {}
     FormatArg(const char* v) : m_Value(std::string(v ? v : "")) {}
 
-    // The argument written with a spec ("", "D2", "N0", "F2").
-    std::string Write(std::string_view spec) const;
+    // The argument written in a number pattern ("", "D2", "N0", "F2").
+    std::string Write(std::string_view pattern) const;
 
 private:
     std::variant<int64_t, double, std::string> m_Value;
@@ -39,7 +39,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
 std::string Format(std::string_view format, const FormatArg* args, size_t count);
 
 // Number helpers the screens use directly: "N0" grouping and "F<n>".
-std::string FormatGrouped(int64_t value);        // 1234567 -> "1,234,567"
+std::string FormatGrouped(int64_t value); // 1234567 -> "1,234,567"
 std::string FormatFixed(double value, int decimals);
 
 } // namespace eng

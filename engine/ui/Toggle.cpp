@@ -5,13 +5,19 @@
 
 namespace eng {
 
-void Toggle::Awake() { Apply(startsActive, false); }
+void Toggle::Awake() {
+    Apply(startsActive, false);
+}
 
-void Toggle::Set(bool on) { Apply(on, true); }
+void Toggle::Set(bool on) {
+    Apply(on, true);
+}
 
 void Toggle::OnTap() {
-    if (group > 0) Set(true);
-    else Set(!m_Value);
+    if (group > 0)
+        Set(true);
+    else
+        Set(!m_Value);
 }
 
 void Toggle::Apply(bool on, bool notify) {

@@ -11,10 +11,14 @@ namespace {
 float Shape(Tween::Method m, float f) {
     constexpr float kPi = 3.14159265358979f;
     switch (m) {
-    case Tween::Method::Linear: return f;
-    case Tween::Method::EaseIn: return 1.0f - std::cos(f * kPi * 0.5f);
-    case Tween::Method::EaseOut: return std::sin(f * kPi * 0.5f);
-    case Tween::Method::EaseInOut: return 0.5f - 0.5f * std::cos(f * kPi);
+    case Tween::Method::Linear:
+        return f;
+    case Tween::Method::EaseIn:
+        return 1.0f - std::cos(f * kPi * 0.5f);
+    case Tween::Method::EaseOut:
+        return std::sin(f * kPi * 0.5f);
+    case Tween::Method::EaseInOut:
+        return 0.5f - 0.5f * std::cos(f * kPi);
     }
     return f;
 }
@@ -29,6 +33,7 @@ void Tween::Play(bool forward) {
     m_Direction = forward ? 1 : -1;
     m_DelayLeft = delay;
     SetEnabled(true);
+    Sample(m_Factor, false); // shows where it starts from, also through a delay
 }
 
 void Tween::ResetToBeginning() {
@@ -62,12 +67,15 @@ void Tween::Update() {
         if (m_Factor < 0) m_Factor -= std::floor(m_Factor);
     } else if (style == Style::PingPong) {
         while (m_Factor > 1 || m_Factor < 0) {
-            if (m_Factor > 1) m_Factor = 2 - m_Factor;
-            else m_Factor = -m_Factor;
+            if (m_Factor > 1)
+                m_Factor = 2 - m_Factor;
+            else
+                m_Factor = -m_Factor;
             m_Direction = -m_Direction;
         }
     }
-    bool finished = style == Style::Once && ((m_Direction > 0 && m_Factor >= 1) || (m_Direction < 0 && m_Factor <= 0));
+    bool finished =
+        style == Style::Once && ((m_Direction > 0 && m_Factor >= 1) || (m_Direction < 0 && m_Factor <= 0));
     if (finished) {
         m_Factor = m_Direction > 0 ? 1.0f : 0.0f;
         Sample(m_Factor, true);

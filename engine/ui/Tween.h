@@ -27,8 +27,8 @@ public:
     Style style = Style::Once;
     Method method = Method::Linear;
     std::function<float(float)> curve; // optional shape over the method, 0..1 -> 0..1
-    float duration = 1;  // seconds
-    float delay = 0;     // seconds before a play moves
+    float duration = 1;                // seconds
+    float delay = 0;                   // seconds before a play moves
     bool ignoreTimeScale = true;
     bool playOnStart = false;
     int tweenGroup = 0;

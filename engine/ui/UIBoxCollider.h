@@ -16,7 +16,8 @@ public:
     // Whether a point in the object's local units falls inside the box (x and y).
     bool ContainsLocal(Vector3 local) const {
         float hx = size.x * 0.5f, hy = size.y * 0.5f;
-        return local.x >= center.x - hx && local.x <= center.x + hx && local.y >= center.y - hy && local.y <= center.y + hy;
+        return local.x >= center.x - hx && local.x <= center.x + hx && local.y >= center.y - hy &&
+               local.y <= center.y + hy;
     }
 };
 

@@ -51,7 +51,9 @@ int UIEventSystem::pressedButton() {
     return s->m_Button;
 }
 
-Camera* UIEventSystem::camera() { return gameObject()->GetComponent<Camera>(); }
+Camera* UIEventSystem::camera() {
+    return gameObject()->GetComponent<Camera>();
+}
 
 GameObject* UIEventSystem::Raycast(Vector2 pixels) {
     Camera* cam = camera();
@@ -76,9 +78,11 @@ GameObject* UIEventSystem::Raycast(Vector2 pixels) {
         if (clipped) continue;
         // The widget on the object, else the deepest widget below it, decides the depth.
         int depth = INT_MIN;
-        if (const Widget* w = obj->GetComponent<Widget>()) depth = w->depth;
+        if (const Widget* w = obj->GetComponent<Widget>())
+            depth = w->depth;
         else
-            for (const Widget* child : obj->GetComponentsInChildren<Widget>()) depth = std::max(depth, child->depth);
+            for (const Widget* child : obj->GetComponentsInChildren<Widget>())
+                depth = std::max(depth, child->depth);
         if (depth == INT_MIN) depth = 0;
         if (panelDepth > bestPanel || (panelDepth == bestPanel && depth >= bestDepth)) {
             best = obj;
@@ -112,7 +116,8 @@ void UIEventSystem::Process() {
                 button = b;
             }
         if (m_Pressing || down) {
-            KeyCode held = static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + (down ? button : m_Button));
+            KeyCode held =
+                static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + (down ? button : m_Button));
             up = in.GetKeyUp(held) || (!down && !in.GetKey(held));
         }
     }
@@ -126,7 +131,8 @@ void UIEventSystem::Process() {
         m_Button = button;
         m_PressPos = m_LastPos = pos;
         if (GameObject* p = m_Pressed.Get(); p && button == 0)
-            if (Slider* s = p->GetComponent<Slider>(); s && s->isActiveAndEnabled() && camera()) s->SetValueFromScreen(pos, *camera());
+            if (Slider* s = p->GetComponent<Slider>(); s && s->isActiveAndEnabled() && camera())
+                s->SetValueFromScreen(pos, *camera());
     } else if (m_Pressing && (pos.x != m_LastPos.x || pos.y != m_LastPos.y)) {
         if (!m_Dragging && Vector2::Distance(pos, m_PressPos) > dragThreshold) m_Dragging = true;
         if (m_Dragging) DragPressed(m_LastPos, pos);

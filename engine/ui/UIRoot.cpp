@@ -17,10 +17,13 @@ bool UIRoot::FitsHeight() const {
 
 float UIRoot::activeHeight() const {
     if (FitsHeight()) return static_cast<float>(manualHeight);
-    return static_cast<float>(manualWidth) * static_cast<float>(Screen::height()) / static_cast<float>(Screen::width());
+    return static_cast<float>(manualWidth) * static_cast<float>(Screen::height()) /
+           static_cast<float>(Screen::width());
 }
 
-float UIRoot::pixelSizeAdjustment() const { return activeHeight() / static_cast<float>(Screen::height()); }
+float UIRoot::pixelSizeAdjustment() const {
+    return activeHeight() / static_cast<float>(Screen::height());
+}
 
 Camera* UIRoot::uiCamera() {
     if (!camera) camera = gameObject()->GetComponentInChildren<Camera>(true);
@@ -45,6 +48,8 @@ void UIRoot::Awake() {
     UpdateScale();
 }
 
-void UIRoot::Update() { UpdateScale(); }
+void UIRoot::Update() {
+    UpdateScale();
+}
 
 } // namespace eng

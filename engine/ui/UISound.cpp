@@ -19,8 +19,12 @@ State& St() {
 }
 } // namespace
 
-float UISound::volume() { return St().volume; }
-void UISound::SetVolume(float volume) { St().volume = volume; }
+float UISound::volume() {
+    return St().volume;
+}
+void UISound::SetVolume(float volume) {
+    St().volume = volume;
+}
 
 void UISound::Play(const std::shared_ptr<AudioClip>& clip, float volume) {
     float v = volume * St().volume;

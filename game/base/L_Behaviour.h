@@ -11,7 +11,9 @@ namespace eng {
 class Rigidbody;
 }
 
-class L_Behaviour : public eng::Behaviour {
+namespace base_detail {
+// The caches both base behaviours share.
+class CachedComponents : public eng::Behaviour {
 public:
     eng::Ref<eng::Transform> tr;
     eng::Ref<eng::GameObject> go;
@@ -30,33 +32,19 @@ public:
         if (!rb) rb = gameObject()->GetComponent<Body>();
         return static_cast<Body*>(rb.Get());
     }
+};
+} // namespace base_detail
 
+class L_Behaviour : public base_detail::CachedComponents {
+public:
     // Destruction handler, then the quit handler (the engine's OnDestroy / OnApplicationQuit).
     void OnDestroy() override {}
     void OnApplicationQuit() override {}
 };
 
-// The general library's base: the same caches. (It also carried a 2D body in the original
-// library; this game has no 2D physics, so there is nothing to cache for it.)
-class GBase : public eng::Behaviour {
+// The general library's base: the same caches. It has no 2D body to cache: this game has
+// no 2D physics.
+class GBase : public base_detail::CachedComponents {
 public:
-    eng::Ref<eng::Transform> tr;
-    eng::Ref<eng::GameObject> go;
-    eng::Ref<eng::Component> rb;
-
-    eng::Transform* TR() {
-        if (!tr) tr = transform();
-        return tr.Get();
-    }
-    eng::GameObject* GO() {
-        if (!go) go = gameObject();
-        return go.Get();
-    }
-    template <class Body = eng::Rigidbody>
-    Body* RB() {
-        if (!rb) rb = gameObject()->GetComponent<Body>();
-        return static_cast<Body*>(rb.Get());
-    }
-
     void OnDestroy() override {}
 };

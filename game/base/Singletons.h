@@ -68,22 +68,16 @@ struct Slot {
 
 } // namespace singleton_detail
 
-template <class T>
-class L_Singleton : public L_Behaviour {
+namespace singleton_detail {
+// What the four bases share: the duplicate flag, registration at creation, and the queries.
+template <class T, class BaseBehaviour>
+class Base : public BaseBehaviour {
+protected:
     using Slot = singleton_detail::Slot<T>;
 
 public:
     bool m_WillDestroy = false;
 
-    static T* S() {
-        Slot::Sync();
-        if (Slot::quitting) return Slot::instance.Get();
-        if (T* t = Slot::instance.Get()) return t;
-        T* found = Slot::Find();
-        if (!found) found = Slot::Create();
-        Slot::instance = found;
-        return found;
-    }
     static bool HasInstance() {
         Slot::Sync();
         return static_cast<bool>(Slot::instance);
@@ -97,133 +91,95 @@ public:
         Slot::Sync();
         Slot::instance = static_cast<T*>(this);
     }
-    void OnDestroy() override {
-        L_Behaviour::OnDestroy();
-        Slot::Sync();
-        if (!m_WillDestroy) Slot::instance.Reset();
-    }
-    void OnApplicationQuit() override {
-        Slot::Sync();
-        Slot::quitting = true;
-    }
-};
 
-template <class T>
-class L_SingletonNULL : public L_Behaviour {
-    using Slot = singleton_detail::Slot<T>;
-
-public:
-    bool m_WillDestroy = false;
-
-    static T* S() {
-        Slot::Sync();
-        if (Slot::quitting) return Slot::instance.Get();
+protected:
+    // S() when registered; otherwise an active T found in the world (and registered), or a
+    // new one when `create`.
+    static T* Lookup(bool create) {
         if (T* t = Slot::instance.Get()) return t;
         T* found = Slot::Find();
+        if (!found && create) found = Slot::Create();
         if (found) Slot::instance = found;
         return found;
     }
-    static bool HasInstance() {
-        Slot::Sync();
-        return static_cast<bool>(Slot::instance);
-    }
-    static bool applicationIsQuitting() {
-        Slot::Sync();
-        return Slot::quitting;
-    }
-
-    void Awake() override {
-        Slot::Sync();
-        Slot::instance = static_cast<T*>(this);
-    }
-    void OnDestroy() override {
+    void Unregister() {
         Slot::Sync();
         if (!m_WillDestroy) Slot::instance.Reset();
+    }
+    static void SetQuitting(bool clearInstance) {
+        Slot::Sync();
+        if (clearInstance) Slot::instance.Reset();
+        Slot::quitting = true;
+    }
+};
+} // namespace singleton_detail
+
+template <class T>
+class L_Singleton : public singleton_detail::Base<T, L_Behaviour> {
+    using B = singleton_detail::Base<T, L_Behaviour>;
+
+public:
+    static T* S() {
+        B::Slot::Sync();
+        return B::Slot::quitting ? B::Slot::instance.Get() : B::Lookup(true);
+    }
+    void OnDestroy() override {
+        L_Behaviour::OnDestroy();
+        B::Unregister();
+    }
+    void OnApplicationQuit() override { B::SetQuitting(false); }
+};
+
+template <class T>
+class L_SingletonNULL : public singleton_detail::Base<T, L_Behaviour> {
+    using B = singleton_detail::Base<T, L_Behaviour>;
+
+public:
+    static T* S() {
+        B::Slot::Sync();
+        return B::Slot::quitting ? B::Slot::instance.Get() : B::Lookup(false);
+    }
+    void OnDestroy() override {
+        B::Unregister();
         L_Behaviour::OnDestroy();
     }
-    void OnApplicationQuit() override {
-        Slot::Sync();
-        Slot::quitting = true;
-    }
+    void OnApplicationQuit() override { B::SetQuitting(false); }
 };
 
 template <class T>
-class GSingleton : public GBase {
-    using Slot = singleton_detail::Slot<T>;
+class GSingleton : public singleton_detail::Base<T, GBase> {
+    using B = singleton_detail::Base<T, GBase>;
 
 public:
-    bool m_WillDestroy = false;
-
     static T* S() {
-        Slot::Sync();
-        if (Slot::quitting) return nullptr;
-        return Slot::instance.Get();
-    }
-    static bool HasInstance() { return S() != nullptr; }
-    static bool applicationIsQuitting() {
-        Slot::Sync();
-        return Slot::quitting;
-    }
-
-    void Awake() override {
-        Slot::Sync();
-        Slot::instance = static_cast<T*>(this);
+        B::Slot::Sync();
+        return B::Slot::quitting ? nullptr : B::Slot::instance.Get();
     }
     void OnDestroy() override {
         GBase::OnDestroy();
-        Slot::Sync();
-        if (!m_WillDestroy) Slot::instance.Reset();
+        B::Unregister();
     }
-    void OnApplicationQuit() override {
-        Slot::Sync();
-        Slot::instance.Reset();
-        Slot::quitting = true;
-    }
+    void OnApplicationQuit() override { B::SetQuitting(true); }
 };
 
 template <class T>
-class GSingletonCreate : public GBase {
-    using Slot = singleton_detail::Slot<T>;
+class GSingletonCreate : public singleton_detail::Base<T, GBase> {
+    using B = singleton_detail::Base<T, GBase>;
 
 public:
-    bool m_WillDestroy = false;
-
     static T* S() {
-        Slot::Sync();
-        if (Slot::quitting) return nullptr;
-        if (T* t = Slot::instance.Get()) return t;
-        T* found = Slot::Find();
-        if (!found) found = Slot::Create();
-        Slot::instance = found;
-        return found;
-    }
-    static bool HasInstance() {
-        Slot::Sync();
-        return !Slot::quitting && static_cast<bool>(Slot::instance);
-    }
-    static bool applicationIsQuitting() {
-        Slot::Sync();
-        return Slot::quitting;
-    }
-
-    void Awake() override {
-        Slot::Sync();
-        Slot::instance = static_cast<T*>(this);
+        B::Slot::Sync();
+        return B::Slot::quitting ? nullptr : B::Lookup(true);
     }
     void OnDestroy() override {
         GBase::OnDestroy();
-        Slot::Sync();
-        if (!m_WillDestroy) Slot::instance.Reset();
+        B::Unregister();
     }
-    void OnApplicationQuit() override {
-        Slot::Sync();
-        Slot::instance.Reset();
-        Slot::quitting = true;
-    }
+    void OnApplicationQuit() override { B::SetQuitting(true); }
 };
 
-// Editor annotations of the original tooling: a field shown read-only, or as a range between
-// two limits. They change nothing at run time; kept so authored values keep their limits.
+// Field annotations for an editor: a field shown read-only, or as a range between two
+// limits. They change nothing at run time; they mark authored values and their limits.
 struct ReadOnlyAttribute {};
 struct MinMaxRangeAttribute {
     float minLimit = 0;

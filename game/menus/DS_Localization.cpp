@@ -32,8 +32,10 @@ void DS_Localization::Load() {
     for (size_t i = 0; i < m_Data.size(); ++i) {
         std::optional<std::string> text = eng::Assets::ReadText(m_Data[i]);
         if (!text) continue; // reported by the asset reader
-        if (i == 0) eng::Localization::Load(m_Data[i], *text);
-        else eng::Localization::Merge(m_Data[i], *text);
+        if (i == 0)
+            eng::Localization::Load(m_Data[i], *text);
+        else
+            eng::Localization::Merge(m_Data[i], *text);
     }
     m_Languages = eng::Localization::knownLanguages();
     m_oLangLength = static_cast<int>(m_Languages.size());

@@ -6,7 +6,8 @@
 
 eng::Component* DS_ObjectManager::GetItem(const std::type_info& type) const {
     for (const auto& ref : m_List)
-        if (eng::Component* c = ref.Get(); c && std::type_index(typeid(*c)) == std::type_index(type)) return c;
+        if (eng::Component* c = ref.Get(); c && std::type_index(typeid(*c)) == std::type_index(type))
+            return c;
     return nullptr;
 }
 
@@ -28,6 +29,7 @@ void DS_ObjectManager::Awake() {
 void DS_ObjectManager::OnDestroy() {
     if (!m_WillDestroy)
         for (size_t i = 0; i < m_List.size() && i < m_ActiveList.size(); ++i)
-            if (eng::Component* c = m_List[i].Get(); c && !c->destroyRequested()) c->gameObject()->SetActive(m_ActiveList[i]);
+            if (eng::Component* c = m_List[i].Get(); c && !c->destroyRequested())
+                c->gameObject()->SetActive(m_ActiveList[i]);
     L_SingletonNULL::OnDestroy();
 }

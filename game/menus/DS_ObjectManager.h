@@ -13,7 +13,7 @@
 class DS_ObjectManager : public L_SingletonNULL<DS_ObjectManager> {
 public:
     std::vector<eng::Ref<eng::Component>> m_List; // set in the scene
-    std::vector<bool> m_ActiveList;                // the authored active state of each entry
+    std::vector<bool> m_ActiveList;               // the authored active state of each entry
 
     // The first listed component whose exact class is `type`; none when absent.
     eng::Component* GetItem(const std::type_info& type) const;

@@ -32,8 +32,7 @@
 #include <string>
 #include <typeinfo>
 
-template <class T>
-class DS_Popup : public L_Behaviour {
+template <class T> class DS_Popup : public L_Behaviour {
 public:
     eng::Ref<eng::Tween> m_Tweener;     // on the child "Pivot"
     eng::Ref<eng::Tween> m_BackTweener; // on the child "back"
@@ -67,7 +66,8 @@ public:
         if (eng::GameObject* back = g->Find("back")) {
             m_BackTweener = back->GetComponent<eng::Tween>();
             // One OnFinished per animation: the body's tween drives it when there is one.
-            if (m_BackTweener && !m_Tweener) m_BackTweener->onFinished.Add([this] { OnFinished(); }, this, "OnFinished");
+            if (m_BackTweener && !m_Tweener)
+                m_BackTweener->onFinished.Add([this] { OnFinished(); }, this, "OnFinished");
             // The backdrop covers any screen and catches every touch behind the popup.
             if (auto* tex = back->GetComponent<eng::TextureWidget>()) tex->SetDimensions(5000, 5000);
         }
@@ -94,8 +94,10 @@ public:
     }
 
     void Toggle() {
-        if (m_Show) Hide();
-        else Show();
+        if (m_Show)
+            Hide();
+        else
+            Show();
     }
 
     void HideImmediate() {
@@ -140,7 +142,8 @@ private:
     }
     static std::string FullName() {
         int status = 0;
-        std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
+        std::unique_ptr<char, void (*)(void*)> d(
+            abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
         return status == 0 && d ? std::string(d.get()) : std::string(typeid(T).name());
     }
 };

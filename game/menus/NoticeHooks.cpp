@@ -16,8 +16,10 @@ NoticeHooks& NoticeHooks::Get() {
 }
 
 void NoticeHooks::UserLogout() const {
-    if (userLogout) userLogout();
-    else eng::Log::Info("notices: logout asked for, no game state to do it");
+    if (userLogout)
+        userLogout();
+    else
+        eng::Log::Info("notices: logout asked for, no game state to do it");
 }
 
 void NoticeHooks::ClearMaintenanceStart() const {
@@ -25,6 +27,8 @@ void NoticeHooks::ClearMaintenanceStart() const {
 }
 
 void NoticeHooks::OpenStorePage() const {
-    if (openStorePage) openStorePage();
-    else eng::Log::Info("notices: store page asked for, no platform to open it");
+    if (openStorePage)
+        openStorePage();
+    else
+        eng::Log::Info("notices: store page asked for, no platform to open it");
 }

@@ -29,6 +29,12 @@ void U_Popup_AreYouSure::Close(bool OK) {
     }
 }
 
-void U_Popup_AreYouSure::OnClicked_OK() { Close(true); }
-void U_Popup_AreYouSure::OnClicked_CANCEL() { Close(false); }
-void U_Popup_AreYouSure::Hide() { Close(true); }
+void U_Popup_AreYouSure::OnClicked_OK() {
+    Close(true);
+}
+void U_Popup_AreYouSure::OnClicked_CANCEL() {
+    Close(false);
+}
+void U_Popup_AreYouSure::Hide() {
+    Close(true);
+}

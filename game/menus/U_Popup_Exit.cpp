@@ -2,7 +2,9 @@
 
 #include "engine/core/World.h"
 
-void U_Popup_Exit::OnClicked_Exit() { eng::Application::Quit(); }
+void U_Popup_Exit::OnClicked_Exit() {
+    eng::Application::Quit();
+}
 
 void U_Popup_Exit::LateUpdate() {
     if (!m_Show || !eng::Input::GetKeyDown(eng::KeyCode::Escape)) return;

@@ -15,7 +15,9 @@ void U_Popup_Message::Show() {
     SetWidth(760);
 }
 
-void U_Popup_Message::Show(std::string_view Title, std::string_view Message) { Show(Title, Message, {}); }
+void U_Popup_Message::Show(std::string_view Title, std::string_view Message) {
+    Show(Title, Message, {});
+}
 
 void U_Popup_Message::Show(std::string_view Title, std::string_view Message, std::string_view AddMsg) {
     if (m_Show) return; // a second message is dropped

@@ -15,10 +15,10 @@ class U_Popup_Message : public DS_Popup<U_Popup_Message> {
 public:
     using dClosed = std::function<void()>;
 
-    eng::Ref<eng::Label> m_Text;              // "Pivot/bg/text"
-    eng::Ref<eng::Label> m_Title;             // "Pivot/bg/title"
-    eng::Ref<eng::TextureWidget> m_Bg;        // the box background
-    eng::Ref<eng::UIBoxCollider> m_Collider;  // the box's collider
+    eng::Ref<eng::Label> m_Text;             // "Pivot/bg/text"
+    eng::Ref<eng::Label> m_Title;            // "Pivot/bg/title"
+    eng::Ref<eng::TextureWidget> m_Bg;       // the box background
+    eng::Ref<eng::UIBoxCollider> m_Collider; // the box's collider
     dClosed Closed;
 
     void Show() override;

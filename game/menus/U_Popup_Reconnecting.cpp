@@ -26,7 +26,9 @@ void U_Popup_Reconnecting::Step() {
         Hide();
         return;
     }
-    if (m_TextMsg) m_TextMsg->SetText(eng::Format("{0}({1})", {eng::Localization::Get("RECONNECTING"), hooks.ReconnectCount()}));
+    if (m_TextMsg)
+        m_TextMsg->SetText(
+            eng::Format("{0}({1})", {eng::Localization::Get("RECONNECTING"), hooks.ReconnectCount()}));
 }
 
 void U_Popup_Reconnecting::Exit() {

@@ -38,7 +38,8 @@ void U_Popup_Wait::SetWait(float WaitTime) {
 
 eng::Task U_Popup_Wait::ProcFailed(float WaitTime) {
     float start = eng::Time::realtimeSinceStartup();
-    while (eng::Time::realtimeSinceStartup() - start < WaitTime) co_await eng::NextFrame{};
+    while (eng::Time::realtimeSinceStartup() - start < WaitTime)
+        co_await eng::NextFrame{};
     Hide();
 }
 

@@ -16,8 +16,10 @@ void U_Toast::Show(std::string_view Msg, bool Localize) {
     m_Show = true;
     if (eng::GameObject* toast = ToastObject()) toast->SetActive(true);
     if (m_Msg) m_Msg->SetText(Localize ? eng::Localization::Get(Msg) : std::string(Msg));
-    if (m_Tweener) m_Tweener->PlayForward();
-    else OnFinished();
+    if (m_Tweener)
+        m_Tweener->PlayForward();
+    else
+        OnFinished();
 }
 
 void U_Toast::Show(std::string_view Msg, eng::GameObject* Obj, std::string_view Method) {
@@ -41,8 +43,10 @@ void U_Toast::OnFinished() {
 
 void U_Toast::Hide() {
     m_Show = false;
-    if (m_Tweener) m_Tweener->PlayReverse();
-    else OnFinished();
+    if (m_Tweener)
+        m_Tweener->PlayReverse();
+    else
+        OnFinished();
 }
 
 bool U_Toast::IsShow() {

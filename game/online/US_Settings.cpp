@@ -1,6 +1,14 @@
 #include "game/online/US_Settings.h"
 
+#include "engine/core/Log.h"
+#include "engine/storage/Assets.h"
 #include "game/online/records/RecordJson.h"
+
+namespace {
+
+constexpr const char* kResource = "settings/MySettings.json";
+
+} // namespace
 
 std::optional<US_Settings> US_Settings::FromJSON(std::string_view text) {
     std::optional<RecordJson> object = ParseRecordObject(text, "MySettings");
@@ -32,8 +40,18 @@ void US_Settings::UpdateVersionTexts() {
     m_Version_iOS = major + "." + match + "." + bundle + code;
 }
 
+US_Settings US_Settings::Load() {
+    std::optional<std::string> text = eng::Assets::ReadText(kResource);
+    std::optional<US_Settings> settings = text ? FromJSON(*text) : std::nullopt;
+    if (!settings) {
+        eng::Log::Warning(std::string("MySettings: no build settings in ") + kResource +
+                          "; running with none");
+        return US_Settings{};
+    }
+    return *settings;
+}
+
 US_Settings& US_Settings::S() {
-    // PENDING: read the resource "MySettings" once the asset interface is in the engine.
-    static US_Settings settings;
+    static US_Settings settings = Load();
     return settings;
 }

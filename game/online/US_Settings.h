@@ -19,6 +19,9 @@ struct US_Settings {
 
     // The one record of this build, loaded on first use.
     static US_Settings& S();
+    // Reads the resource: an empty record (and a warning) when it is missing or not a settings
+    // object.
+    static US_Settings Load();
 
     // The record from the resource's text: the addresses and the four numbers (the version texts
     // are always derived, never read). None, with a warning, when the text is not a JSON object.

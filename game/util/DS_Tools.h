@@ -5,6 +5,7 @@
 // through the engine's deterministic trigonometry, so the simulation may call it.
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Sprite.h"
 #include "engine/math/Vector3.h"
 #include "game/base/Singletons.h"
 
@@ -41,4 +42,19 @@ public:
     static eng::GameObject* Find(eng::GameObject* Parent, std::string_view Name);
     // 32 lower-case hexadecimal digits of the MD5 of the UTF-8 bytes; empty for an empty string.
     static std::string MD5(std::string_view strToEncrypt);
+
+    // ---- UI functions (definitions in DS_Tools_UI.cpp) ----
+    // A world point seen through the UI camera, in screen pixels (z: distance in front).
+    static eng::Vector3 GetUIWorldToScreenPoint(eng::Vector3 Pos);
+    // Whether the UI object under the touch now is the game zone (the table area).
+    static bool IsGameZone();
+    // The sprite at its own proportions, Value wide (its current width when Value <= 0),
+    // with the aspect ratio locked to the width; SetBasedOnHeight locks it to the height.
+    static void SetBasedOnWidth(eng::Sprite* Obj, float Value);
+    static void SetBasedOnHeight(eng::Sprite* Obj, float Value);
+    // UI units per screen pixel: manual height ÷ screen height when the root fits the
+    // height, else manual width ÷ screen width.
+    float ScreenRate();
+    // The root's manual height when it fits the height, else its manual width.
+    float ScreenWidthHeight();
 };

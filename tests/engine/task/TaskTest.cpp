@@ -1,27 +1,13 @@
 #include "engine/core/World.h"
 #include "engine/platform/Headless.h"
+#include "tests/support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 using namespace eng;
-
-// Counts heap allocations, to show that waiting allocates nothing. The replacement pair is
-// malloc/free based on purpose, which GCC's pairing check cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_Allocations{0};
-void* operator new(std::size_t n) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -68,8 +68,19 @@ TEST(US_Settings, ReadsAddressesAndNumbersAndDerivesTheVersionTexts) {
     eng::LogCapture log;
     EXPECT_FALSE(US_Settings::FromJSON("not json"));
     EXPECT_TRUE(log.Contains("MySettings"));
-    // The shipped resource reads.
-    EXPECT_TRUE(US_Settings::FromJSON(R"({})"));
+    // An empty object is a record of zeros.
+    auto empty = US_Settings::FromJSON(R"({})");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->m_Version, "0.0.0.0");
+
+    // The resource shipped with the build.
+    const US_Settings& build = US_Settings::S();
+    EXPECT_EQ(&build, &US_Settings::S());
+    EXPECT_FALSE(build.m_RealServerURL.empty());
+    EXPECT_GT(build.m_VersionCode, 0);
+    EXPECT_EQ(build.m_Version,
+              std::to_string(build.m_MajorVersion) + "." + std::to_string(build.m_MatchVersion) + "." +
+                  std::to_string(build.m_BundleVersion) + "." + std::to_string(build.m_VersionCode));
 }
 
 TEST_F(SettingsFixture, WithoutADocumentEveryGetterGivesItsDefault) {
