@@ -1,0 +1,897 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CupCollider.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+inline float Abs(float v) { return v < 0 ? -v : v; }
+inline float MaxAbs(Vector3 v) {
+    const float a = Abs(v.x), b = Abs(v.y), c = Abs(v.z);
+    return a > b ? (a > c ? a : c) : (b > c ? b : c);
+}
+inline bool IsZero(Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+inline bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+
+inline Vector3 MaskPosition(Vector3 v, RigidbodyConstraints c) {
+    if (c == RigidbodyConstraints::None) return v;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionX)) v.x = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionY)) v.y = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionZ)) v.z = 0;
+    return v;
+}
+inline Vector3 MaskRotation(Vector3 w, RigidbodyConstraints c) {
+    if (c == RigidbodyConstraints::None) return w;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationX)) w.x = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationY)) w.y = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationZ)) w.z = 0;
+    return w;
+}
+inline bool FrozenInPlace(const Rigidbody* b) {
+    const auto all = static_cast<std::uint32_t>(RigidbodyConstraints::FreezePosition);
+    return (static_cast<std::uint32_t>(b->constraints()) & all) == all;
+}
+
+inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
+}
+
+inline geom::WorldShape SphereShape(Vector3 c, float r) {
+    geom::WorldShape s;
+    s.type = Collider::Shape::Sphere;
+    s.c = c;
+    s.r = r;
+    return s;
+}
+
+// Where the contact points of a stopped body may come within of another surface.
+inline float StopGap(float contactOffset) { return contactOffset * 0.5f; }
+
+} // namespace
+
+// --- registration ---
+
+PhysicsWorld::PhysicsWorld(World& world, const Settings& settings) : m_World(world), m_Settings(settings) {
+    if (m_Settings.solverIterations < 1) m_Settings.solverIterations = 1;
+    world.SetPhysics(this);
+    for (Rigidbody* b : world.FindObjectsOfType<Rigidbody>()) AddBody(b);
+    for (Collider* c : world.FindObjectsOfType<Collider>()) AddCollider(c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Rigidbody* b : m_Bodies)
+        if (b) {
+            b->m_World = nullptr;
+            b->m_Index = -1;
+            b->m_Sphere = nullptr;
+        }
+    for (Collider* c : m_Colliders)
+        if (c) {
+            c->m_World = nullptr;
+            c->m_Index = -1;
+            c->m_Body = nullptr;
+        }
+    if (m_World.physics() == this) m_World.SetPhysics(nullptr);
+}
+
+PhysicsWorld* PhysicsWorld::Of(const World& world) { return dynamic_cast<PhysicsWorld*>(world.physics()); }
+
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(std::count_if(m_Bodies.begin(), m_Bodies.end(), [](auto* b) { return b != nullptr; }));
+}
+
+int PhysicsWorld::colliderCount() const {
+    return static_cast<int>(std::count_if(m_Colliders.begin(), m_Colliders.end(), [](auto* c) { return c != nullptr; }));
+}
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+    if (body->m_World == this) return;
+    body->m_World = this;
+    body->m_Index = static_cast<int>(m_Bodies.size());
+    m_Bodies.push_back(body);
+    body->PullPoseFromTransform();
+    LinkSphere(body);
+    m_OrderDirty = true;
+    m_GridDirty = true; // colliders on its object stop being table geometry
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+    if (body->m_World != this) return;
+    m_Bodies[static_cast<size_t>(body->m_Index)] = nullptr;
+    for (Collider* c : m_Colliders)
+        if (c && c->m_Body == body) c->m_Body = nullptr;
+    body->m_World = nullptr;
+    body->m_Index = -1;
+    body->m_Sphere = nullptr;
+    m_NeedsCompaction = true;
+    m_OrderDirty = true;
+    m_GridDirty = true;
+}
+
+void PhysicsWorld::LinkSphere(Rigidbody* body) {
+    body->m_Sphere = nullptr;
+    for (const auto& comp : body->gameObject()->components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || c->m_World != this) continue;
+        c->m_Body = body;
+        if (auto* s = dynamic_cast<SphereCollider*>(c); s && !body->m_Sphere) {
+            body->m_Sphere = s;
+            UpdateSphere(s);
+        }
+    }
+}
+
+void PhysicsWorld::AddCollider(Collider* collider) {
+    if (collider->m_World == this) return;
+    collider->m_World = this;
+    collider->m_Index = static_cast<int>(m_Colliders.size());
+    collider->m_Id = m_NextId++;
+    collider->m_Dirty = true;
+    collider->m_Body = nullptr;
+    m_Colliders.push_back(collider);
+    if (auto* b = collider->gameObject()->GetComponent<Rigidbody>(); b && b->m_World == this) LinkSphere(b);
+    m_OrderDirty = true;
+    m_GridDirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider* collider) {
+    if (collider->m_World != this) return;
+    m_Colliders[static_cast<size_t>(collider->m_Index)] = nullptr;
+    if (Rigidbody* b = collider->m_Body; b && b->m_Sphere == collider) {
+        b->m_Sphere = nullptr;
+        LinkSphere(b);
+        if (b->m_Sphere == collider) b->m_Sphere = nullptr;
+    }
+    // Forget its pairs without moving anything: a report may be under way.
+    for (auto* list : {&m_Pairs, &m_PrevPairs})
+        for (Pair& p : *list)
+            if (p.a == collider || p.b == collider) p.a = p.b = nullptr;
+    for (PairContact& pc : m_PairContacts)
+        if (pc.ca == collider || pc.cb == collider) pc.ca = pc.cb = nullptr;
+    collider->m_World = nullptr;
+    collider->m_Index = -1;
+    collider->m_Body = nullptr;
+    m_NeedsCompaction = true;
+    m_OrderDirty = true;
+    m_GridDirty = true;
+}
+
+void PhysicsWorld::ShapeChanged(Collider* collider) {
+    if (collider->m_Body) {
+        if (auto* s = dynamic_cast<SphereCollider*>(collider)) UpdateSphere(s);
+        m_OrderDirty = true; // enabled or not
+    } else {
+        m_GridDirty = true;
+    }
+}
+
+void PhysicsWorld::UpdateSphere(SphereCollider* s) const {
+    const Vector3 scale = s->transform()->lossyScale();
+    s->m_ScaledRadius = s->m_Radius * MaxAbs(scale);
+    s->m_ScaledCenter = Vector3::Scale(scale, s->m_Center);
+    s->m_Dirty = false;
+}
+
+void PhysicsWorld::Compact() {
+    std::erase(m_Bodies, nullptr);
+    for (size_t i = 0; i < m_Bodies.size(); ++i) m_Bodies[i]->m_Index = static_cast<int>(i);
+    std::erase(m_Colliders, nullptr);
+    for (size_t i = 0; i < m_Colliders.size(); ++i) m_Colliders[i]->m_Index = static_cast<int>(i);
+    std::erase_if(m_PrevPairs, [](const Pair& p) { return p.a == nullptr; });
+    m_NeedsCompaction = false;
+    m_OrderDirty = true;
+    m_GridDirty = true;
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (Collider* c : m_Colliders)
+        if (c) c->m_Dirty = true;
+    for (Rigidbody* b : m_Bodies)
+        if (b && b->m_Sphere) UpdateSphere(b->m_Sphere);
+    m_GridDirty = true;
+}
+
+// --- table geometry ---
+
+void PhysicsWorld::RefreshStatics() const {
+    m_Statics.clear();
+    m_StaticOfCollider.assign(m_Colliders.size(), -1);
+    for (size_t i = 0; i < m_Colliders.size(); ++i) {
+        Collider* c = m_Colliders[i];
+        if (!c || c->m_Body || !c->enabled()) continue;
+        const Transform* t = c->transform();
+        Static st{c, {}, {}};
+        geom::WorldShape& s = st.shape;
+        s.type = c->shape();
+        const Vector3 scale = t->lossyScale();
+        const Quaternion rot = t->rotation();
+        switch (c->shape()) {
+        case Collider::Shape::Sphere: {
+            auto* sc = static_cast<SphereCollider*>(c);
+            s.c = t->TransformPoint(sc->center());
+            s.r = sc->radius() * MaxAbs(scale);
+            break;
+        }
+        case Collider::Shape::Box: {
+            auto* bc = static_cast<BoxCollider*>(c);
+            s.c = t->TransformPoint(bc->center());
+            s.rot = rot;
+            s.inv = Quaternion::Inverse(rot);
+            s.axisAligned = IsIdentity(rot);
+            const Vector3 size = Vector3::Scale(scale, bc->size());
+            s.h = {Abs(size.x) * 0.5f, Abs(size.y) * 0.5f, Abs(size.z) * 0.5f};
+            break;
+        }
+        case Collider::Shape::Capsule: {
+            auto* cc = static_cast<CapsuleCollider*>(c);
+            const Vector3 center = t->TransformPoint(cc->center());
+            const int d = cc->direction();
+            const float axial = Abs(d == 0 ? scale.x : (d == 1 ? scale.y : scale.z));
+            const float ra = Abs(d == 0 ? scale.y : scale.x), rb = Abs(d == 2 ? scale.y : scale.z);
+            s.r = cc->radius() * (ra > rb ? ra : rb);
+            float half = cc->height() * axial * 0.5f - s.r;
+            if (half < 0) half = 0;
+            const Vector3 local = d == 0 ? Vector3::right() : (d == 1 ? Vector3::up() : Vector3::forward());
+            const Vector3 axis = rot * local;
+            s.a = center - axis * half;
+            s.b = center + axis * half;
+            break;
+        }
+        case Collider::Shape::Plane: {
+            auto* pc = static_cast<PlaneCollider*>(c);
+            const Vector3 p = t->position();
+            const float sx = Abs(scale.x), sz = Abs(scale.z);
+            s.y = p.y;
+            s.minX = p.x - pc->size().x * sx * 0.5f;
+            s.maxX = p.x + pc->size().x * sx * 0.5f;
+            s.minZ = p.z - pc->size().y * sz * 0.5f;
+            s.maxZ = p.z + pc->size().y * sz * 0.5f;
+            for (const PlaneCollider::Hole& h : pc->holes())
+                st.holes.push_back({p.x + h.center.x * sx, p.z + h.center.y * sz, h.radius * (sx > sz ? sx : sz)});
+            break;
+        }
+        case Collider::Shape::Cup: {
+            auto* cup = static_cast<CupCollider*>(c);
+            const Vector3 p = t->position();
+            const float sxz = Abs(scale.x) > Abs(scale.z) ? Abs(scale.x) : Abs(scale.z);
+            s.c = p;
+            s.r = cup->radius() * sxz;
+            s.floorY = p.y - cup->depth() * Abs(scale.y);
+            break;
+        }
+        }
+        c->m_Dirty = false;
+        m_StaticOfCollider[i] = static_cast<int>(m_Statics.size());
+        m_Statics.push_back(std::move(st));
+    }
+    for (Static& st : m_Statics) {
+        st.shape.holes = st.holes.data();
+        st.shape.holeCount = static_cast<int>(st.holes.size());
+        geom::ComputeBounds(st.shape);
+    }
+    m_StaticStamp.assign(m_Statics.size(), 0);
+    m_Stamp = 0;
+    BuildGrid();
+    m_GridDirty = false;
+}
+
+void PhysicsWorld::BuildGrid() const {
+    m_CellStart.clear();
+    m_CellItems.clear();
+    m_GridW = m_GridH = 0;
+    if (m_Statics.empty()) return;
+    float minX = m_Statics[0].shape.bounds.min.x, maxX = m_Statics[0].shape.bounds.max.x;
+    float minZ = m_Statics[0].shape.bounds.min.z, maxZ = m_Statics[0].shape.bounds.max.z;
+    for (const Static& st : m_Statics) {
+        minX = std::min(minX, st.shape.bounds.min.x);
+        maxX = std::max(maxX, st.shape.bounds.max.x);
+        minZ = std::min(minZ, st.shape.bounds.min.z);
+        maxZ = std::max(maxZ, st.shape.bounds.max.z);
+    }
+    // About a ball's size per cell; at most 256 cells a side however large the geometry.
+    float cell = 1.0f;
+    while ((maxX - minX) / cell > 255.0f || (maxZ - minZ) / cell > 255.0f) cell *= 2.0f;
+    m_GridCell = cell;
+    m_GridMinX = minX;
+    m_GridMinZ = minZ;
+    m_GridW = static_cast<int>((maxX - minX) / cell) + 1;
+    m_GridH = static_cast<int>((maxZ - minZ) / cell) + 1;
+    const auto cellRange = [&](const geom::Aabb& b, int& x0, int& x1, int& z0, int& z1) {
+        x0 = std::clamp(static_cast<int>((b.min.x - m_GridMinX) / cell), 0, m_GridW - 1);
+        x1 = std::clamp(static_cast<int>((b.max.x - m_GridMinX) / cell), 0, m_GridW - 1);
+        z0 = std::clamp(static_cast<int>((b.min.z - m_GridMinZ) / cell), 0, m_GridH - 1);
+        z1 = std::clamp(static_cast<int>((b.max.z - m_GridMinZ) / cell), 0, m_GridH - 1);
+    };
+    m_CellStart.assign(static_cast<size_t>(m_GridW * m_GridH + 1), 0);
+    for (const Static& st : m_Statics) {
+        int x0, x1, z0, z1;
+        cellRange(st.shape.bounds, x0, x1, z0, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) m_CellStart[static_cast<size_t>(z * m_GridW + x + 1)]++;
+    }
+    for (size_t i = 1; i < m_CellStart.size(); ++i) m_CellStart[i] += m_CellStart[i - 1];
+    m_CellItems.assign(static_cast<size_t>(m_CellStart.back()), 0);
+    std::vector<int> fill(m_CellStart.begin(), m_CellStart.end() - 1);
+    for (size_t si = 0; si < m_Statics.size(); ++si) {
+        int x0, x1, z0, z1;
+        cellRange(m_Statics[si].shape.bounds, x0, x1, z0, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) m_CellItems[static_cast<size_t>(fill[static_cast<size_t>(z * m_GridW + x)]++)] = static_cast<int>(si);
+    }
+}
+
+template <class Fn>
+void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn) const {
+    if (m_GridW == 0) return;
+    const float cell = m_GridCell;
+    const float gx = box.min.x - m_GridMinX, gz = box.min.z - m_GridMinZ;
+    const float hx = box.max.x - m_GridMinX, hz = box.max.z - m_GridMinZ;
+    if (hx < 0 || hz < 0 || gx > static_cast<float>(m_GridW) * cell || gz > static_cast<float>(m_GridH) * cell) return;
+    const int x0 = std::clamp(static_cast<int>(gx / cell), 0, m_GridW - 1);
+    const int x1 = std::clamp(static_cast<int>(hx / cell), 0, m_GridW - 1);
+    const int z0 = std::clamp(static_cast<int>(gz / cell), 0, m_GridH - 1);
+    const int z1 = std::clamp(static_cast<int>(hz / cell), 0, m_GridH - 1);
+    if (++m_Stamp == 0) {
+        std::fill(m_StaticStamp.begin(), m_StaticStamp.end(), 0u);
+        m_Stamp = 1;
+    }
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const size_t cellIndex = static_cast<size_t>(z * m_GridW + x);
+            for (int k = m_CellStart[cellIndex]; k < m_CellStart[cellIndex + 1]; ++k) {
+                const int si = m_CellItems[static_cast<size_t>(k)];
+                if (m_StaticStamp[static_cast<size_t>(si)] == m_Stamp) continue;
+                m_StaticStamp[static_cast<size_t>(si)] = m_Stamp;
+                if (m_Statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
+            }
+        }
+}
+
+geom::WorldShape PhysicsWorld::BodySphereShape(const Rigidbody* body) const {
+    geom::WorldShape s;
+    s.type = Collider::Shape::Sphere;
+    const SphereCollider* sc = body->m_Sphere;
+    s.c = IsZero(sc->m_ScaledCenter) ? body->m_Position : body->m_Position + body->m_Rotation * sc->m_ScaledCenter;
+    s.r = sc->m_ScaledRadius;
+    geom::ComputeBounds(s);
+    return s;
+}
+
+bool PhysicsWorld::Awake(const Collider* c) { return c->m_Body && !c->m_Body->m_Sleeping; }
+
+// --- the step ---
+
+void PhysicsWorld::Simulate(float dt) {
+    if (!(dt > 0) || m_Simulating) return;
+    m_Simulating = true;
+    m_Dt = dt;
+    ++m_Steps;
+    if (m_NeedsCompaction) Compact();
+    if (m_GridDirty) RefreshStatics();
+    m_Parents.clear();
+
+    const size_t n = m_Bodies.size();
+    m_StartPosition.resize(n);
+    m_Advance.resize(n);
+    m_Spheres.resize(n);
+    m_StaticPairsBegin.resize(n);
+    m_StaticPairsEnd.resize(n);
+
+    // 1. Bodies moved through their Transform; 2. velocities.
+    const Vector3 g = m_Settings.gravity * dt;
+    for (size_t i = 0; i < n; ++i) {
+        Rigidbody* b = m_Bodies[i];
+        const Transform* t = b->transform();
+        if (t->localPosition() != b->m_SyncedLocalPosition || t->localRotation() != b->m_SyncedLocalRotation) {
+            b->PullPoseFromTransform();
+            b->WakeUp();
+        }
+        m_StartPosition[i] = b->m_Position;
+        if (b->m_Sphere && b->m_Sphere->enabled()) {
+            const SphereCollider* sc = b->m_Sphere;
+            m_Spheres[i] = {IsZero(sc->m_ScaledCenter) ? b->m_Position : b->m_Position + b->m_Rotation * sc->m_ScaledCenter,
+                            sc->m_ScaledRadius, b->m_Sphere};
+        } else {
+            m_Spheres[i] = {b->m_Position, 0, nullptr};
+        }
+        if (b->m_Sleeping || b->m_IsKinematic) continue;
+        Vector3 v = b->m_Velocity;
+        if (b->m_UseGravity) v += g;
+        if (b->m_Drag > 0) v = v / (1.0f + b->m_Drag * dt);
+        b->m_Velocity = MaskPosition(v, b->m_Constraints);
+        Vector3 w = b->m_AngularVelocity;
+        if (!IsZero(w)) {
+            if (b->m_AngularDrag > 0) w = w / (1.0f + b->m_AngularDrag * dt);
+            const float w2 = w.SqrMagnitude();
+            const float maxW = b->m_MaxAngularVelocity;
+            if (w2 > maxW * maxW) w = w * (maxW / std::sqrt(w2));
+            b->m_AngularVelocity = MaskRotation(w, b->m_Constraints);
+        }
+    }
+
+    DetectContacts();
+    SolveVelocities();
+    AdvancePositions(dt);
+    SeparateOverlaps();
+
+    // 6. Poses out; quiet bodies fall asleep.
+    for (size_t i = 0; i < n; ++i) {
+        Rigidbody* b = m_Bodies[i];
+        if (b->m_Position != m_StartPosition[i] || b->m_PoseDirty) WritePose(b);
+        if (b->m_Sleeping || b->m_IsKinematic) continue;
+        const float e = 0.5f * (b->m_Velocity.SqrMagnitude() + b->m_AngularVelocity.SqrMagnitude());
+        if (e < b->m_SleepThreshold) {
+            b->m_LowEnergyTime += dt;
+            if (b->m_LowEnergyTime >= Rigidbody::sleepDelay) b->Sleep();
+        } else {
+            b->m_LowEnergyTime = 0;
+        }
+    }
+
+    DeliverReports();
+    std::swap(m_Pairs, m_PrevPairs);
+    m_Simulating = false;
+}
+
+const PhysicsWorld::Parent& PhysicsWorld::ParentPose(const Transform* parent) {
+    for (const Parent& p : m_Parents)
+        if (p.transform == parent) return p;
+    Parent p{parent, parent->position(), parent->rotation(), {}, parent->lossyScale()};
+    p.inverse = Quaternion::Inverse(p.rotation);
+    m_Parents.push_back(p);
+    return m_Parents.back();
+}
+
+void PhysicsWorld::WritePose(Rigidbody* b) {
+    Transform* t = b->transform();
+    const Transform* parent = t->parent();
+    if (!parent) {
+        t->SetLocalPosition(b->m_Position);
+        t->SetLocalRotation(b->m_Rotation);
+    } else {
+        const Parent& p = ParentPose(parent);
+        Vector3 local = b->m_Position - p.position;
+        Quaternion rot = b->m_Rotation;
+        if (!IsIdentity(p.rotation)) {
+            local = p.inverse * local;
+            rot = p.inverse * rot;
+        }
+        if (p.scale != Vector3::one()) {
+            const auto safeDiv = [](float a, float s) { return s == 0 ? 0.0f : a / s; };
+            local = {safeDiv(local.x, p.scale.x), safeDiv(local.y, p.scale.y), safeDiv(local.z, p.scale.z)};
+        }
+        t->SetLocalPosition(local);
+        t->SetLocalRotation(rot);
+    }
+    b->m_SyncedLocalPosition = t->localPosition();
+    b->m_SyncedLocalRotation = t->localRotation();
+    b->m_PoseDirty = false;
+}
+
+// Candidate sphere pairs from a sweep along x over the bodies' boxes: at the start positions,
+// or over the whole motion of the step (swept).
+void PhysicsWorld::SweepCandidates(bool swept) {
+    if (m_OrderDirty) {
+        m_Order.clear();
+        for (size_t i = 0; i < m_Bodies.size(); ++i)
+            if (m_Bodies[i]->m_Sphere && m_Bodies[i]->m_Sphere->enabled()) m_Order.push_back(static_cast<int>(i));
+        m_OrderDirty = false;
+    }
+    const float off = m_Settings.contactOffset;
+    const auto box = [&](int i, geom::Aabb& out) {
+        const BodySphere& s = m_Spheres[static_cast<size_t>(i)];
+        const float e = s.r + off;
+        Vector3 lo = s.c, hi = s.c;
+        if (swept) {
+            const Rigidbody* b = m_Bodies[static_cast<size_t>(i)];
+            if (!b->m_Sleeping && !b->m_IsKinematic) {
+                const Vector3 end = s.c + b->m_Velocity * m_Dt;
+                lo = {std::min(lo.x, end.x), std::min(lo.y, end.y), std::min(lo.z, end.z)};
+                hi = {std::max(hi.x, end.x), std::max(hi.y, end.y), std::max(hi.z, end.z)};
+            }
+        }
+        out = {{lo.x - e, lo.y - e, lo.z - e}, {hi.x + e, hi.y + e, hi.z + e}};
+    };
+    const size_t count = m_Order.size();
+    m_OrderKey.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        geom::Aabb b;
+        box(m_Order[k], b);
+        m_OrderKey[k] = b.min.x;
+    }
+    // Insertion sort: the order changes little from one step to the next.
+    for (size_t k = 1; k < count; ++k) {
+        const int idx = m_Order[k];
+        const float key = m_OrderKey[k];
+        size_t j = k;
+        while (j > 0 && m_OrderKey[j - 1] > key) {
+            m_Order[j] = m_Order[j - 1];
+            m_OrderKey[j] = m_OrderKey[j - 1];
+            --j;
+        }
+        m_Order[j] = idx;
+        m_OrderKey[j] = key;
+    }
+    m_Candidates.clear();
+    for (size_t k = 0; k < count; ++k) {
+        const int i = m_Order[k];
+        geom::Aabb bi;
+        box(i, bi);
+        const bool awakeI = !m_Bodies[static_cast<size_t>(i)]->m_Sleeping;
+        for (size_t l = k + 1; l < count && m_OrderKey[l] <= bi.max.x; ++l) {
+            const int j = m_Order[l];
+            if (!awakeI && m_Bodies[static_cast<size_t>(j)]->m_Sleeping) continue;
+            geom::Aabb bj;
+            box(j, bj);
+            if (bi.Overlaps(bj)) m_Candidates.emplace_back(i, j);
+        }
+    }
+}
+
+void PhysicsWorld::DetectContacts() {
+    m_PairContacts.clear();
+    m_Points.clear();
+    m_Solver.clear();
+    m_Pairs.clear();
+    const float off = m_Settings.contactOffset;
+    const float bounce = m_Settings.bounceThreshold;
+
+    const auto addPair = [&](Collider* c1, Collider* c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1) {
+        // Side a is the collider added first.
+        const bool firstIsA = c1->m_Id < c2->m_Id;
+        Collider* ca = firstIsA ? c1 : c2;
+        Collider* cb = firstIsA ? c2 : c1;
+        const bool flip = normalsTowardsC1 != firstIsA;
+        Rigidbody* ba = ca->m_Body;
+        Rigidbody* bb = cb->m_Body;
+        const Vector3 va = ba ? ba->m_Velocity : Vector3{};
+        const Vector3 vb = bb ? bb->m_Velocity : Vector3{};
+        const auto inv = [](const Rigidbody* b) {
+            return (!b || b->m_Sleeping || FrozenInPlace(b)) ? 0.0f : b->inverseMass();
+        };
+        const float e = PhysicsMaterial::CombinedBounciness(ca->sharedMaterial().get(), cb->sharedMaterial().get());
+        PairContact pc{ca, cb, ba ? ba->m_Index : -1, bb ? bb->m_Index : -1, static_cast<int>(m_Points.size()), count,
+                       va - vb, 0, pts[0].separation};
+        const int pairIndex = static_cast<int>(m_PairContacts.size());
+        for (int k = 0; k < count; ++k) {
+            const Vector3 nrm = flip ? -pts[k].normal : pts[k].normal;
+            m_Points.push_back({pts[k].point, nrm, pts[k].separation, ca, cb});
+            if (pts[k].separation < pc.separation) pc.separation = pts[k].separation;
+            const float vn = Vector3::Dot(va - vb, nrm);
+            const float target = vn < -bounce ? -e * vn : 0.0f;
+            m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, inv(ba), inv(bb), target, 0, pts[k].separation});
+        }
+        m_PairContacts.push_back(pc);
+        m_Pairs.push_back({PairKey(ca->m_Id, cb->m_Id), ca, cb, pairIndex});
+    };
+
+    // Balls against balls. A sleeping ball that an awake one presses on wakes first.
+    SweepCandidates(false);
+    for (const auto& [i, j] : m_Candidates) {
+        Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
+        Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
+        if (bi->m_Sleeping == bj->m_Sleeping) continue;
+        const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
+        const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
+        geom::ContactOut pt[2];
+        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        const float vn = Vector3::Dot(bi->m_Velocity - bj->m_Velocity, pt[0].normal);
+        if (vn < 0) (bi->m_Sleeping ? bi : bj)->WakeUp();
+    }
+    for (const auto& [i, j] : m_Candidates) {
+        Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
+        Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
+        if (bi->m_Sleeping && bj->m_Sleeping) continue;
+        const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
+        const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
+        geom::ContactOut pt[2];
+        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        addPair(si.sphere, sj.sphere, pt, 1, true);
+    }
+
+    // Balls against the table.
+    for (size_t i = 0; i < m_Bodies.size(); ++i) {
+        const Rigidbody* b = m_Bodies[i];
+        m_StaticPairsBegin[i] = m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());
+        const BodySphere& s = m_Spheres[i];
+        if (!s.sphere || b->m_Sleeping) continue;
+        const float e = s.r + off;
+        const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
+        ForStaticsNear(box, [&](int si) {
+            const Static& st = m_Statics[static_cast<size_t>(si)];
+            geom::ContactOut pt[2];
+            const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
+            if (count > 0) addPair(s.sphere, st.collider, pt, count, true);
+        });
+        m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());
+    }
+
+    // Pairs with no awake side keep their contact as it was.
+    for (const Pair& p : m_PrevPairs)
+        if (p.a && !Awake(p.a) && !Awake(p.b)) m_Pairs.push_back({p.key, p.a, p.b, -1});
+    std::sort(m_Pairs.begin(), m_Pairs.end());
+}
+
+void PhysicsWorld::SolveVelocities() {
+    if (m_Solver.empty()) return;
+    const auto velocity = [&](int i) -> Vector3& { return m_Bodies[static_cast<size_t>(i)]->m_Velocity; };
+    for (int iter = 0; iter < m_Settings.solverIterations; ++iter) {
+        float largest = 0;
+        for (Solver& s : m_Solver) {
+            const float w = s.invA + s.invB;
+            if (w == 0) continue;
+            const Vector3 va = s.a >= 0 ? velocity(s.a) : Vector3{};
+            const Vector3 vb = s.b >= 0 ? velocity(s.b) : Vector3{};
+            const float vn = Vector3::Dot(va - vb, s.n);
+            float lambda = (s.target - vn) / w;
+            const float total = s.impulse + lambda > 0 ? s.impulse + lambda : 0.0f;
+            lambda = total - s.impulse;
+            if (lambda == 0) continue;
+            s.impulse = total;
+            if (s.invA > 0) {
+                Rigidbody* b = m_Bodies[static_cast<size_t>(s.a)];
+                b->m_Velocity = MaskPosition(va + s.n * (lambda * s.invA), b->m_Constraints);
+            }
+            if (s.invB > 0) {
+                Rigidbody* b = m_Bodies[static_cast<size_t>(s.b)];
+                b->m_Velocity = MaskPosition(vb - s.n * (lambda * s.invB), b->m_Constraints);
+            }
+            const float mag = lambda < 0 ? -lambda : lambda;
+            if (mag > largest) largest = mag;
+        }
+        if (largest < 1e-7f) break;
+    }
+    for (const Solver& s : m_Solver) m_PairContacts[static_cast<size_t>(s.pair)].impulse += s.impulse;
+}
+
+void PhysicsWorld::AdvancePositions(float dt) {
+    const size_t n = m_Bodies.size();
+    const float off = m_Settings.contactOffset;
+    const float stop = StopGap(off);
+    for (size_t i = 0; i < n; ++i) m_Advance[i] = 1;
+
+    // Balls against balls: where along the step would each pair first come within `stop`?
+    SweepCandidates(true);
+    for (const auto& [i, j] : m_Candidates) {
+        const Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
+        const Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
+        const bool mi = !bi->m_Sleeping && !bi->m_IsKinematic, mj = !bj->m_Sleeping && !bj->m_IsKinematic;
+        const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
+        const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
+        const Vector3 p = si.c - sj.c;
+        const float reach = si.r + sj.r;
+        const float c0 = p.SqrMagnitude();
+        if (c0 < (reach + off) * (reach + off)) continue; // in contact: the response handles it
+        const Vector3 delta = ((mi ? bi->m_Velocity : Vector3{}) - (mj ? bj->m_Velocity : Vector3{})) * dt;
+        const float b = Vector3::Dot(p, delta);
+        if (b >= 0) continue;
+        const float a = delta.SqrMagnitude();
+        const float R = reach + stop;
+        const float c = c0 - R * R;
+        const float disc = b * b - a * c;
+        if (disc < 0) continue;
+        const float t = (-b - std::sqrt(disc)) / a;
+        if (t >= 1) continue;
+        const float f = t > 0 ? t : 0.0f;
+        if (mi && f < m_Advance[static_cast<size_t>(i)]) m_Advance[static_cast<size_t>(i)] = f;
+        if (mj && f < m_Advance[static_cast<size_t>(j)]) m_Advance[static_cast<size_t>(j)] = f;
+    }
+
+    // Balls against the table.
+    for (size_t i = 0; i < n; ++i) {
+        Rigidbody* b = m_Bodies[i];
+        const BodySphere& s = m_Spheres[i];
+        if (!s.sphere || b->m_Sleeping || b->m_IsKinematic) continue;
+        const Vector3 disp = b->m_Velocity * dt;
+        const float len = disp.Magnitude();
+        if (len <= 1e-9f) continue;
+        const Vector3 dir = disp / len;
+        const Vector3 end = s.c + disp;
+        const float e = s.r + off;
+        const geom::Aabb box{{std::min(s.c.x, end.x) - e, std::min(s.c.y, end.y) - e, std::min(s.c.z, end.z) - e},
+                             {std::max(s.c.x, end.x) + e, std::max(s.c.y, end.y) + e, std::max(s.c.z, end.z) + e}};
+        const int begin = m_StaticPairsBegin[i], finish = m_StaticPairsEnd[i];
+        ForStaticsNear(box, [&](int si) {
+            const Static& st = m_Statics[static_cast<size_t>(si)];
+            for (int k = begin; k < finish; ++k) {
+                const PairContact& pc = m_PairContacts[static_cast<size_t>(k)];
+                if (pc.ca == st.collider || pc.cb == st.collider) return; // touching already
+            }
+            float t;
+            Vector3 nrm;
+            if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
+            const float f = t / len;
+            if (f < m_Advance[i]) m_Advance[i] = f;
+        });
+    }
+
+    for (size_t i = 0; i < n; ++i) {
+        Rigidbody* b = m_Bodies[i];
+        if (b->m_Sleeping || b->m_IsKinematic) continue;
+        const float f = m_Advance[i];
+        if (!IsZero(b->m_Velocity)) b->m_Position = b->m_Position + b->m_Velocity * (dt * f);
+        const Vector3 w = b->m_AngularVelocity;
+        if (!IsZero(w)) {
+            // q' = q + dt/2 (0, w) q
+            const Quaternion& q = b->m_Rotation;
+            const Quaternion spin = Quaternion{w.x, w.y, w.z, 0} * q;
+            const float h = 0.5f * dt * f;
+            b->m_Rotation = Quaternion{q.x + spin.x * h, q.y + spin.y * h, q.z + spin.z * h, q.w + spin.w * h}.Normalized();
+            b->m_PoseDirty = true;
+        }
+    }
+}
+
+void PhysicsWorld::SeparateOverlaps() {
+    if (m_Solver.empty()) return;
+    const auto moved = [&](int i) {
+        return i >= 0 ? m_Bodies[static_cast<size_t>(i)]->m_Position - m_StartPosition[static_cast<size_t>(i)] : Vector3{};
+    };
+    for (int iter = 0; iter < 2; ++iter) {
+        bool any = false;
+        for (const Solver& s : m_Solver) {
+            const float w = s.invA + s.invB;
+            if (w == 0) continue;
+            const float sep = s.separation + Vector3::Dot(moved(s.a) - moved(s.b), s.n);
+            if (sep >= -1e-6f) continue;
+            const float push = -sep / w;
+            if (s.invA > 0) {
+                Rigidbody* b = m_Bodies[static_cast<size_t>(s.a)];
+                b->m_Position = b->m_Position + MaskPosition(s.n * (push * s.invA), b->m_Constraints);
+            }
+            if (s.invB > 0) {
+                Rigidbody* b = m_Bodies[static_cast<size_t>(s.b)];
+                b->m_Position = b->m_Position - MaskPosition(s.n * (push * s.invB), b->m_Constraints);
+            }
+            any = true;
+        }
+        if (!any) break;
+    }
+}
+
+// --- reports ---
+
+namespace {
+
+void Send(GameObject* go, const Collision& c) {
+    if (!go->activeInHierarchy()) return;
+    const auto& comps = go->components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (b && !b->destroyRequested() && b->isActiveAndEnabled()) b->OnCollisionEnter(c);
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::DeliverReports() {
+    size_t j = 0;
+    for (size_t i = 0; i < m_Pairs.size(); ++i) {
+        const Pair p = m_Pairs[i];
+        while (j < m_PrevPairs.size() && m_PrevPairs[j].key < p.key) ++j;
+        const bool existed = j < m_PrevPairs.size() && m_PrevPairs[j].key == p.key && m_PrevPairs[j].a;
+        if (existed || p.contact < 0 || !p.a) continue;
+        const PairContact pc = m_PairContacts[static_cast<size_t>(p.contact)];
+        if (!pc.ca || !pc.cb) continue;
+        Vector3 impulse;
+        for (int k = 0; k < pc.pointCount; ++k) {
+            const Solver& s = m_Solver[static_cast<size_t>(pc.firstPoint + k)];
+            impulse += s.n * s.impulse;
+        }
+        ++m_Reports;
+        Collider* ca = pc.ca;
+        Collider* cb = pc.cb;
+        GameObject* ga = ca->gameObject();
+        GameObject* gb = cb->gameObject();
+        Collision forA{cb, cb->m_Body, gb, gb->transform(), pc.relativeVelocity, impulse,
+                       std::span<const ContactPoint>(m_Points.data() + pc.firstPoint, static_cast<size_t>(pc.pointCount))};
+        Send(ga, forA);
+        // The first report's handlers may have taken either side out of the world.
+        if (ca->m_World != this || cb->m_World != this) continue;
+        m_Flipped.clear();
+        for (int k = 0; k < pc.pointCount; ++k) {
+            const ContactPoint& cp = m_Points[static_cast<size_t>(pc.firstPoint + k)];
+            m_Flipped.push_back({cp.point, -cp.normal, cp.separation, cb, ca});
+        }
+        Collision forB{ca, ca->m_Body, ga, ga->transform(), -pc.relativeVelocity, -impulse,
+                       std::span<const ContactPoint>(m_Flipped.data(), m_Flipped.size())};
+        Send(gb, forB);
+    }
+}
+
+// --- queries ---
+
+void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
+                              std::vector<RaycastHit>& hits) const {
+    CastAll(origin, 0, direction, maxDistance, layerMask, hits);
+}
+
+void PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
+                                 std::vector<RaycastHit>& hits) const {
+    CastAll(origin, radius < 0 ? 0 : radius, direction, maxDistance, layerMask, hits);
+}
+
+void PhysicsWorld::CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
+                           std::vector<RaycastHit>& hits) const {
+    hits.clear();
+    const Vector3 d = direction.Normalized();
+    if (IsZero(d) || !(maxDistance >= 0)) return;
+    if (m_GridDirty) RefreshStatics();
+    for (size_t i = 0; i < m_Colliders.size(); ++i) {
+        Collider* c = m_Colliders[i];
+        if (!c || !c->enabled()) continue;
+        const int layer = c->layer();
+        if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
+        geom::WorldShape shape;
+        if (c->m_Body) {
+            if (c->m_Body->m_Sphere != c) continue;
+            shape = BodySphereShape(c->m_Body);
+        } else {
+            const int si = m_StaticOfCollider[i];
+            if (si < 0) continue;
+            shape = m_Statics[static_cast<size_t>(si)].shape;
+        }
+        float t = 0;
+        Vector3 nrm;
+        const geom::CastResult r = geom::Cast(origin, d, maxDistance, radius, shape, t, nrm);
+        if (r == geom::CastResult::Miss) continue;
+        RaycastHit h;
+        h.collider = c;
+        h.rigidbody = c->m_Body;
+        h.transform = c->transform();
+        if (r == geom::CastResult::Overlap) {
+            h.distance = 0;
+            h.point = {};
+            h.normal = -d;
+        } else {
+            h.distance = t;
+            h.normal = nrm;
+            h.point = origin + d * t - nrm * radius;
+        }
+        hits.push_back(h);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+size_t PhysicsWorld::MemoryBytes() const {
+    size_t bytes = sizeof(*this);
+    const auto add = [&](const auto& v) { bytes += v.capacity() * sizeof(v[0]); };
+    add(m_Bodies);
+    add(m_Colliders);
+    add(m_Statics);
+    for (const Static& st : m_Statics) add(st.holes);
+    add(m_StaticOfCollider);
+    add(m_CellStart);
+    add(m_CellItems);
+    add(m_StaticStamp);
+    add(m_Parents);
+    add(m_Spheres);
+    add(m_Order);
+    add(m_OrderKey);
+    add(m_Solver);
+    add(m_PairContacts);
+    add(m_Points);
+    add(m_Flipped);
+    add(m_Pairs);
+    add(m_PrevPairs);
+    add(m_Candidates);
+    add(m_StaticPairsBegin);
+    add(m_StaticPairsEnd);
+    add(m_StartPosition);
+    add(m_Advance);
+    add(m_CastScratch);
+    return bytes;
+}
+
+} // namespace eng

@@ -1,0 +1,208 @@
+#pragma once
+// The physics of one World, built for balls on a table: it moves the bodies a fixed step at a
+// time, finds their contacts with each other and with the table, answers each new contact
+// with the engine's own response (an impulse along the normal with the materials' bounciness,
+// and separation of overlapping bodies) and then reports it to both objects' behaviours. The
+// game replaces that response with its own for every ball contact (game/ball).
+//
+// One step (Simulate), in this order:
+//   1. bodies whose object was moved are put where their Transform says;
+//   2. velocities: gravity, then linear drag v /= (1 + drag dt); constraints;
+//   3. contacts at the start positions (surfaces closer than `contactOffset`), the response
+//      solved over them, waking sleeping bodies that are pushed;
+//   4. positions advance; a body never passes through another or through the table within
+//      the step: it stops where it would touch, keeping its velocity, and the contact is found
+//      at the start of the next step;
+//   5. overlaps left over are separated;
+//   6. poses are written to the Transforms, quiet bodies fall asleep;
+//   7. contact-enter reports for the pairs that were not in contact at the previous step.
+// Dynamic bodies collide through a sphere (the balls); every other collider is table geometry.
+// The same inputs give the same bits: fixed iteration orders, no allocation after warm-up,
+// only + - * / and sqrt.
+
+#include "engine/core/World.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/Shapes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class Collider;
+class Rigidbody;
+class SphereCollider;
+class PlaneCollider;
+
+class PhysicsWorld final : public PhysicsSimulation {
+public:
+    struct Settings {
+        // 9.81 m/s^2 in table units (0.1 m).
+        Vector3 gravity{0, -98.1f, 0};
+        // Surfaces closer than this are in contact.
+        float contactOffset = 0.01f;
+        // Below this approach speed a contact does not bounce (a resting ball stays put).
+        float bounceThreshold = 1.0f;
+        int solverIterations = 6;
+    };
+
+    // Installs itself as `world`'s physics and takes in the colliders and bodies already there.
+    explicit PhysicsWorld(World& world) : PhysicsWorld(world, Settings{}) {}
+    PhysicsWorld(World& world, const Settings& settings);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics installed in `world`, or none.
+    static PhysicsWorld* Of(const World& world);
+
+    World& world() const { return m_World; }
+    const Settings& settings() const { return m_Settings; }
+    Vector3 gravity() const { return m_Settings.gravity; }
+    void SetGravity(Vector3 g) { m_Settings.gravity = g; }
+
+    void Simulate(float dt) override;
+
+    // Every collider the cast meets within maxDistance, nearest first (ties in the order the
+    // colliders were added). A sphere cast reports a collider that already overlaps the start
+    // sphere at distance 0 with a zero point and the normal opposite to the direction; a ray
+    // starting inside a collider does not see it. Disabled colliders and layers outside the
+    // mask are skipped. Results are appended to `hits` after clearing it.
+    void RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
+                    std::vector<RaycastHit>& hits) const;
+    void SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
+                       std::vector<RaycastHit>& hits) const;
+
+    // Re-reads every table collider's world shape from its Transform (after moving table
+    // geometry; colliders read it themselves when added and when a setting changes).
+    void SyncTransforms();
+
+    // Counters, for tests and benchmarks.
+    std::uint64_t stepCount() const { return m_Steps; }
+    std::uint64_t reportCount() const { return m_Reports; }
+    int bodyCount() const;
+    int colliderCount() const;
+    // Bytes held by the world's own lists and scratch space (not the components).
+    size_t MemoryBytes() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class SphereCollider;
+
+    // One contact point under the response, between the bodies of two colliders (-1: none,
+    // table geometry). The normal points towards side a.
+    struct Solver {
+        int a, b;
+        int pair;
+        Vector3 n;
+        float invA, invB;
+        float target;    // normal relative velocity wanted after the response
+        float impulse;   // accumulated along n
+        float separation;
+    };
+    // A pair of colliders in contact this step; side a is the one added first (lower id).
+    struct PairContact {
+        Collider* ca;
+        Collider* cb;
+        int bodyA, bodyB;
+        int firstPoint, pointCount;  // in m_Points, seen from side a
+        Vector3 relativeVelocity;    // a minus b, before the response
+        float impulse;               // total along the normals, towards a
+        float separation;            // smallest of the points
+    };
+    struct Parent {
+        const Transform* transform;
+        Vector3 position;
+        Quaternion rotation, inverse;
+        Vector3 scale;
+    };
+    struct Pair {
+        std::uint64_t key;  // (lower id << 32) | higher id
+        Collider* a;
+        Collider* b;
+        int contact;        // index in m_PairContacts, or -1 for a pair at rest carried over
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider);
+    void LinkSphere(Rigidbody* body);
+    void ShapeChanged(Collider* collider);
+
+    void Compact();
+    void RefreshStatics() const;
+    void BuildGrid() const;
+    void UpdateSphere(SphereCollider* sphere) const;
+    void RefreshParentPose(Rigidbody* body);
+    void WritePose(Rigidbody* body);
+    void DetectContacts();
+    void SolveVelocities();
+    void AdvancePositions(float dt);
+    void SeparateOverlaps();
+    void DeliverReports();
+    template <class Fn>
+    void ForStaticsNear(const geom::Aabb& box, Fn&& fn) const;
+    void CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
+                 std::vector<RaycastHit>& hits) const;
+    geom::WorldShape BodySphereShape(const Rigidbody* body) const;
+    const Parent& ParentPose(const Transform* parent);
+    void SweepCandidates(bool swept);
+    static bool Awake(const Collider* c);
+
+    World& m_World;
+    Settings m_Settings;
+    float m_Dt = 0;
+    std::uint64_t m_Steps = 0;
+    std::uint64_t m_Reports = 0;
+    std::uint32_t m_NextId = 1;
+    bool m_Simulating = false;
+    bool m_NeedsCompaction = false;
+    mutable bool m_GridDirty = true;
+    bool m_OrderDirty = true;
+
+    std::vector<Rigidbody*> m_Bodies;     // registration order; holes until compaction
+    std::vector<Collider*> m_Colliders;   // registration order; holes until compaction
+
+    // Table geometry: world shapes and a uniform grid over the table (x, z) listing, per cell,
+    // the statics within reach of a sphere whose centre is in the cell.
+    struct Static {
+        Collider* collider;
+        geom::WorldShape shape;
+        std::vector<geom::Hole> holes; // a bed's holes in world space
+    };
+    mutable std::vector<Static> m_Statics;
+    mutable std::vector<int> m_StaticOfCollider;  // collider slot -> index in m_Statics, or -1
+    mutable float m_GridMinX = 0, m_GridMinZ = 0, m_GridCell = 1;
+    mutable int m_GridW = 0, m_GridH = 0;
+    mutable std::vector<int> m_CellStart;  // CSR: m_CellItems[m_CellStart[c] .. m_CellStart[c + 1])
+    mutable std::vector<int> m_CellItems;
+    mutable std::vector<std::uint32_t> m_StaticStamp; // de-duplicates statics met in several cells
+    mutable std::uint32_t m_Stamp = 0;
+
+    // Per step (capacity kept between steps).
+    std::vector<Parent> m_Parents;
+    struct BodySphere {
+        Vector3 c;
+        float r;
+        SphereCollider* sphere; // none: the body has no enabled sphere
+    };
+    std::vector<BodySphere> m_Spheres;  // per body slot, at the start of the step
+    std::vector<int> m_Order;           // bodies with spheres, sorted by min x (sweep and prune)
+    std::vector<float> m_OrderKey;
+    std::vector<Solver> m_Solver;
+    std::vector<PairContact> m_PairContacts;
+    std::vector<ContactPoint> m_Points;
+    std::vector<ContactPoint> m_Flipped;
+    std::vector<Pair> m_Pairs, m_PrevPairs;
+    std::vector<std::pair<int, int>> m_Candidates;  // body slot pairs from the sweep
+    std::vector<int> m_StaticPairsBegin, m_StaticPairsEnd; // per body slot, into m_PairContacts
+    std::vector<Vector3> m_StartPosition;           // per body slot, at the start of the step
+    std::vector<float> m_Advance;                   // fraction of the step each body may move
+    mutable std::vector<RaycastHit> m_CastScratch;
+};
+
+} // namespace eng

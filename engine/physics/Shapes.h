@@ -1,0 +1,63 @@
+#pragma once
+// Internal to engine/physics: colliders in world space, and the two questions the world asks
+// of them - which contacts does a sphere have with a shape, and where does a moving sphere
+// (or a ray, radius 0) first touch it. Only + - * / and sqrt, so results are the same bits on
+// every platform.
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Collider.h"
+
+namespace eng::geom {
+
+struct Aabb {
+    Vector3 min, max;
+    bool Overlaps(const Aabb& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+               o.min.z <= max.z;
+    }
+};
+
+struct Hole {
+    float x = 0, z = 0, r = 0;
+};
+
+// One collider in world space. Which fields are used depends on `type`.
+struct WorldShape {
+    Collider::Shape type = Collider::Shape::Sphere;
+    Vector3 c;            // sphere and box centre; cup: (axis x, top y, axis z)
+    float r = 0;          // sphere, capsule and cup radius
+    Quaternion rot, inv;  // box orientation and its inverse
+    Vector3 h;            // box half extents
+    bool axisAligned = true;
+    Vector3 a, b;         // capsule segment
+    float y = 0;          // plane height
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0; // plane rectangle
+    const Hole* holes = nullptr;
+    int holeCount = 0;
+    float floorY = 0;     // cup floor
+    Aabb bounds;
+};
+
+void ComputeBounds(WorldShape& s);
+
+struct ContactOut {
+    Vector3 point;
+    Vector3 normal;  // unit, from the shape towards the sphere
+    float separation;
+};
+
+// The contacts of the sphere (centre c, radius r) with the shape whose separation is below
+// `margin`: at most two (a cup's wall and floor), written to out; returns how many.
+int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]);
+
+enum class CastResult { Miss, Hit, Overlap };
+
+// A sphere of radius R (0: a ray) moved from o along the unit direction d for up to maxDist.
+// Hit: the first touch, at distance t, with the shape's outward normal there. Overlap: the
+// sphere already intersects the shape at the start (only reported for R > 0; a ray starting
+// inside a shape does not see it). The bed is hit only from above and not over its holes; a
+// cup's wall ends square at its top.
+CastResult Cast(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& normal);
+
+} // namespace eng::geom
