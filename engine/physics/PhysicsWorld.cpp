@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/DMath.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CupCollider.h"
@@ -268,6 +269,14 @@ void PhysicsWorld::RefreshStatics() const {
             s.c = p;
             s.r = cup->radius() * sxz;
             s.floorY = p.y - cup->depth() * Abs(scale.y);
+            s.wallTop = p.y + cup->wallHeight() * Abs(scale.y);
+            const Vector2 m = cup->mouthDirection();
+            const float len = std::sqrt(m.x * m.x + m.y * m.y);
+            if (cup->mouthHalfAngle() > 0 && len > 0) {
+                s.mouthX = m.x / len;
+                s.mouthZ = m.y / len;
+                s.mouthCos = dmath::CosDeg(cup->mouthHalfAngle());
+            }
             break;
         }
         }

@@ -139,8 +139,11 @@ int CupContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOu
     const float d2 = dx * dx + dz * dz;
     if (d2 >= s.r * s.r) return 0; // outside the wall: under the bed, not in this pocket
     int n = 0;
-    if (c.y <= s.c.y) {
-        const float d = std::sqrt(d2);
+    const float d = std::sqrt(d2);
+    // Below the bed the wall goes all round; above it, as the pocket's back, not over the mouth.
+    const bool wall = c.y <= s.c.y ||
+                      (c.y <= s.wallTop && d > 1e-9f && (dx * s.mouthX + dz * s.mouthZ) / d <= s.mouthCos);
+    if (wall) {
         const float sep = (s.r - d) - r;
         if (sep < margin && d > 1e-9f) {
             const float ux = dx / d, uz = dz / d;
@@ -318,10 +321,13 @@ CastResult CastCup(Vector3 o, Vector3 d, float maxDist, float R, const WorldShap
             const float disc = b * b - a * cc;
             const float exitT = (-b + std::sqrt(disc > 0 ? disc : 0)) / a;
             const float y = o.y + d.y * exitT;
-            if (exitT >= 0 && exitT <= best && y >= s.floorY && y <= top) {
+            const float hx = o.x + d.x * exitT - s.c.x, hz = o.z + d.z * exitT - s.c.z;
+            // From inside, the pocket's back above the bed counts too (not over the mouth).
+            const bool back = (hx * s.mouthX + hz * s.mouthZ) / inner <= s.mouthCos;
+            const float wallTop = back && s.wallTop > top ? s.wallTop : top;
+            if (exitT >= 0 && exitT <= best && y >= s.floorY && y <= wallTop) {
                 hit = true;
                 best = exitT;
-                const float hx = o.x + d.x * exitT - s.c.x, hz = o.z + d.z * exitT - s.c.z;
                 n = Vector3{-hx, 0, -hz} / inner;
             }
         }
@@ -366,7 +372,9 @@ void ComputeBounds(WorldShape& s) {
         break;
     }
     case Collider::Shape::Plane: s.bounds = {{s.minX, s.y, s.minZ}, {s.maxX, s.y, s.maxZ}}; break;
-    case Collider::Shape::Cup: s.bounds = {{s.c.x - s.r, s.floorY, s.c.z - s.r}, {s.c.x + s.r, s.c.y, s.c.z + s.r}}; break;
+    case Collider::Shape::Cup:
+        s.bounds = {{s.c.x - s.r, s.floorY, s.c.z - s.r}, {s.c.x + s.r, s.wallTop > s.c.y ? s.wallTop : s.c.y, s.c.z + s.r}};
+        break;
     }
 }
 

@@ -36,6 +36,8 @@ struct WorldShape {
     const Hole* holes = nullptr;
     int holeCount = 0;
     float floorY = 0;     // cup floor
+    float wallTop = 0;    // cup: top of its back above the bed
+    float mouthX = 0, mouthZ = 0, mouthCos = 2; // cup: the back is open where dir . mouth > mouthCos
     Aabb bounds;
 };
 

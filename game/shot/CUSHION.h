@@ -28,25 +28,44 @@ enum class CUSHION : int {
 // The code's name as the log shows it ("BANKSHOT3"); empty for a value outside the table.
 constexpr const char* CushionName(CUSHION c) {
     switch (c) {
-    case CUSHION::BEGIN: return "BEGIN";
-    case CUSHION::BALL8_FOUL_HIT_8: return "BALL8_FOUL_HIT_8";
-    case CUSHION::BALL8_FOUL_HIT_OTHER: return "BALL8_FOUL_HIT_OTHER";
-    case CUSHION::BALL8_FOUL_NOTHIT_CUSHION: return "BALL8_FOUL_NOTHIT_CUSHION";
-    case CUSHION::BALL8_FOUL_NOTHIT: return "BALL8_FOUL_NOTHIT";
-    case CUSHION::BALL8_OPEN_IN_8: return "BALL8_OPEN_IN_8";
-    case CUSHION::BALL8_IN_WHITE: return "BALL8_IN_WHITE";
-    case CUSHION::BALL4_FOUL_HIT_OTHER: return "BALL4_FOUL_HIT_OTHER";
-    case CUSHION::BALL4_FOUL: return "BALL4_FOUL";
-    case CUSHION::FOUL: return "FOUL";
-    case CUSHION::TIMEOUT: return "TIMEOUT";
-    case CUSHION::NONE: return "NONE";
-    case CUSHION::CUSHION: return "CUSHION";
-    case CUSHION::BANKSHOT: return "BANKSHOT";
-    case CUSHION::BANKSHOT3: return "BANKSHOT3";
-    case CUSHION::DIRECT: return "DIRECT";
-    case CUSHION::ONE_CUSHION: return "ONE_CUSHION";
-    case CUSHION::TWO_CUSHION: return "TWO_CUSHION";
-    case CUSHION::END: return "END";
+    case CUSHION::BEGIN:
+        return "BEGIN";
+    case CUSHION::BALL8_FOUL_HIT_8:
+        return "BALL8_FOUL_HIT_8";
+    case CUSHION::BALL8_FOUL_HIT_OTHER:
+        return "BALL8_FOUL_HIT_OTHER";
+    case CUSHION::BALL8_FOUL_NOTHIT_CUSHION:
+        return "BALL8_FOUL_NOTHIT_CUSHION";
+    case CUSHION::BALL8_FOUL_NOTHIT:
+        return "BALL8_FOUL_NOTHIT";
+    case CUSHION::BALL8_OPEN_IN_8:
+        return "BALL8_OPEN_IN_8";
+    case CUSHION::BALL8_IN_WHITE:
+        return "BALL8_IN_WHITE";
+    case CUSHION::BALL4_FOUL_HIT_OTHER:
+        return "BALL4_FOUL_HIT_OTHER";
+    case CUSHION::BALL4_FOUL:
+        return "BALL4_FOUL";
+    case CUSHION::FOUL:
+        return "FOUL";
+    case CUSHION::TIMEOUT:
+        return "TIMEOUT";
+    case CUSHION::NONE:
+        return "NONE";
+    case CUSHION::CUSHION:
+        return "CUSHION";
+    case CUSHION::BANKSHOT:
+        return "BANKSHOT";
+    case CUSHION::BANKSHOT3:
+        return "BANKSHOT3";
+    case CUSHION::DIRECT:
+        return "DIRECT";
+    case CUSHION::ONE_CUSHION:
+        return "ONE_CUSHION";
+    case CUSHION::TWO_CUSHION:
+        return "TWO_CUSHION";
+    case CUSHION::END:
+        return "END";
     }
     return "";
 }

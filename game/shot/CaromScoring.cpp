@@ -7,7 +7,8 @@
 namespace carom {
 
 int CushionCount(const std::vector<int>& hitInfo) {
-    return static_cast<int>(std::count_if(hitInfo.begin(), hitInfo.end(), [](int e) { return e >= kCushionEntry; }));
+    return static_cast<int>(
+        std::count_if(hitInfo.begin(), hitInfo.end(), [](int e) { return e >= kCushionEntry; }));
 }
 
 CUSHION CheckCushion3(const std::vector<int>& hitInfo) {
@@ -22,8 +23,10 @@ CUSHION CheckCushion3(const std::vector<int>& hitInfo) {
         }
         int c = ColourIndex(entry);
         if (balls == 2) {
-            if (remaining <= 0) bank3 = true;
-            else if (remaining < 3) bank = true;
+            if (remaining <= 0)
+                bank3 = true;
+            else if (remaining < 3)
+                bank = true;
         }
         // Touching the same object ball again is not the second ball.
         if (c != last) balls -= 1;
@@ -64,19 +67,29 @@ CUSHION CheckBall4(const std::vector<int>& hitInfo, ResultCheckCount& limiter, i
         bool wasOpen = c == 2 ? red2open : red3open;
         (c == 2 ? red2open : red3open) = false;
         if (wasOpen && !red2open && !red3open) {
-            if (cushions == 0) direct = true;
-            else if (cushions == 1) one = true;
-            else if (cushions == 2) two = true;
-            else many = true;
+            if (cushions == 0)
+                direct = true;
+            else if (cushions == 1)
+                one = true;
+            else if (cushions == 2)
+                two = true;
+            else
+                many = true;
         }
     }
     CUSHION result;
-    if (red2open && red3open) result = CUSHION::BALL4_FOUL;
-    else if (many) result = threeFirst ? CUSHION::BANKSHOT3 : cushionFirst ? CUSHION::BANKSHOT : CUSHION::CUSHION;
-    else if (two) result = CUSHION::TWO_CUSHION;
-    else if (one) result = CUSHION::ONE_CUSHION;
-    else if (direct) result = CUSHION::DIRECT;
-    else result = CUSHION::NONE;
+    if (red2open && red3open)
+        result = CUSHION::BALL4_FOUL;
+    else if (many)
+        result = threeFirst ? CUSHION::BANKSHOT3 : cushionFirst ? CUSHION::BANKSHOT : CUSHION::CUSHION;
+    else if (two)
+        result = CUSHION::TWO_CUSHION;
+    else if (one)
+        result = CUSHION::ONE_CUSHION;
+    else if (direct)
+        result = CUSHION::DIRECT;
+    else
+        result = CUSHION::NONE;
     return limiter.SetResult(result, Limit);
 }
 

@@ -14,7 +14,9 @@ namespace carom {
 inline constexpr int kCushionEntry = 255;
 
 // Colour index of a ball number: 0 white, 1 yellow, 2 red, 3 second red.
-constexpr int ColourIndex(int ballNumber) { return ballNumber / 10; }
+constexpr int ColourIndex(int ballNumber) {
+    return ballNumber / 10;
+}
 int CushionCount(const std::vector<int>& hitInfo);
 
 // Three-cushion: both object balls, and at least three cushions before the second one.

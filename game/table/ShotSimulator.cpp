@@ -1,0 +1,154 @@
+#include "game/table/ShotSimulator.h"
+
+#include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/ball/BALL.h"
+#include "game/ball/U_Ball.h"
+#include "game/hud/U_HUD.h"
+#include "game/online/U_Photon.h"
+#include "game/scenes/MapScenes.h"
+#include "game/shot/U_Cue.h"
+#include "game/state/U_State.h"
+#include "game/table/D_MapBox.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/U_MapLoader.h"
+#include "game/table/U_MapSettings.h"
+#include "game/util/U_SceneList.h"
+
+#include <algorithm>
+
+using namespace eng;
+
+ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
+    m_World.MakeCurrent();
+    RegisterMapScenes(m_World);
+    GameObject* holder = m_World.CreateObject("Game");
+    m_World.Build([&] {
+        holder->AddComponent<U_State>();
+        holder->AddComponent<U_HUD>();
+        holder->AddComponent<U_Cue>();
+        holder->AddComponent<U_Ball8>();
+        holder->AddComponentWith<U_MapSettings>([](U_MapSettings& s) { s.LoadFromAssets(); });
+        holder->AddComponentWith<U_SceneList>([](U_SceneList& l) { l.m_Scenes = MapSceneNames(); });
+        holder->AddComponentWith<U_Photon>([&](U_Photon& p) { p.m_GameType.SetGameType(m_Options.type); });
+    });
+    m_World.CreateObject("MapLoader")->AddComponentWith<U_MapLoader>([&](U_MapLoader& l) { l.m_Type = m_Options.type; });
+    if (!T_BallPosition::HasInstance() || !D_MapBox::S()) return;
+    m_Rack = T_BallPosition::S();
+    m_Box = D_MapBox::S();
+    if (m_Rack->m_Balls.empty()) {
+        m_Rack = nullptr;
+        return;
+    }
+    if (m_Options.fixedStep) Time::SetFixedDeltaTime(*m_Options.fixedStep);
+    U_Ball8::S()->m_OnEvent = [this](const U_Ball8::Event& e) { m_Events.push_back({Time::State().time, e}); };
+    Rerack();
+}
+
+void ShotSimulator::Rerack() {
+    m_Rack->m_Random.Seed(m_Options.seed);
+    m_Box->m_Random.Seed(m_Options.seed);
+    m_Rack->StartBalls();
+    Settle();
+}
+
+void ShotSimulator::Settle() {
+    m_World.MakeCurrent();
+    const double until = m_World.time().time + 0.5;
+    while (m_World.time().time < until) m_Headless.Frame(m_Options.frameTime);
+}
+
+U_Ball* ShotSimulator::CueBall() const { return m_Rack->GetWhiteBall(); }
+
+bool ShotSimulator::PlaceBalls(const std::vector<std::pair<int, Vector2>>& balls) {
+    for (const auto& [number, at] : balls) {
+        const bool known = std::any_of(m_Rack->m_Balls.begin(), m_Rack->m_Balls.end(),
+                                       [n = number](const Ref<U_Ball>& b) { return b && b->m_BallNumber == n; });
+        if (!known) return false;
+    }
+    const float y = m_Box->m_Radius * 0.5f;
+    for (const Ref<U_Ball>& r : m_Rack->m_Balls) {
+        U_Ball* b = r.Get();
+        auto it = std::find_if(balls.begin(), balls.end(), [&](const auto& p) { return p.first == b->m_BallNumber; });
+        b->GO()->SetActive(it != balls.end());
+        if (it == balls.end()) continue;
+        b->SetPosition({it->second.x, y, it->second.y});
+        b->Stop();
+        if (Rigidbody* rb = b->Body()) rb->SetDrag(0);
+    }
+    Settle();
+    return true;
+}
+
+std::vector<ShotSimulator::BallState> ShotSimulator::State() const {
+    std::vector<BallState> out;
+    for (const Ref<U_Ball>& r : m_Rack->m_Balls)
+        if (U_Ball* b = r.Get()) out.push_back({b->m_BallNumber, b->Body()->position(), b->IsActive()});
+    return out;
+}
+
+ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
+    m_World.MakeCurrent();
+    Result result;
+    m_Events.clear();
+    m_Paths.clear();
+    U_Ball* cueBall = CueBall();
+    const BALL* rec = BALL::S();
+    if (!cueBall || !cueBall->IsActive() || !rec) {
+        result.balls = State();
+        result.stopped = true;
+        return result;
+    }
+    // What the cue does at the stroke: back the table up, shrink the balls a hair, power and
+    // spin from the HUD and the items; and what the recorder does at its shot start.
+    U_HUD* hud = U_HUD::S();
+    hud->m_CutFollow = stroke.cutFollow;
+    m_Rack->BackupBeforeShot();
+    m_Rack->SetRadius(rec->m_Ball3DRadius() - 0.0001f);
+    const float shotPower = std::max(stroke.power, 0.016f);
+    U_Cue* cue = U_Cue::S();
+    cue->m_Power = shotPower * (rec->m_MaxShotPower - 10 + 10 * rec->m_IA_Power);
+    cue->m_Spin = stroke.spin * (1 + 0.15f * rec->m_IA_Spin);
+    cue->m_Angle = stroke.angle;
+    cue->m_Target = cueBall;
+    U_Ball8* solver = U_Ball8::S();
+    solver->m_InPocketBalls.clear();
+    for (const Ref<U_Ball>& r : m_Rack->m_Balls) {
+        U_Ball* b = r.Get();
+        b->m_LastHitObj.Reset();
+        b->m_Proc = true;
+        b->m_Spin.Reset();
+        b->m_Spin.m_PrevHitPos = b->TR()->localPosition();
+        b->m_HitInfo.clear();
+        b->Body()->SetDrag(0);
+    }
+    cueBall->Storke(*cue);
+    U_State::S()->m_StrokeReady = false;
+
+    const std::uint64_t steps0 = m_Physics.stepCount();
+    const double t0 = m_World.time().time;
+    const auto record = [&] {
+        if (!m_Options.recordPaths) return;
+        std::vector<Vector3> frame;
+        for (const Ref<U_Ball>& r : m_Rack->m_Balls) frame.push_back(r->Body()->position());
+        m_Paths.push_back(std::move(frame));
+    };
+    record();
+    while (m_World.time().time - t0 < m_Options.maxSeconds) {
+        m_Headless.Frame(m_Options.frameTime);
+        record();
+        if (m_Rack->IsBallStoped()) {
+            result.stopped = true;
+            break;
+        }
+    }
+    // What the cue's result task does once the table is at rest.
+    m_Rack->StopAllBalls();
+    m_Rack->SleepAllBalls();
+    U_State::S()->m_StrokeReady = true;
+    for (const Event& e : m_Events) result.events.push_back({e.time - t0, e.e});
+    result.time = m_World.time().time - t0;
+    result.steps = m_Physics.stepCount() - steps0;
+    result.balls = State();
+    return result;
+}
