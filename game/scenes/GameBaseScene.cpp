@@ -169,12 +169,14 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
     eng::Label* cushion = Label(hudObj, "Pivot_LT/Cushion", {-460, 320, 0}, "0");
     eng::Label* average = Label(hudObj, "Pivot_LT/Average", {-360, 320, 0}, "0");
 
-    GameObject* bottom = Child(hudObj, "Pivot_Bottom", {0, -300, 0});
-    eng::Button* shot = Button(bottom, "Btn_Shot", {520, 0, 0}, {160, 90}, "SHOT");
+    // The bottom controller stands at the HUD's origin (it is away when its y is below -10);
+    // its controls sit along the bottom edge.
+    GameObject* bottom = Child(hudObj, "Pivot_Bottom");
+    eng::Button* shot = Button(bottom, "Btn_Shot", {520, -300, 0}, {160, 90}, "SHOT");
 
     // The spin control: the small marker, the enlarged control shown while dragging, the cue
     // model seen from behind.
-    GameObject* aimObj = Child(bottom, "Aim", {-520, 20, 0});
+    GameObject* aimObj = Child(bottom, "Aim", {-520, -280, 0});
     aimObj->AddComponent<eng::UIBoxCollider>()->size = {75, 75, 0};
     GameObject* point = Child(aimObj, "Point");
     GameObject* aimBig = Child(hudObj, "AimBig", {0, 0, 0});
@@ -189,7 +191,7 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
     aimBig->SetActive(false);
 
     // The cut/follow slider and its reset.
-    GameObject* sliderObj = Child(bottom, "ThrowSlider", {-330, 0, 0});
+    GameObject* sliderObj = Child(bottom, "ThrowSlider", {-330, -300, 0});
     sliderObj->AddComponent<eng::UIBoxCollider>()->size = {240, 40, 0};
     GameObject* fill = Child(sliderObj, "Foreground", {-120, 0, 0});
     auto* fillSprite = fill->AddComponent<eng::Sprite>();
@@ -200,7 +202,7 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
         s.foreground = fillSprite;
         s.thumb = thumb->transform();
     });
-    eng::Button* throwReset = Button(bottom, "Btn_ThrowReset", {-170, 0, 0}, {60, 60}, "RESET");
+    eng::Button* throwReset = Button(bottom, "Btn_ThrowReset", {-170, -300, 0}, {60, 60}, "RESET");
 
     eng::Button* ballMove = Button(hudObj, "Pivot_RT/Btn_BallMove", {580, 200, 0}, {100, 80}, "BALL_MOVE");
     eng::Button* ballReset = Button(hudObj, "Pivot_RT/Btn_BallReset", {580, 110, 0}, {100, 80}, "UNDO");

@@ -9,7 +9,8 @@
 
 namespace eng {
 class Camera;
-}
+class GameObject;
+} // namespace eng
 
 namespace ball_in_hand {
 
@@ -18,6 +19,8 @@ eng::Camera* TouchCamera();
 bool TopView();
 // The touch's world point on the camera's plane, and whether there is a camera to see it.
 bool TouchPoint(eng::Vector3& point);
+// The ball a hit belongs to: the ball itself, or the ball whose handle ("Controller") was hit.
+eng::GameObject* BallOf(const eng::RaycastHit& hit);
 // Every collider below the touch within 1000 units, nearest first.
 void RayDown(eng::Vector3 from, unsigned mask, std::vector<eng::RaycastHit>& hits);
 

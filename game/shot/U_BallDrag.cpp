@@ -49,11 +49,11 @@ void U_BallDrag::Update() {
         std::vector<eng::RaycastHit> hits;
         ball_in_hand::RayDown(touch, m_Mask, hits);
         eng::Rigidbody* body = nullptr;
-        for (const eng::RaycastHit& h : hits) {
-            eng::GameObject* handle = h.collider ? h.collider->gameObject() : nullptr;
-            eng::GameObject* ball = handle ? handle->parent() : nullptr;
-            if (ball && (body = ball->GetComponent<eng::Rigidbody>())) break;
-        }
+        for (const eng::RaycastHit& h : hits)
+            if (eng::GameObject* ball = ball_in_hand::BallOf(h)) {
+                body = ball->GetComponent<eng::Rigidbody>();
+                break;
+            }
         if (body) {
             m_Target = body;
             m_Pos = body->position() - touch;

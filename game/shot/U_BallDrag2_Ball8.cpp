@@ -17,8 +17,8 @@ void U_BallDrag2_Ball8::Update() {
     std::vector<eng::RaycastHit> hits;
     ball_in_hand::RayDown(touch, m_Mask, hits);
     for (const eng::RaycastHit& h : hits) {
-        eng::GameObject* g = h.collider ? h.collider->gameObject() : nullptr;
-        U_Ball* ball = g ? g->GetComponentInParent<U_Ball>() : nullptr;
+        eng::GameObject* g = ball_in_hand::BallOf(h);
+        U_Ball* ball = g ? g->GetComponent<U_Ball>() : nullptr;
         if (ball && ball->m_BallNumber == 16) {
             if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);
             return;

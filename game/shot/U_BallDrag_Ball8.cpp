@@ -109,14 +109,11 @@ void U_BallDrag_Ball8::LateUpdate() {
         std::vector<eng::RaycastHit> hits;
         ball_in_hand::RayDown(touch, m_Mask, hits);
         eng::Rigidbody* body = nullptr;
-        for (const eng::RaycastHit& h : hits) {
-            eng::GameObject* handle = h.collider ? h.collider->gameObject() : nullptr;
-            eng::GameObject* ball = handle ? handle->parent() : nullptr;
-            if (ball && ball->name() == "16") {
+        for (const eng::RaycastHit& h : hits)
+            if (eng::GameObject* ball = ball_in_hand::BallOf(h); ball && ball->name() == "16") {
                 body = ball->GetComponent<eng::Rigidbody>();
                 break;
             }
-        }
         if (body) {
             m_Target = body;
             m_SafePos = m_SendLastPos = body->position();
