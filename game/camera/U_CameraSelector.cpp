@@ -1,4 +1,5 @@
 #include "game/camera/U_CameraSelector.h"
+#include "game/state/Existing.h"
 
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
@@ -14,7 +15,7 @@ void U_CameraSelector::Start() {
 
 // The first view depends on the table, which comes into the scene a frame or two later.
 eng::Task U_CameraSelector::IE_FirstView() {
-    while (!T_BallPosition::HasInstance())
+    while (!Existing<T_BallPosition>())
         co_await eng::NextFrame{};
     Select(T_BallPosition::IsBall8() ? VIEW::TOP : VIEW::REAL, true);
 }
@@ -42,7 +43,7 @@ void U_CameraSelector::Toggle() {
         else
             Select(VIEW::REAL, true);
     }
-    if (U_Cue::HasInstance()) U_Cue::S()->SetCueAngle(m_AngleY);
+    if (Existing<U_Cue>()) U_Cue::S()->SetCueAngle(m_AngleY);
 }
 
 eng::Camera* U_CameraSelector::GetCurrentCamera() const {

@@ -1,4 +1,5 @@
 #include "game/hud/U_CueCtrlType2.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
@@ -77,7 +78,7 @@ void U_CueCtrlType2::CueAngle(float Angle) {
 }
 
 void U_CueCtrlType2::LookAtNearBall() {
-    if (!T_BallPosition::HasInstance() || !U_Cue::HasInstance()) return;
+    if (!Existing<T_BallPosition>() || !Existing<U_Cue>()) return;
     U_Cue* cue = U_Cue::S();
     if (!cue->m_Target) return;
     eng::Vector3 target = cue->m_Target->transform()->position();
@@ -106,7 +107,7 @@ void U_CueCtrlType2::Update() {
         bool overTable = DS_Tools::IsGameZone();
         if (eng::Input::GetMouseButtonDown(2) && overTable) m_TargetY = DS_Tools::GetMouseRotation(Yaw());
         if (table_touch::Began() && overTable) m_Drag = true;
-        bool ballInHand = U_Ball8::HasInstance() && U_Ball8::S()->m_BallMove_Ball8;
+        bool ballInHand = Existing<U_Ball8>() && U_Ball8::S()->m_BallMove_Ball8;
         eng::Camera* camera = selector ? selector->GetCurrentCamera() : nullptr;
         if (m_Drag && table_touch::Held() && !ballInHand && camera) {
             eng::Vector3 point = table_touch::WorldPoint(*camera, camera->transform()->position().y);

@@ -1,4 +1,5 @@
 #include "game/hud/U_HUD.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -28,7 +29,7 @@ void SetActive(const eng::Ref<eng::GameObject>& g, bool on) {
 }
 
 T_BallPosition* Rack() {
-    return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    return Existing<T_BallPosition>();
 }
 
 bool NetworkGame() {
@@ -81,8 +82,9 @@ void U_HUD::Start() {
 eng::Task U_HUD::StartSingleGame() {
     // The table map comes into the scene a frame or two after the HUD starts; the practice game
     // starts on it.
-    while (!T_BallPosition::HasInstance())
+    while (!Existing<T_BallPosition>())
         co_await eng::NextFrame{};
+    ShowPracticeButtons(); // the restart button is the eight-ball table's
     Rack()->BackupBeforeShot();
     co_await eng::WaitForEndOfFrame{};
     if (U_State* state = U_State::S()) state->SingleGame();
@@ -146,15 +148,15 @@ void U_HUD::Update_Single(bool Cushion) {
 }
 
 float U_HUD::AimingTargetY() const {
-    return U_CueCtrlType2::HasInstance() ? U_CueCtrlType2::S()->m_TargetY : 0.0f;
+    return Existing<U_CueCtrlType2>() ? U_CueCtrlType2::S()->m_TargetY : 0.0f;
 }
 
 void U_HUD::SetAimingTargetY(float y) {
-    if (U_Cue::HasInstance()) U_Cue::S()->SetCueAngle(y);
+    if (Existing<U_Cue>()) U_Cue::S()->SetCueAngle(y);
 }
 
 void U_HUD::ShowCueAndModel(bool show) {
-    if (U_Cue::HasInstance()) {
+    if (Existing<U_Cue>()) {
         U_Cue* cue = U_Cue::S();
         if (show) {
             cue->ShowCue();
@@ -258,7 +260,7 @@ void U_HUD::SetBallMove_Ball8(bool Move) {
 
 void U_HUD::Clicked_Shot() {
     U_State* state = U_State::S();
-    if (state && state->m_CanShot && U_Cue::HasInstance()) U_Cue::S()->Shot(0, false);
+    if (state && state->m_CanShot && Existing<U_Cue>()) U_Cue::S()->Shot(0, false);
 }
 
 void U_HUD::Clicked_BallReset() {

@@ -1,4 +1,5 @@
 #include "game/hud/U_Tray.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/TextureWidget.h"
@@ -14,7 +15,7 @@ void U_Tray::Start() {
 // The table map comes into the scene a frame or two after the HUD: the tray decides once the
 // rack is there.
 eng::Task U_Tray::IE_KeepOnEightBall() {
-    while (!T_BallPosition::HasInstance())
+    while (!Existing<T_BallPosition>())
         co_await eng::NextFrame{};
     if (!T_BallPosition::IsBall8()) eng::World::Current().Destroy(gameObject());
 }

@@ -1,4 +1,5 @@
 #include "game/hud/U_UI_Aim.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Input.h"
 #include "engine/ui/UIEventSystem.h"
@@ -55,7 +56,7 @@ void U_UI_Aim::Update() {
     }
     if (m_AimBig) {
         U_State* state = U_State::S();
-        bool cueShown = U_Cue::HasInstance() && U_Cue::S()->m_ShowCue;
+        bool cueShown = Existing<U_Cue>() && U_Cue::S()->m_ShowCue;
         bool show = m_Drag && cueShown && state && state->m_CanShot;
         if (m_AimBig->activeSelf() != show) m_AimBig->SetActive(show);
     }

@@ -1,4 +1,5 @@
 #include "game/scenes/PracticeDriver.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Time.h"
 #include "engine/math/DMath.h"
@@ -15,7 +16,9 @@
 #include "game/menus/U_Toast.h"
 #include "game/scenes/GameScenes.h"
 #include "game/shot/U_BallDrag_Ball8.h"
+#include "game/shot/U_BallRec.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
@@ -28,7 +31,7 @@
 namespace {
 
 T_BallPosition* Rack() {
-    return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    return Existing<T_BallPosition>();
 }
 
 float BallRadius() {
@@ -37,6 +40,23 @@ float BallRadius() {
 }
 
 } // namespace
+
+void PracticeDriver::MakeCurrent() const {
+    if (eng::World::CurrentOrNull() == m_World.get()) return;
+    m_World->MakeCurrent();
+    // The singletons the table's code asks for by their registration.
+    Existing<T_BallPosition>();
+    Existing<D_MapBox>();
+    Existing<BALL>();
+    Existing<U_Ball8>();
+    Existing<U_Cue>();
+    Existing<U_BallRec>();
+    Existing<U_State>();
+    Existing<U_HUD>();
+    Existing<U_UI_Aim>();
+    Existing<U_CameraSelector>();
+    Existing<U_BallDrag_Ball8>();
+}
 
 PracticeDriver::PracticeDriver(const Options& options) : m_Options(options) {
     m_World = std::make_unique<eng::World>();
@@ -70,7 +90,7 @@ U_Ball* PracticeDriver::cueBall() const {
     T_BallPosition* rack = Rack();
     if (!rack) return nullptr;
     if (T_BallPosition::IsBall8()) return rack->GetWhiteBall();
-    return U_Cue::HasInstance() && U_Cue::S()->m_Target ? U_Cue::S()->m_Target.Get() : rack->GetWhiteBall();
+    return Existing<U_Cue>() && U_Cue::S()->m_Target ? U_Cue::S()->m_Target.Get() : rack->GetWhiteBall();
 }
 
 std::vector<U_Ball*> PracticeDriver::balls() const {
@@ -141,7 +161,7 @@ bool PracticeDriver::Start() {
 bool PracticeDriver::Ready() const {
     Current();
     U_State* s = U_State::S();
-    if (!s || !U_Cue::HasInstance() || !Rack()) return false;
+    if (!s || !Existing<U_Cue>() || !Rack()) return false;
     U_Cue* cue = U_Cue::S();
     U_Ball8* b8 = U_Ball8::S();
     bool rules = b8->m_IE_ProcRule && b8->IsRunning(b8->m_IE_ProcRule);

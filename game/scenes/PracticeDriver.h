@@ -108,6 +108,9 @@ public:
     void Frames(int count);
     bool RunUntil(const std::function<bool()>& done, float maxSeconds);
 
+    // Makes this driver's World the current one; after another World was current it finds the
+    // table's singletons again (their registration belongs to one World).
+    void MakeCurrent() const;
     eng::World& world() { return *m_World; }
     eng::Headless& headless() { return *m_Headless; }
     const std::string& error() const { return m_Error; }
@@ -116,7 +119,7 @@ public:
     std::vector<U_Ball*> balls() const;
 
 private:
-    void Current() const { m_World->MakeCurrent(); }
+    void Current() const { MakeCurrent(); }
     void SelectTopView();
 
     Options m_Options;

@@ -19,6 +19,7 @@
 #include "game/online/records/J_TurnNext.h"
 #include "game/shot/U_BallDrag_Ball8.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
@@ -70,7 +71,7 @@ std::string LocalPlayerId() {
 
 // The cue ball back on the table at the centre spot, as ball in hand after a foul.
 void CueBallToCentre() {
-    if (!T_BallPosition::HasInstance()) return;
+    if (!Existing<T_BallPosition>()) return;
     U_Ball* cue = T_BallPosition::S()->GetWhiteBall();
     if (!cue) return;
     cue->gameObject()->SetActive(true);
@@ -139,7 +140,7 @@ CUSHION U_Ball8::CheckBall8(const U_Ball& CueBall, int Limit) {
         if (m_Ball8_Group == BALL_GROUP::OPEN || (b != 8 && IsMyGroupBall(b))) ownPocketed = true;
     }
     bool anyRail = false;
-    if (T_BallPosition::HasInstance())
+    if (Existing<T_BallPosition>())
         for (U_Ball* b : T_BallPosition::S()->m_Balls)
             if (b && b->IsActive() && Contains(b->m_HitInfo, 255)) anyRail = true;
     bool noRail = touched && !railed && !ownPocketed && !anyRail;
@@ -175,7 +176,7 @@ void U_Ball8::ShotReady() {
         m_InPocketBalls.clear();
     }
     U_State* state = U_State::S();
-    if (state && state->m_MyTurn && T_BallPosition::HasInstance()) {
+    if (state && state->m_MyTurn && Existing<T_BallPosition>()) {
         T_BallPosition* rack = T_BallPosition::S();
         rack->SetPhysics(rack->m_PhysicsIndex == 0);
     }
@@ -238,7 +239,7 @@ eng::Task U_Ball8::IE_ProcRule() {
         if (!GetMyBalls_Ball8().empty()) {
             ToastKey("YOU_LOSE");
         } else {
-            U_Ball* cue = T_BallPosition::HasInstance() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
+            U_Ball* cue = Existing<T_BallPosition>() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
             bool lose = !others.empty() || cueIn || (cue && HitOtherBall(*cue));
             ToastKey(lose ? "YOU_LOSE" : "YOU_WIN");
         }
@@ -295,7 +296,7 @@ void U_Ball8::TurnNext(const J_TurnNext& Next) {
 
     auto code = static_cast<CUSHION>(Next.m_ResultCushion);
     U_State* state = U_State::S();
-    T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    T_BallPosition* rack = Existing<T_BallPosition>();
     switch (code) {
     case CUSHION::BALL8_FOUL_HIT_8:
     case CUSHION::BALL8_FOUL_HIT_OTHER:

@@ -1,4 +1,5 @@
 #include "game/shot/U_BallDrag.h"
+#include "game/state/Existing.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -61,7 +62,7 @@ void U_BallDrag::Update() {
             if (m_Radius == 0)
                 if (auto* sphere = body->gameObject()->GetComponent<eng::SphereCollider>())
                     m_Radius = sphere->radius();
-            if (T_BallPosition::HasInstance()) T_BallPosition::S()->SetRadius(m_Radius + m_RadiusSize);
+            if (Existing<T_BallPosition>()) T_BallPosition::S()->SetRadius(m_Radius + m_RadiusSize);
         } else {
             m_FirstIn = false;
         }
@@ -74,5 +75,5 @@ void U_BallDrag::Update() {
 
 eng::Task U_BallDrag::ResetRadius() {
     co_await eng::WaitForSeconds(0.5f);
-    if (T_BallPosition::HasInstance()) T_BallPosition::S()->SetRadius(m_Radius);
+    if (Existing<T_BallPosition>()) T_BallPosition::S()->SetRadius(m_Radius);
 }

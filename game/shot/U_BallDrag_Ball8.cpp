@@ -1,4 +1,5 @@
 #include "game/shot/U_BallDrag_Ball8.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Time.h"
 #include "engine/math/DMath.h"
@@ -30,7 +31,7 @@ void SendBallMove() {
 }
 
 U_Ball* CueBall() {
-    return T_BallPosition::HasInstance() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
+    return Existing<T_BallPosition>() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
 }
 
 } // namespace
@@ -62,7 +63,7 @@ void U_BallDrag_Ball8::UpdatePosition(eng::Rigidbody* Body, eng::Vector3 Pos) {
 }
 
 bool U_BallDrag_Ball8::IsCollide() const {
-    if (!T_BallPosition::HasInstance()) return false;
+    if (!Existing<T_BallPosition>()) return false;
     const auto& balls = T_BallPosition::S()->m_Balls;
     if (balls.empty()) return false;
     eng::Vector3 ref;
@@ -122,13 +123,13 @@ void U_BallDrag_Ball8::LateUpdate() {
             if (m_Radius == 0)
                 if (auto* sphere = body->gameObject()->GetComponent<eng::SphereCollider>())
                     m_Radius = sphere->radius();
-            if (T_BallPosition::HasInstance()) T_BallPosition::S()->SetRadius(m_Radius);
+            if (Existing<T_BallPosition>()) T_BallPosition::S()->SetRadius(m_Radius);
         } else {
             m_FirstIn = false;
             // A tap elsewhere aims at the tapped point and closes the placement, unless the cue
             // ball overlaps a ball where it lies.
             eng::Camera* camera = ball_in_hand::TouchCamera();
-            U_Cue* cue = U_Cue::HasInstance() ? U_Cue::S() : nullptr;
+            U_Cue* cue = Existing<U_Cue>();
             if (!IsCollide() && camera && cue && cue->m_Target) {
                 eng::Vector3 point = table_touch::WorldPoint(*camera, camera->transform()->position().y);
                 eng::Vector3 from = cue->m_Target->transform()->position();
@@ -160,5 +161,5 @@ void U_BallDrag_Ball8::LateUpdate() {
 
 eng::Task U_BallDrag_Ball8::ResetRadius() {
     co_await eng::WaitForSeconds(0.5f);
-    if (T_BallPosition::HasInstance()) T_BallPosition::S()->SetRadius(m_Radius);
+    if (Existing<T_BallPosition>()) T_BallPosition::S()->SetRadius(m_Radius);
 }

@@ -1,4 +1,5 @@
 #include "game/shot/U_BallHitPoint.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
@@ -43,7 +44,7 @@ bool HitTagged(const eng::RaycastHit& h, const char* tag) {
 
 bool IsTarget(const eng::RaycastHit& h) {
     eng::GameObject* g = HitObject(h);
-    return g && U_Cue::HasInstance() && U_Cue::S()->CompareTargetName(g->name());
+    return g && Existing<U_Cue>() && U_Cue::S()->CompareTargetName(g->name());
 }
 
 eng::Vector3 HitObjectPosition(const eng::RaycastHit& h) {
@@ -92,7 +93,7 @@ float U_BallHitPoint::GetBallSize() const {
 }
 
 eng::Vector3 U_BallHitPoint::GetDir() const {
-    float a = U_Cue::HasInstance() ? U_Cue::S()->GetAngle() : 0.0f;
+    float a = Existing<U_Cue>() ? U_Cue::S()->GetAngle() : 0.0f;
     return eng::HeadingDirection(a);
 }
 
@@ -127,9 +128,8 @@ void U_BallHitPoint::UpdateHit(float Delay) {
     }
     U_State* state = U_State::S();
     U_HUD* hud = U_HUD::S();
-    bool showCue = U_Cue::HasInstance() && U_Cue::S()->m_ShowCue;
-    bool ballInHand =
-        (state && state->m_BallMove) || (U_Ball8::HasInstance() && U_Ball8::S()->m_BallMove_Ball8);
+    bool showCue = Existing<U_Cue>() && U_Cue::S()->m_ShowCue;
+    bool ballInHand = (state && state->m_BallMove) || (Existing<U_Ball8>() && U_Ball8::S()->m_BallMove_Ball8);
     bool visible = showCue && (!hud || hud->m_ShotPower <= 0) && !ballInHand;
     if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
         if (U_RealviewCamera* real = U_RealviewCamera::S(); real && real->IsPlaying()) visible = false;

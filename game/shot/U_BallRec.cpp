@@ -1,4 +1,5 @@
 #include "game/shot/U_BallRec.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -16,7 +17,7 @@
 namespace {
 
 T_BallPosition* Rack() {
-    return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    return Existing<T_BallPosition>();
 }
 
 bool Finite(eng::Vector3 v) {
@@ -252,7 +253,7 @@ void U_BallRec::UpdateBalls() {
 
 void U_BallRec::Stop() {
     StopAllCoroutines();
-    if (U_Ball8::HasInstance()) U_Ball8::S()->m_BallRecAdd = false;
+    if (Existing<U_Ball8>()) U_Ball8::S()->m_BallRecAdd = false;
     if (U_State* state = U_State::S()) state->m_BallRecReplay = false;
 }
 
@@ -275,7 +276,7 @@ void U_BallRec::Ball4_ThrowBalls() {
 
 void U_BallRec::Ball4_Replay(float Delay) {
     if (U_State* state = U_State::S()) state->m_Ball4_Throw = U_State::BALL4_THROW::RESET;
-    if (U_Ball8::HasInstance()) U_Ball8::S()->m_BallRecAdd = false;
+    if (Existing<U_Ball8>()) U_Ball8::S()->m_BallRecAdd = false;
     StopAllCoroutines();
     StartCoroutine(Ball4_ProcReplay(Delay));
 }

@@ -1,4 +1,5 @@
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -27,7 +28,7 @@ namespace {
 
 bool BallInHand() {
     U_State* state = U_State::S();
-    U_Ball8* b8 = U_Ball8::HasInstance() ? U_Ball8::S() : nullptr;
+    U_Ball8* b8 = Existing<U_Ball8>();
     return (state && state->m_BallMove) || (b8 && b8->m_BallMove_Ball8);
 }
 
@@ -83,7 +84,7 @@ void U_Cue::Shot(float Power, bool /*TestRestart*/) {
     b8->Backup_InPocketBalls();
     b8->ShotReady();
 
-    if (T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr) {
+    if (T_BallPosition* rack = Existing<T_BallPosition>()) {
         rack->BackupBeforeShot();
         BALL* ball = BALL::S();
         rack->SetRadius((ball ? ball->m_Ball3DRadius() : 0.3075f) - 0.0001f);
@@ -137,7 +138,7 @@ void U_Cue::Strike() {
     U_State* state = U_State::S();
     m_Target->Storke(*this);
     if (U_HUD* hud = U_HUD::S(); hud && hud->m_SFX_timer) hud->m_SFX_timer->Stop();
-    if (DS_Sound::HasInstance()) {
+    if (Existing<DS_Sound>()) {
         BALL* ball = BALL::S();
         DS_Sound::S()->PlaySFX("CueBall", m_Power / (ball ? ball->m_MaxShotPower : 60.0f));
     }
@@ -153,7 +154,7 @@ void U_Cue::ShotReplay(float Angle, eng::Vector2 Spin, float Power) {
     m_Power = Power;
     m_Spin = Spin;
     m_Angle = Angle;
-    if (T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr)
+    if (T_BallPosition* rack = Existing<T_BallPosition>())
         for (U_Ball* b : rack->m_Balls)
             if (b) U_BallRec::PrepareBall(*b);
     if (m_Target) Strike();
@@ -206,7 +207,7 @@ void U_Cue::StopProcResult() {
 
 void U_Cue::LateUpdate() {
     U_State* state = U_State::S();
-    T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    T_BallPosition* rack = Existing<T_BallPosition>();
     if (!state || !rack) return;
 
     bool stopped = rack->IsBallStoped();
@@ -240,7 +241,7 @@ eng::Task U_Cue::IE_ProcResult() {
     co_await eng::WaitForSeconds(m_ProcResultDelay);
 
     U_State* state = U_State::S();
-    rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    rack = Existing<T_BallPosition>();
     if (!state || !rack) co_return;
     if (rack->IsBallStoped() && !state->m_StrokeReady) {
         state->ProcNextTurn();
@@ -257,7 +258,7 @@ void U_Cue::IV_Ball4_End() {
     U_State* state = U_State::S();
     if (!state) return;
     if (state->m_MyTurn) {
-        if (T_BallPosition::HasInstance()) T_BallPosition::S()->Ball4_ThrowBalls(false, false);
+        if (Existing<T_BallPosition>()) T_BallPosition::S()->Ball4_ThrowBalls(false, false);
     } else {
         state->m_Ball4_Throw = U_State::BALL4_THROW::NONE;
         if (U_CueDummy* dummy = U_CueDummy::S()) dummy->ShowCue();
@@ -268,7 +269,7 @@ eng::Task U_Cue::Send_Cue_Angle() {
     for (;;) {
         co_await eng::WaitForSeconds(m_NetworkSyncSpeed);
         U_State* state = U_State::S();
-        U_Ball8* b8 = U_Ball8::HasInstance() ? U_Ball8::S() : nullptr;
+        U_Ball8* b8 = Existing<U_Ball8>();
         if (!state || !state->m_MyTurn || !m_ShowCue || !state->m_MatchStart ||
             !NoticeHooks::Get().IsLoggedIn())
             continue;

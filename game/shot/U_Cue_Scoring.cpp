@@ -13,6 +13,7 @@
 #include "game/shot/CaromScoring.h"
 #include "game/shot/U_BallSyncMessage.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
@@ -129,8 +130,7 @@ void U_Cue::AnnounceHit(U_Ball& Ball, U_Ball* Other) {
             std::string text = eng::Localization::Get(key);
             Toast(text);
             EffectMsg(Other->transform()->position(), text);
-            if (!InPractice() && DS_Sound::HasInstance())
-                DS_Sound::S()->PlaySFX("3cushion", SoundDelay(), 1.0f);
+            if (!InPractice() && Existing<DS_Sound>()) DS_Sound::S()->PlaySFX("3cushion", SoundDelay(), 1.0f);
             m_ShowResultEffect = true;
         } else if (T_BallPosition::IsBall4()) {
             CUSHION r = CheckBall4(Ball, false);
@@ -173,7 +173,7 @@ void U_Cue::CheckCushionScore() {
     U_State* state = U_State::S();
     if (m_DontCheckCushion || !state || !state->m_MyTurn) return;
     CUSHION result = CUSHION::NONE;
-    T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    T_BallPosition* rack = Existing<T_BallPosition>();
     if (T_BallPosition::IsBall8()) {
         U_Ball* cueBall = rack ? rack->GetWhiteBall() : nullptr;
         if (cueBall) result = U_Ball8::S()->CheckBall8(*cueBall, 0);

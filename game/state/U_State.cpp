@@ -1,4 +1,5 @@
 #include "game/state/U_State.h"
+#include "game/state/Existing.h"
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -40,10 +41,10 @@ namespace {
 using VIEW = U_CameraSelector::VIEW;
 
 T_BallPosition* Rack() {
-    return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+    return Existing<T_BallPosition>();
 }
 U_Cue* Cue() {
-    return U_Cue::HasInstance() ? U_Cue::S() : nullptr;
+    return Existing<U_Cue>();
 }
 
 // The device's language as the localization names it: a Korean or Japanese system starts in
