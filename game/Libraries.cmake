@@ -5,3 +5,6 @@ target_link_libraries(game PUBLIC nlohmann_json::nlohmann_json)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 target_link_libraries(game PRIVATE PkgConfig::STB)
+
+# --- the client's service layer (game/online/service), added by the service branch ---
+include(${CMAKE_CURRENT_SOURCE_DIR}/online/service/Libraries.cmake)

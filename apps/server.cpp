@@ -1,0 +1,26 @@
+// billiards-server: the multiplayer service with the game server and the web documents.
+#include "server/Server.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::string error, help;
+    auto config = srv::LoadServerConfig(argc, argv, error, &help);
+    if (!config) {
+        std::fprintf(stderr, "billiards-server: %s\n", error.c_str());
+        return 2;
+    }
+    if (!help.empty()) {
+        std::fputs(help.c_str(), stdout);
+        return 0;
+    }
+    srv::Server server(*config);
+    if (!server.Start(error)) {
+        std::fprintf(stderr, "billiards-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("billiards-server listening on %s\n", server.Address().c_str());
+    std::fflush(stdout);
+    server.Run(/*stopOnSignals=*/true);
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include <utility>
+
+#include "server/Server.h"
+
+#include "server/game/GameServer.h"
+#include "server/http/WebDocuments.h"
+#include "server/service/Service.h"
+#include "server/store/StoreWorker.h"
+#include "server/transport/Listener.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <csignal>
+#include <filesystem>
+
+namespace srv {
+
+namespace asio = boost::asio;
+
+struct Server::Parts {
+    asio::io_context io{1};
+    std::unique_ptr<StoreWorker> store;
+    std::unique_ptr<GameServer> game;
+    std::unique_ptr<Service> service;
+    std::unique_ptr<WebDocuments> web;
+    std::unique_ptr<Listener> listener;
+    asio::steady_timer tick{io};
+    std::unique_ptr<asio::signal_set> signals;
+    bool stopping = false;
+
+    void Tick() {
+        tick.expires_after(std::chrono::milliseconds(100));
+        tick.async_wait([this](boost::system::error_code ec) {
+            if (ec || stopping) return;
+            service->Tick(Clock::now());
+            Tick();
+        });
+    }
+};
+
+namespace {
+bool IsLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address == "localhost" || address.rfind("127.", 0) == 0;
+}
+} // namespace
+
+Server::Server(ServerConfig config, EventLog* log)
+    : m_Config(std::move(config)), m_OwnLog(log ? nullptr : std::make_unique<EventLog>()),
+      m_Log(log ? log : m_OwnLog.get()), m(std::make_unique<Parts>()) {}
+
+Server::~Server() {
+    Stop();
+    if (m_Thread.joinable()) m_Thread.join();
+    // Order matters: connections first, then the worker (its jobs point at the game
+    // server), then the rest.
+    m->listener.reset();
+    m->store.reset();
+    m->service.reset();
+    m->game.reset();
+}
+
+bool Server::Start(std::string& error) {
+    if (!m_Config.Tls() && !m_Config.allowPlainRemote && !IsLoopback(m_Config.bindAddress)) {
+        error = "refusing plain ws on " + m_Config.bindAddress +
+                ": configure tls_cert/tls_key, or set allow_plain_remote to accept unencrypted players";
+        return false;
+    }
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(m_Config.dataDir, ec);
+        m->store = std::make_unique<StoreWorker>(OpenAccountStore(m_Config.database, m_Config.dataDir));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    auto post = [this](std::function<void()> f) { asio::post(m->io, std::move(f)); };
+    m->game = std::make_unique<GameServer>(m_Config, *m->store, *m_Log, post);
+    ServiceOptions so;
+    so.PlayerTtlMs = m_Config.playerTtlMs;
+    so.EmptyRoomTtlMs = m_Config.emptyRoomTtlMs;
+    so.TicketTtlMs = m_Config.ticketTtlMs;
+    so.AuthTimeoutMs = m_Config.authTimeoutMs;
+    so.RequestsPerSecond = m_Config.requestsPerSecond;
+    so.RequestBurst = m_Config.requestBurst;
+    m->service = std::make_unique<Service>(so, *m->game, *m_Log);
+    m->game->SetService(m->service.get());
+    GameServer* game = m->game.get();
+    m->web = std::make_unique<WebDocuments>(m_Config, [game] { return game->InMaintenance(); });
+    ListenerOptions lo;
+    lo.bindAddress = m_Config.bindAddress;
+    lo.port = m_Config.port;
+    lo.maxFrameBytes = m_Config.maxFrameBytes;
+    lo.maxConnectionsPerAddress = m_Config.maxConnectionsPerAddress;
+    lo.idleTimeout = std::chrono::milliseconds(m_Config.idleTimeoutMs);
+    lo.maxQueuedBytes = m_Config.maxQueuedBytes;
+    lo.tlsCertFile = m_Config.tlsCertFile;
+    lo.tlsKeyFile = m_Config.tlsKeyFile;
+    WebDocuments* web = m->web.get();
+    m->listener = std::make_unique<Listener>(m->io, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
+    if (!m->listener->Start(error)) return false;
+    m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
+    m_Log->Write("server.start", {{"address", std::string_view(Address())},
+                                  {"store", m->store->Backend()},
+                                  {"tls", m_Config.Tls()}});
+    m->Tick();
+    return true;
+}
+
+void Server::Run(bool stopOnSignals) {
+    if (stopOnSignals) {
+        m->signals = std::make_unique<asio::signal_set>(m->io, SIGTERM, SIGINT);
+        m->signals->async_wait([this](boost::system::error_code ec, int sig) {
+            if (ec) return;
+            m_Log->Write("server.signal", {{"signal", static_cast<std::int64_t>(sig)}});
+            Stop();
+        });
+    }
+    m->io.run();
+    m_Log->Write("server.stop");
+}
+
+void Server::RunInBackground() {
+    m_Thread = std::thread([this] { Run(false); });
+}
+
+void Server::Stop() {
+    asio::post(m->io, [this] {
+        if (m->stopping) return;
+        m->stopping = true;
+        m->tick.cancel();
+        if (m->signals) m->signals->cancel();
+        if (m->listener) m->listener->Stop();
+        // Give the close frames a moment, then end the loop.
+        auto grace = std::make_shared<asio::steady_timer>(m->io, std::chrono::milliseconds(200));
+        grace->async_wait([this, grace](boost::system::error_code) { m->io.stop(); });
+    });
+}
+
+std::uint16_t Server::Port() const { return m->listener ? m->listener->Port() : 0; }
+
+std::string Server::Address() const { return m_Config.GameServerAddress(Port()); }
+
+} // namespace srv

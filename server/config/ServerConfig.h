@@ -1,0 +1,97 @@
+#pragma once
+// Everything the server reads at start: command line, one JSON config file, then
+// environment overrides (BILLIARDS_*), in that order of increasing priority except that the
+// command line wins over all. See README.md beside this file for every key.
+
+#include "game/online/records/J_GameType.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace srv {
+
+// The ranking rooms offered when the configuration names none.
+std::vector<J_GameType::INFO> DefaultGameTypes();
+// The remote settings served when the configuration changes none: the client's own defaults.
+std::string DefaultSettingsJson();
+
+struct ServerConfig {
+    // Network
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 7350; // 0 picks a free port
+    std::string publicAddress; // address the master hands out for the game server; empty: from bind/port
+    std::string tlsCertFile;   // PEM; with the key, the port speaks wss and https only
+    std::string tlsKeyFile;
+    bool allowPlainRemote = false; // plain ws on an address other than loopback
+
+    // Storage
+    std::string dataDir = "server-data";
+    std::string database; // "sqlite:PATH", "postgresql://..."; empty: SQLite file in dataDir
+
+    // Limits
+    std::size_t maxFrameBytes = 64 * 1024;
+    int maxConnectionsPerAddress = 16;
+    double requestsPerSecond = 120; // sustained per connection
+    double requestBurst = 240;
+    int authTimeoutMs = 10000;  // a connection must sign in within this
+    int idleTimeoutMs = 15000;  // no frame (nor ping answer) for this long closes it
+    std::size_t maxQueuedBytes = 1 << 20; // a reader this far behind is dropped
+
+    // Rooms
+    int playerTtlMs = 30000;    // an inactive player's slot
+    int emptyRoomTtlMs = 30000; // a room nobody is active in
+    int ticketTtlMs = 3600000;  // a session ticket for the game server role
+
+    // Sign-in and accounts
+    int minVersionCode = 0; // older builds are refused with "1"
+    bool devPlatformVerifier = false; // accept platform ids without a real check (development only)
+    std::int64_t startGold = 1000;
+    std::int64_t startChalkFree = 10;
+
+    // What USERINFO carries
+    int serverVersionCode = 10;
+    int serverVersion = 25;
+    float interstitialAdTime = 180;
+
+    // Maintenance: on while `maintenance` is set or the window is running (UTC texts).
+    bool maintenance = false;
+    std::string maintenanceStart;
+    std::string maintenanceEnd;
+    std::string maintenanceMemo;
+
+    // The server-information document
+    int latestVersionCode = 0;
+    bool forceUpdate = false;
+    std::string urlAndroid;
+    std::string urlIOS;
+    bool showUpdateInfoAndroid = false;
+
+    // The remote settings document (a JSON object of its fields) and the remote switch.
+    std::string settingsJson = DefaultSettingsJson();
+    std::string remoteSwitch = "1";
+
+    // The ranking rooms on offer.
+    std::vector<J_GameType::INFO> gameTypes = DefaultGameTypes();
+
+    // The address ws[s]://host:port/ to hand out when publicAddress is empty.
+    std::string GameServerAddress(std::uint16_t boundPort) const;
+    bool Tls() const { return !tlsCertFile.empty(); }
+};
+
+// Parses the arguments; on --help fills `helpText` and returns the defaults. Errors (an
+// unknown option, a bad value, an unreadable or malformed file) go to `error`.
+std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
+                                             std::string* helpText = nullptr);
+
+// Applies a JSON config text over `config` (keys as in README.md). False with `error` set
+// when the text is malformed or a value has the wrong type.
+bool ApplyConfigJson(ServerConfig& config, const std::string& text, std::string& error);
+
+// Applies BILLIARDS_* environment variables over `config`.
+bool ApplyEnvironment(ServerConfig& config, std::string& error);
+
+const char* ServerUsage();
+
+} // namespace srv

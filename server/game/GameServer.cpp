@@ -1,0 +1,235 @@
+#include "server/game/GameServer.h"
+
+#include "server/game/AccountToken.h"
+#include "server/service/Service.h"
+
+#include "game/online/MyEventCode.h"
+#include "game/online/records/J_CCU2.h"
+#include "game/online/records/J_GameType.h"
+#include "game/online/records/J_LoginInfo.h"
+#include "game/online/records/J_ServerMaintenance.h"
+#include "game/online/records/J_Userinfo.h"
+#include "game/online/records/RecordDate.h"
+#include "game/online/records/U_GameType.h"
+
+#include <openssl/rand.h>
+
+namespace srv {
+
+namespace {
+
+std::string GuestNickname() {
+    unsigned char raw[4];
+    RAND_bytes(raw, sizeof raw);
+    std::uint32_t n = (raw[0] << 24 | raw[1] << 16 | raw[2] << 8 | raw[3]) % 1000000u;
+    std::string digits = std::to_string(n);
+    return "Guest" + std::string(6 - digits.size(), '0') + digits;
+}
+
+// A nickname from a client: at most 24 bytes, no control characters.
+std::string CleanNickname(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;
+        out.push_back(c);
+    }
+    if (out.size() > 24) {
+        std::size_t n = 24;
+        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xc0) == 0x80) --n;
+        out.resize(n);
+    }
+    return out;
+}
+
+int Discipline(int gameType) {
+    U_GameType t;
+    t.m_GameType = gameType;
+    if (t.IsBall4()) return 1;
+    if (t.IsBall8()) return 2;
+    return 0;
+}
+
+} // namespace
+
+GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog& log,
+                       std::function<void(std::function<void()>)> post)
+    : m_Config(config), m_Store(store), m_Log(log), m_Post(std::move(post)),
+      m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()) {}
+
+bool GameServer::InMaintenance() const {
+    if (m_Config.maintenance) return true;
+    auto start = RecordDate::Parse(m_Config.maintenanceStart);
+    auto end = RecordDate::Parse(m_Config.maintenanceEnd);
+    if (!start || !end) return false;
+    auto now = RecordDate::NowUtc();
+    return *start <= now && now < *end;
+}
+
+void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) {
+    auto refuse = [&](std::string reason) {
+        SignInResult r;
+        r.Reason = std::move(reason);
+        done(std::move(r));
+    };
+    auto login = J_LoginInfo::FromJSON(request.PostData);
+    if (!login) return refuse("malformed sign-in data");
+    if (InMaintenance()) return refuse(std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE)));
+    if (login->VersionCode < m_Config.minVersionCode)
+        return refuse(std::to_string(static_cast<int>(MyErrorCode::VERSION_CODE_FAILED)));
+    bool platform = IsPlatformId(request.UserId);
+    if (platform && !m_Verifier->Verify(request.UserId, request.PlatformCredential))
+        return refuse("platform sign-in could not be verified");
+
+    std::string nickname = CleanNickname(login->Nickname);
+    const ServerConfig* config = &m_Config;
+    auto post = m_Post;
+    auto self = this;
+    std::uint64_t sessionId = request.SessionId;
+    std::string userId = request.UserId;
+    std::string token = request.AccountToken;
+    m_Store.Post([=, done = std::move(done)](AccountStore& store) mutable {
+        SignInResult result;
+        std::optional<Account> account;
+        try {
+            account = store.Find(userId);
+            if (!account) {
+                Account fresh;
+                fresh.UserId = userId;
+                fresh.Nickname = nickname.empty() ? GuestNickname() : nickname;
+                fresh.Gold = config->startGold;
+                fresh.Chalk = config->startChalkFree;
+                fresh.ChalkFree = config->startChalkFree;
+                std::string issued;
+                if (!platform) {
+                    issued = NewAccountToken();
+                    fresh.TokenHash = HashAccountToken(issued);
+                }
+                if (store.Create(fresh, "opening balance")) {
+                    account = fresh;
+                    result.IssuedToken = issued;
+                } else {
+                    // Created by a sign-in that raced with this one: check against it.
+                    account = store.Find(userId);
+                }
+            }
+            if (!account) {
+                result.Reason = "account could not be created";
+            } else if (!platform && result.IssuedToken.empty() && !AccountTokenMatches(token, account->TokenHash)) {
+                result.Reason = "account token missing or wrong for this game id";
+            } else {
+                result.Ok = true;
+                result.Nickname = account->Nickname;
+            }
+        } catch (const StoreError& e) {
+            result = SignInResult{};
+            result.Reason = "accounts unavailable, try again later";
+            self->m_Log.Write("store.error", {{"what", std::string_view(e.what())}});
+        }
+        post([self, sessionId, result, account, done = std::move(done)]() mutable {
+            if (result.Ok && account) self->m_Accounts[sessionId] = *account;
+            done(std::move(result));
+        });
+    });
+}
+
+void GameServer::OnLobbyJoined(const SessionRef& session) {
+    if (!m_Service) return;
+    auto it = m_Accounts.find(session.Id);
+    if (it != m_Accounts.end()) {
+        const Account& a = it->second;
+        J_Userinfo info;
+        info.DeviceID = a.UserId;
+        info.Nickname = a.Nickname;
+        info.NationISO2 = a.NationISO2;
+        info.SysLevel = a.SysLevel;
+        info.Gold = a.Gold;
+        info.Chalk = a.Chalk;
+        info.ChalkFree = a.ChalkFree;
+        info.WinningPoints = a.WinningPoints;
+        info.ServerVersionCode = m_Config.serverVersionCode;
+        info.ServerVersion = m_Config.serverVersion;
+        info.InterstialAdTime = m_Config.interstitialAdTime;
+        m_Service->SendEvent(session.Id, ToByte(MyEventCode::USERINFO), svc::Value(info.ToJSON()));
+    }
+    J_GameType types;
+    types.m_Info = m_Config.gameTypes;
+    m_Service->SendEvent(session.Id, ToByte(MyEventCode::GET_GAME_TYPES), svc::Value(types.ToJSON()));
+}
+
+std::string GameServer::CcuJson() {
+    auto now = std::chrono::steady_clock::now();
+    if (!m_CcuCache.empty() && now - m_CcuAt < std::chrono::seconds(1)) return m_CcuCache;
+    J_CCU2 ccu;
+    ccu.m_Info.resize(3);
+    ServiceCounts counts = m_Service->Counts();
+    ccu.TotalMaster = counts.MasterSessions;
+    ccu.GameRoom = counts.PlayersInRooms;
+    m_Service->ForEachRoom([&](const Room& room) {
+        const std::string* c0 = room.Properties.String("C0");
+        auto type = c0 ? U_GameType::FromJSON(*c0) : std::nullopt;
+        if (!type) return;
+        auto& entry = ccu.m_Info[static_cast<std::size_t>(Discipline(type->m_GameType))];
+        int players = room.ActiveCount();
+        if (type->IsPrivate()) {
+            entry.Private += players;
+        } else if (type->m_Friendly) {
+            entry.Friendly += players;
+        } else {
+            entry.Ranking[0] += players;
+            std::size_t slot = static_cast<std::size_t>(std::clamp(type->m_Idx + 1, 1, 9));
+            entry.Ranking[slot] += players;
+        }
+    });
+    for (const auto& [id, p] : m_Practice)
+        if (p.Playing) ccu.m_Info[static_cast<std::size_t>(Discipline(p.GameType))].Single += 1;
+    m_CcuCache = ccu.ToJSON();
+    m_CcuAt = now;
+    return m_CcuCache;
+}
+
+void GameServer::OnOperation(const SessionRef& session, const svc::Dict& parameters) {
+    if (!m_Service) return;
+    auto code = parameters.Integer(0);
+    if (!code || *code < 0 || *code > 255) return;
+    switch (static_cast<MyEventCode>(*code)) {
+    case MyEventCode::HEARTBEAT:
+        m_Service->SendEvent(session.Id, ToByte(MyEventCode::HEARTBEAT), svc::Value());
+        break;
+    case MyEventCode::CCU:
+        m_Service->SendEvent(session.Id, ToByte(MyEventCode::CCU), svc::Value(CcuJson()));
+        break;
+    case MyEventCode::SERVER_MAINTENANCE: {
+        auto start = RecordDate::Parse(m_Config.maintenanceStart);
+        auto end = RecordDate::Parse(m_Config.maintenanceEnd);
+        if (start && end && RecordDate::NowUtc() < *end) {
+            J_ServerMaintenance m;
+            m.StartDate = start->ToString();
+            m.EndDate = end->ToString();
+            m.Memo = m_Config.maintenanceMemo;
+            m_Service->SendEvent(session.Id, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value(m.ToJSON()));
+        } else {
+            m_Service->SendEvent(session.Id, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value());
+        }
+        break;
+    }
+    case MyEventCode::SINGLE_GAME: {
+        auto playing = parameters.Bool(1);
+        auto type = parameters.Integer(2);
+        if (!playing || !type || *type < -1 || *type > 255) break;
+        m_Practice[session.Id] = Practice{*playing, static_cast<int>(*type)};
+        break;
+    }
+    default:
+        m_Log.Write("request.unhandled", {{"user", std::string_view(session.UserId)},
+                                          {"code", *code},
+                                          {"name", MyEventCodeName(static_cast<int>(*code))}});
+        break;
+    }
+}
+
+void GameServer::OnSessionClosed(std::uint64_t sessionId) {
+    m_Accounts.erase(sessionId);
+    m_Practice.erase(sessionId);
+}
+
+} // namespace srv

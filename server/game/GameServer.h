@@ -1,0 +1,63 @@
+#pragma once
+// The game server inside the service, first handlers: sign-in (versions, maintenance,
+// guest account tokens, platform ids through a verifier, accounts in the store), USERINFO
+// and GET_GAME_TYPES pushed after the lobby join, and the requests HEARTBEAT, CCU,
+// SINGLE_GAME and SERVER_MAINTENANCE. Other request codes are logged and left unanswered
+// until their handlers exist (the client never waits for an answer).
+
+#include "server/config/ServerConfig.h"
+#include "server/game/IdentityVerifier.h"
+#include "server/service/EventLog.h"
+#include "server/service/GameHooks.h"
+#include "server/store/AccountStore.h"
+#include "server/store/StoreWorker.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace srv {
+
+class Service;
+
+class GameServer final : public GameHooks {
+public:
+    // `post` runs a function on the network thread (results of the storage worker).
+    GameServer(const ServerConfig& config, StoreWorker& store, EventLog& log,
+               std::function<void(std::function<void()>)> post);
+
+    void SetService(Service* service) { m_Service = service; }
+
+    void SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) override;
+    void OnLobbyJoined(const SessionRef& session) override;
+    void OnOperation(const SessionRef& session, const svc::Dict& parameters) override;
+    void OnSessionClosed(std::uint64_t sessionId) override;
+
+    // Maintenance is on: the switch is set or the configured window is running.
+    bool InMaintenance() const;
+    // The J_CCU2 text from the service's real counts (kept for a second: every client asks
+    // every five seconds).
+    std::string CcuJson();
+
+private:
+    struct Practice {
+        bool Playing = false;
+        int GameType = 0;
+    };
+
+    const ServerConfig& m_Config;
+    StoreWorker& m_Store;
+    EventLog& m_Log;
+    std::function<void(std::function<void()>)> m_Post;
+    std::unique_ptr<IdentityVerifier> m_Verifier;
+    Service* m_Service = nullptr;
+    std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
+    std::unordered_map<std::uint64_t, Practice> m_Practice;
+    std::string m_CcuCache;
+    std::chrono::steady_clock::time_point m_CcuAt{};
+};
+
+} // namespace srv

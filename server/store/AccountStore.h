@@ -1,0 +1,68 @@
+#pragma once
+// The one storage interface of the server: accounts and the ledger of every chip or chalk
+// change. Two backends implement it, SQLite (the default, a file in the data folder) and
+// PostgreSQL; OpenAccountStore picks one from a database setting. A store is used from one
+// thread at a time (the server's storage worker). Database failures throw StoreError.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace srv {
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    std::int64_t Idx = 0;   // database index, assigned on creation
+    std::string UserId;     // the game id the player signs in with
+    std::string TokenHash;  // SHA-256 (hex) of the account token; empty for verified platform ids
+    std::string Nickname;
+    std::string NationISO2;
+    int SysLevel = 0;
+    std::int64_t Gold = 0;
+    std::int64_t Chalk = 0;     // all chalk, bought and free
+    std::int64_t ChalkFree = 0; // the free part
+    std::int64_t WinningPoints = 0;
+    std::string CreatedAt; // "yyyy-MM-dd HH:mm:ss" UTC
+};
+
+struct LedgerRow {
+    std::int64_t AccountIdx = 0;
+    std::int64_t GoldDelta = 0;
+    std::int64_t ChalkDelta = 0;
+    std::int64_t ChalkFreeDelta = 0;
+    std::string Reason;
+    std::string CreatedAt;
+};
+
+class AccountStore {
+public:
+    virtual ~AccountStore() = default;
+
+    virtual std::string_view Backend() const = 0;
+    // The schema version after the migrations ran (they run when the store opens).
+    virtual int SchemaVersion() = 0;
+
+    virtual std::optional<Account> Find(std::string_view userId) = 0;
+    // Inserts the account with its opening balance as one ledger row, in one transaction.
+    // Returns false (and changes nothing) when the user id exists already; sets Idx.
+    virtual bool Create(Account& account, std::string_view reason) = 0;
+    virtual std::vector<LedgerRow> Ledger(std::int64_t accountIdx) = 0;
+    virtual std::int64_t CountAccounts() = 0;
+};
+
+// "sqlite:PATH" or a plain path ending in .sqlite3/.db, "postgresql://…" or "postgres://…".
+// An empty setting means the SQLite file billiards.sqlite3 in `dataDir`.
+std::unique_ptr<AccountStore> OpenAccountStore(std::string_view setting, std::string_view dataDir);
+
+// The current UTC time as "yyyy-MM-dd HH:mm:ss".
+std::string UtcNowText();
+
+} // namespace srv

@@ -1,0 +1,205 @@
+#include "server/store/PostgresStore.h"
+
+#include "server/store/Migrations.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace srv {
+namespace {
+
+// A query result, cleared on scope exit.
+class Result {
+public:
+    explicit Result(PGresult* r) : m_R(r) {}
+    ~Result() { PQclear(m_R); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    PGresult* Get() const { return m_R; }
+    int Rows() const { return PQntuples(m_R); }
+    std::string Text(int row, int col) const { return PQgetvalue(m_R, row, col); }
+    std::int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(m_R, row, col), nullptr, 10); }
+    // The SQLSTATE of a failed query ("23505" is a unique violation).
+    std::string State() const {
+        const char* s = PQresultErrorField(m_R, PG_DIAG_SQLSTATE);
+        return s ? s : "";
+    }
+
+private:
+    PGresult* m_R;
+};
+
+bool Ok(const Result& r) {
+    auto st = PQresultStatus(r.Get());
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+}
+
+// Text parameters for PQexecParams; numbers go as decimal text, which the server casts.
+struct Params {
+    std::vector<std::string> values;
+    Params& Add(std::string_view v) {
+        values.emplace_back(v);
+        return *this;
+    }
+    Params& Add(std::int64_t v) {
+        values.push_back(std::to_string(v));
+        return *this;
+    }
+    std::vector<const char*> Pointers() const {
+        std::vector<const char*> p;
+        for (const auto& v : values) p.push_back(v.c_str());
+        return p;
+    }
+};
+
+} // namespace
+
+PostgresStore::PostgresStore(const std::string& conninfo) {
+    m_Conn = PQconnectdb(conninfo.c_str());
+    if (!m_Conn || PQstatus(m_Conn) != CONNECTION_OK) {
+        std::string what = m_Conn ? PQerrorMessage(m_Conn) : "out of memory";
+        PQfinish(m_Conn);
+        m_Conn = nullptr;
+        while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
+        throw StoreError("cannot connect to PostgreSQL: " + what);
+    }
+    try {
+        Exec("SET client_min_messages TO warning");
+        Migrate();
+    } catch (...) {
+        PQfinish(m_Conn);
+        m_Conn = nullptr;
+        throw;
+    }
+}
+
+PostgresStore::~PostgresStore() { PQfinish(m_Conn); }
+
+void PostgresStore::Exec(const char* sql) {
+    Result r(PQexec(m_Conn, sql));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+}
+
+void PostgresStore::Migrate() {
+    // Any number fits as the lock key; this one is ours.
+    Exec("SELECT pg_advisory_lock(726354001)");
+    try {
+        Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        const auto& steps = MigrationSteps(SqlDialect::PostgreSQL);
+        for (int version = SchemaVersion(); version < static_cast<int>(steps.size()); ++version) {
+            Exec("BEGIN");
+            try {
+                Exec(std::string(steps[version]).c_str());
+                Exec("DELETE FROM schema_version");
+                Params p;
+                p.Add(std::int64_t{version + 1});
+                auto ptrs = p.Pointers();
+                Result r(PQexecParams(m_Conn, "INSERT INTO schema_version (version) VALUES ($1::int)", 1, nullptr,
+                                      ptrs.data(), nullptr, nullptr, 0));
+                if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+                Exec("COMMIT");
+            } catch (...) {
+                PQclear(PQexec(m_Conn, "ROLLBACK"));
+                throw;
+            }
+        }
+    } catch (...) {
+        PQclear(PQexec(m_Conn, "SELECT pg_advisory_unlock(726354001)"));
+        throw;
+    }
+    Exec("SELECT pg_advisory_unlock(726354001)");
+}
+
+int PostgresStore::SchemaVersion() {
+    Result r(PQexec(m_Conn, "SELECT COALESCE(MAX(version), 0) FROM schema_version"));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    return r.Rows() ? static_cast<int>(r.Int(0, 0)) : 0;
+}
+
+std::optional<Account> PostgresStore::Find(std::string_view userId) {
+    Params p;
+    p.Add(userId);
+    auto ptrs = p.Pointers();
+    Result r(PQexecParams(m_Conn,
+                          "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
+                          "winning_points, created_at FROM accounts WHERE user_id = $1",
+                          1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (r.Rows() == 0) return std::nullopt;
+    Account a;
+    a.Idx = r.Int(0, 0);
+    a.UserId = r.Text(0, 1);
+    a.TokenHash = r.Text(0, 2);
+    a.Nickname = r.Text(0, 3);
+    a.NationISO2 = r.Text(0, 4);
+    a.SysLevel = static_cast<int>(r.Int(0, 5));
+    a.Gold = r.Int(0, 6);
+    a.Chalk = r.Int(0, 7);
+    a.ChalkFree = r.Int(0, 8);
+    a.WinningPoints = r.Int(0, 9);
+    a.CreatedAt = r.Text(0, 10);
+    return a;
+}
+
+bool PostgresStore::Create(Account& account, std::string_view reason) {
+    if (account.CreatedAt.empty()) account.CreatedAt = UtcNowText();
+    Exec("BEGIN");
+    try {
+        Params p;
+        p.Add(account.UserId).Add(account.TokenHash).Add(account.Nickname).Add(account.NationISO2);
+        p.Add(std::int64_t{account.SysLevel}).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree);
+        p.Add(account.WinningPoints).Add(account.CreatedAt);
+        auto ptrs = p.Pointers();
+        Result ins(PQexecParams(m_Conn,
+                                "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
+                                "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
+                                "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
+                                10, nullptr, ptrs.data(), nullptr, nullptr, 0));
+        if (!Ok(ins)) {
+            bool duplicate = ins.State() == "23505";
+            std::string what = PQerrorMessage(m_Conn);
+            PQclear(PQexec(m_Conn, "ROLLBACK"));
+            if (duplicate) return false;
+            throw StoreError("postgresql: " + what);
+        }
+        account.Idx = ins.Int(0, 0);
+        Params l;
+        l.Add(account.Idx).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree).Add(reason).Add(account.CreatedAt);
+        auto lp = l.Pointers();
+        Result led(PQexecParams(m_Conn,
+                                "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
+                                "created_at) VALUES ($1::bigint,$2::bigint,$3::bigint,$4::bigint,$5,$6)",
+                                6, nullptr, lp.data(), nullptr, nullptr, 0));
+        if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+        Exec("COMMIT");
+        return true;
+    } catch (...) {
+        PQclear(PQexec(m_Conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
+    Params p;
+    p.Add(accountIdx);
+    auto ptrs = p.Pointers();
+    Result r(PQexecParams(m_Conn,
+                          "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
+                          "ledger WHERE account_idx = $1::bigint ORDER BY id",
+                          1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    std::vector<LedgerRow> rows;
+    for (int i = 0; i < r.Rows(); ++i)
+        rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Text(i, 4), r.Text(i, 5)});
+    return rows;
+}
+
+std::int64_t PostgresStore::CountAccounts() {
+    Result r(PQexec(m_Conn, "SELECT COUNT(*) FROM accounts"));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    return r.Int(0, 0);
+}
+
+} // namespace srv

@@ -1,0 +1,33 @@
+#pragma once
+// Accounts in PostgreSQL through libpq. Every query sends its values as parameters
+// (PQexecParams); no SQL is built from text. Migrations take an advisory lock so that
+// several server processes starting together run each step once.
+
+#include "server/store/AccountStore.h"
+
+typedef struct pg_conn PGconn;
+
+namespace srv {
+
+class PostgresStore final : public AccountStore {
+public:
+    // `conninfo` is a libpq connection string or URL ("postgresql://user@host:port/db").
+    explicit PostgresStore(const std::string& conninfo);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    std::string_view Backend() const override { return "postgresql"; }
+    int SchemaVersion() override;
+    std::optional<Account> Find(std::string_view userId) override;
+    bool Create(Account& account, std::string_view reason) override;
+    std::vector<LedgerRow> Ledger(std::int64_t accountIdx) override;
+    std::int64_t CountAccounts() override;
+
+private:
+    void Exec(const char* sql);
+    void Migrate();
+    PGconn* m_Conn = nullptr;
+};
+
+} // namespace srv

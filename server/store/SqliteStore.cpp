@@ -1,0 +1,183 @@
+#include "server/store/SqliteStore.h"
+
+#include "server/store/Migrations.h"
+
+#include <sqlite3.h>
+
+namespace srv {
+namespace {
+
+// One prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_Db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(m_Stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, std::string_view text) {
+        Check(sqlite3_bind_text(m_Stmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int i, std::int64_t v) {
+        Check(sqlite3_bind_int64(m_Stmt, i, v));
+        return *this;
+    }
+    // True while a row is available.
+    bool Step() {
+        int rc = sqlite3_step(m_Stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(m_Db));
+    }
+    // Runs a statement that may fail on a uniqueness constraint; false in that case.
+    bool StepUnlessConstraint() {
+        int rc = sqlite3_step(m_Stmt);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
+        throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(m_Db));
+    }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(m_Stmt, col); }
+    std::string Text(int col) const {
+        const unsigned char* t = sqlite3_column_text(m_Stmt, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_Stmt, col)) : std::string();
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite bind: ") + sqlite3_errmsg(m_Db));
+    }
+    sqlite3* m_Db;
+    sqlite3_stmt* m_Stmt = nullptr;
+};
+
+} // namespace
+
+SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
+    if (sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string what = m_Db ? sqlite3_errmsg(m_Db) : "out of memory";
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        throw StoreError("cannot open " + path + ": " + what);
+    }
+    sqlite3_busy_timeout(m_Db, 5000);
+    try {
+        Exec("PRAGMA journal_mode=WAL;");
+        Exec("PRAGMA synchronous=NORMAL;");
+        Exec("PRAGMA foreign_keys=ON;");
+        Migrate();
+    } catch (...) {
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() { sqlite3_close(m_Db); }
+
+void SqliteStore::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_Db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string what = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw StoreError("sqlite: " + what);
+    }
+}
+
+void SqliteStore::Migrate() {
+    Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
+    const auto& steps = MigrationSteps(SqlDialect::SQLite);
+    for (int version = SchemaVersion(); version < static_cast<int>(steps.size()); ++version) {
+        Exec("BEGIN IMMEDIATE;");
+        try {
+            // Another process may have migrated between our read and the lock.
+            if (SchemaVersion() > version) {
+                Exec("COMMIT;");
+                continue;
+            }
+            Exec(std::string(steps[version]).c_str());
+            Exec("DELETE FROM schema_version;");
+            Statement(m_Db, "INSERT INTO schema_version (version) VALUES (?)").Bind(1, std::int64_t{version + 1}).Step();
+            Exec("COMMIT;");
+        } catch (...) {
+            sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+int SqliteStore::SchemaVersion() {
+    Statement s(m_Db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+std::optional<Account> SqliteStore::Find(std::string_view userId) {
+    Statement s(m_Db,
+                "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
+                "winning_points, created_at FROM accounts WHERE user_id = ?");
+    s.Bind(1, userId);
+    if (!s.Step()) return std::nullopt;
+    Account a;
+    a.Idx = s.Int(0);
+    a.UserId = s.Text(1);
+    a.TokenHash = s.Text(2);
+    a.Nickname = s.Text(3);
+    a.NationISO2 = s.Text(4);
+    a.SysLevel = static_cast<int>(s.Int(5));
+    a.Gold = s.Int(6);
+    a.Chalk = s.Int(7);
+    a.ChalkFree = s.Int(8);
+    a.WinningPoints = s.Int(9);
+    a.CreatedAt = s.Text(10);
+    return a;
+}
+
+bool SqliteStore::Create(Account& account, std::string_view reason) {
+    if (account.CreatedAt.empty()) account.CreatedAt = UtcNowText();
+    Exec("BEGIN IMMEDIATE;");
+    try {
+        Statement ins(m_Db,
+                      "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
+                      "chalk_free, winning_points, created_at) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        ins.Bind(1, account.UserId).Bind(2, account.TokenHash).Bind(3, account.Nickname).Bind(4, account.NationISO2);
+        ins.Bind(5, std::int64_t{account.SysLevel}).Bind(6, account.Gold).Bind(7, account.Chalk);
+        ins.Bind(8, account.ChalkFree).Bind(9, account.WinningPoints).Bind(10, account.CreatedAt);
+        if (!ins.StepUnlessConstraint()) {
+            Exec("ROLLBACK;");
+            return false;
+        }
+        account.Idx = sqlite3_last_insert_rowid(m_Db);
+        Statement led(m_Db,
+                      "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at) "
+                      "VALUES (?,?,?,?,?,?)");
+        led.Bind(1, account.Idx).Bind(2, account.Gold).Bind(3, account.Chalk).Bind(4, account.ChalkFree);
+        led.Bind(5, reason).Bind(6, account.CreatedAt);
+        led.Step();
+        Exec("COMMIT;");
+        return true;
+    } catch (...) {
+        sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::vector<LedgerRow> SqliteStore::Ledger(std::int64_t accountIdx) {
+    Statement s(m_Db,
+                "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM ledger "
+                "WHERE account_idx = ? ORDER BY id");
+    s.Bind(1, accountIdx);
+    std::vector<LedgerRow> rows;
+    while (s.Step()) rows.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Text(5)});
+    return rows;
+}
+
+std::int64_t SqliteStore::CountAccounts() {
+    Statement s(m_Db, "SELECT COUNT(*) FROM accounts");
+    return s.Step() ? s.Int(0) : 0;
+}
+
+} // namespace srv

@@ -1,0 +1,33 @@
+#pragma once
+// Accounts in one SQLite file (WAL journal, so a crash loses no committed row and readers
+// never wait for the writer). Every statement binds its values; no SQL is built from text.
+
+#include "server/store/AccountStore.h"
+
+struct sqlite3;
+
+namespace srv {
+
+class SqliteStore final : public AccountStore {
+public:
+    // Opens (creating when needed) the file and runs the missing migrations.
+    explicit SqliteStore(const std::string& path);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    std::string_view Backend() const override { return "sqlite"; }
+    int SchemaVersion() override;
+    std::optional<Account> Find(std::string_view userId) override;
+    bool Create(Account& account, std::string_view reason) override;
+    std::vector<LedgerRow> Ledger(std::int64_t accountIdx) override;
+    std::int64_t CountAccounts() override;
+
+private:
+    void Exec(const char* sql);
+    void Migrate();
+    sqlite3* m_Db = nullptr;
+    std::string m_Path;
+};
+
+} // namespace srv

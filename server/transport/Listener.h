@@ -1,0 +1,52 @@
+#pragma once
+// The server's one port: WebSocket (binary frames) for the service and plain GET requests
+// for the web documents, over TLS when a certificate is configured. Runs on the io_context
+// it is given; Beast stays inside Listener.cpp.
+
+#include "server/transport/Connection.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace srv {
+
+struct ListenerOptions {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::size_t maxFrameBytes = 64 * 1024;
+    int maxConnectionsPerAddress = 16;
+    std::chrono::milliseconds idleTimeout{15000};
+    std::size_t maxQueuedBytes = 1 << 20;
+    std::string tlsCertFile; // PEM files; both empty for plain ws/http
+    std::string tlsKeyFile;
+};
+
+// Answers GET `target` (path and query); called on the network thread.
+using HttpHandler = std::function<HttpReply(std::string_view target)>;
+
+class Listener {
+public:
+    Listener(boost::asio::io_context& io, ListenerOptions options, ConnectionHandler& handler, HttpHandler http);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Binds and starts accepting; false with `error` when the address, port or TLS files fail.
+    bool Start(std::string& error);
+    std::uint16_t Port() const;
+    // Stops accepting and closes every connection ("server shutting down"). Network thread.
+    void Stop();
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> m;
+};
+
+} // namespace srv
