@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -78,6 +79,11 @@ void BM_ThreeCushionStroke(benchmark::State& state) { RunShot(state, kThreeCushi
 
 } // namespace
 
-BENCHMARK(BM_EightBallBreak)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreeCushionStroke)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The argument is the fixed step in 0.1 ms. The machine is shared: the minimum of the
+// repetitions is reported beside the median.
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_EightBallBreak)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+BENCHMARK(BM_ThreeCushionStroke)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK_MAIN();

@@ -298,11 +298,15 @@ void PhysicsWorld::RefreshStatics() const {
 void PhysicsWorld::BuildGrid() const {
     m_CellStart.clear();
     m_CellItems.clear();
+    m_Planes.clear();
     m_GridW = m_GridH = 0;
-    if (m_Statics.empty()) return;
-    float minX = m_Statics[0].shape.bounds.min.x, maxX = m_Statics[0].shape.bounds.max.x;
-    float minZ = m_Statics[0].shape.bounds.min.z, maxZ = m_Statics[0].shape.bounds.max.z;
+    // Beds cover every cell: they are met directly, not through the grid.
+    for (size_t si = 0; si < m_Statics.size(); ++si)
+        if (m_Statics[si].shape.type == Collider::Shape::Plane) m_Planes.push_back(static_cast<int>(si));
+    if (m_Statics.size() == m_Planes.size()) return;
+    float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f;
     for (const Static& st : m_Statics) {
+        if (st.shape.type == Collider::Shape::Plane) continue;
         minX = std::min(minX, st.shape.bounds.min.x);
         maxX = std::max(maxX, st.shape.bounds.max.x);
         minZ = std::min(minZ, st.shape.bounds.min.z);
@@ -324,6 +328,7 @@ void PhysicsWorld::BuildGrid() const {
     };
     m_CellStart.assign(static_cast<size_t>(m_GridW * m_GridH + 1), 0);
     for (const Static& st : m_Statics) {
+        if (st.shape.type == Collider::Shape::Plane) continue;
         int x0, x1, z0, z1;
         cellRange(st.shape.bounds, x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
@@ -333,6 +338,7 @@ void PhysicsWorld::BuildGrid() const {
     m_CellItems.assign(static_cast<size_t>(m_CellStart.back()), 0);
     std::vector<int> fill(m_CellStart.begin(), m_CellStart.end() - 1);
     for (size_t si = 0; si < m_Statics.size(); ++si) {
+        if (m_Statics[si].shape.type == Collider::Shape::Plane) continue;
         int x0, x1, z0, z1;
         cellRange(m_Statics[si].shape.bounds, x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
@@ -342,6 +348,8 @@ void PhysicsWorld::BuildGrid() const {
 
 template <class Fn>
 void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn) const {
+    for (const int si : m_Planes)
+        if (m_Statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
     if (m_GridW == 0) return;
     const float cell = m_GridCell;
     const float gx = box.min.x - m_GridMinX, gz = box.min.z - m_GridMinZ;
@@ -388,7 +396,12 @@ void PhysicsWorld::Simulate(float dt) {
     ++m_Steps;
     if (m_NeedsCompaction) Compact();
     if (m_GridDirty) RefreshStatics();
-    m_Parents.clear();
+    // Parents of bodies (the balls' pivot) are read once a frame: they move, if ever, in a
+    // frame's updates, which come after its physics steps.
+    if (m_World.time().frameCount != m_ParentsFrame) {
+        m_Parents.clear();
+        m_ParentsFrame = m_World.time().frameCount;
+    }
 
     const size_t n = m_Bodies.size();
     m_StartPosition.resize(n);
@@ -488,36 +501,25 @@ void PhysicsWorld::WritePose(Rigidbody* b) {
     b->m_PoseDirty = false;
 }
 
-// Candidate sphere pairs from a sweep along x over the bodies' boxes: at the start positions,
-// or over the whole motion of the step (swept).
-void PhysicsWorld::SweepCandidates(bool swept) {
+// Candidate sphere pairs for the whole step, from one sweep along x: every body's box reaches
+// its radius plus the contact offset plus the distance the fastest body can travel in the
+// step, so a pair that could touch at the start or come together during the step is listed.
+void PhysicsWorld::SweepCandidates() {
     if (m_OrderDirty) {
         m_Order.clear();
         for (size_t i = 0; i < m_Bodies.size(); ++i)
             if (m_Bodies[i]->m_Sphere && m_Bodies[i]->m_Sphere->enabled()) m_Order.push_back(static_cast<int>(i));
         m_OrderDirty = false;
     }
-    const float off = m_Settings.contactOffset;
-    const auto box = [&](int i, geom::Aabb& out) {
-        const BodySphere& s = m_Spheres[static_cast<size_t>(i)];
-        const float e = s.r + off;
-        Vector3 lo = s.c, hi = s.c;
-        if (swept) {
-            const Rigidbody* b = m_Bodies[static_cast<size_t>(i)];
-            if (!b->m_Sleeping && !b->m_IsKinematic) {
-                const Vector3 end = s.c + b->m_Velocity * m_Dt;
-                lo = {std::min(lo.x, end.x), std::min(lo.y, end.y), std::min(lo.z, end.z)};
-                hi = {std::max(hi.x, end.x), std::max(hi.y, end.y), std::max(hi.z, end.z)};
-            }
-        }
-        out = {{lo.x - e, lo.y - e, lo.z - e}, {hi.x + e, hi.y + e, hi.z + e}};
-    };
+    float fastest2 = 0;
+    for (const Rigidbody* b : m_Bodies)
+        if (!b->m_Sleeping && !b->m_IsKinematic) fastest2 = std::max(fastest2, b->m_Velocity.SqrMagnitude());
+    const float margin = m_Settings.contactOffset + std::sqrt(fastest2) * m_Dt;
     const size_t count = m_Order.size();
     m_OrderKey.resize(count);
     for (size_t k = 0; k < count; ++k) {
-        geom::Aabb b;
-        box(m_Order[k], b);
-        m_OrderKey[k] = b.min.x;
+        const BodySphere& s = m_Spheres[static_cast<size_t>(m_Order[k])];
+        m_OrderKey[k] = s.c.x - s.r;
     }
     // Insertion sort: the order changes little from one step to the next.
     for (size_t k = 1; k < count; ++k) {
@@ -533,25 +535,28 @@ void PhysicsWorld::SweepCandidates(bool swept) {
         m_OrderKey[j] = key;
     }
     m_Candidates.clear();
+    const float reach = 2 * margin;
     for (size_t k = 0; k < count; ++k) {
         const int i = m_Order[k];
-        geom::Aabb bi;
-        box(i, bi);
+        const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const bool awakeI = !m_Bodies[static_cast<size_t>(i)]->m_Sleeping;
-        for (size_t l = k + 1; l < count && m_OrderKey[l] <= bi.max.x; ++l) {
+        const float maxX = si.c.x + si.r + reach;
+        for (size_t l = k + 1; l < count && m_OrderKey[l] <= maxX; ++l) {
             const int j = m_Order[l];
             if (!awakeI && m_Bodies[static_cast<size_t>(j)]->m_Sleeping) continue;
-            geom::Aabb bj;
-            box(j, bj);
-            if (bi.Overlaps(bj)) m_Candidates.emplace_back(i, j);
+            const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
+            const float r = si.r + sj.r + reach;
+            if (std::fabs(si.c.z - sj.c.z) > r || std::fabs(si.c.y - sj.c.y) > r) continue;
+            m_Candidates.emplace_back(i, j);
         }
     }
 }
 
 void PhysicsWorld::DetectContacts() {
     m_PairContacts.clear();
-    m_Points.clear();
     m_Solver.clear();
+    m_Flat.clear();
+    m_FlatOf.resize(m_Bodies.size());
     m_Pairs.clear();
     const float off = m_Settings.contactOffset;
     const float bounce = m_Settings.bounceThreshold;
@@ -570,23 +575,22 @@ void PhysicsWorld::DetectContacts() {
             return (!b || b->m_Sleeping || FrozenInPlace(b)) ? 0.0f : b->inverseMass();
         };
         const float e = PhysicsMaterial::CombinedBounciness(ca->sharedMaterial().get(), cb->sharedMaterial().get());
-        PairContact pc{ca, cb, ba ? ba->m_Index : -1, bb ? bb->m_Index : -1, static_cast<int>(m_Points.size()), count,
+        PairContact pc{ca, cb, ba ? ba->m_Index : -1, bb ? bb->m_Index : -1, static_cast<int>(m_Solver.size()), count,
                        va - vb, 0, pts[0].separation};
         const int pairIndex = static_cast<int>(m_PairContacts.size());
         for (int k = 0; k < count; ++k) {
             const Vector3 nrm = flip ? -pts[k].normal : pts[k].normal;
-            m_Points.push_back({pts[k].point, nrm, pts[k].separation, ca, cb});
             if (pts[k].separation < pc.separation) pc.separation = pts[k].separation;
             const float vn = Vector3::Dot(va - vb, nrm);
             const float target = vn < -bounce ? -e * vn : 0.0f;
-            m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, inv(ba), inv(bb), target, 0, pts[k].separation});
+            m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, pts[k].point, inv(ba), inv(bb), target, 0, pts[k].separation});
         }
         m_PairContacts.push_back(pc);
         m_Pairs.push_back({PairKey(ca->m_Id, cb->m_Id), ca, cb, pairIndex});
     };
 
     // Balls against balls. A sleeping ball that an awake one presses on wakes first.
-    SweepCandidates(false);
+    SweepCandidates();
     for (const auto& [i, j] : m_Candidates) {
         Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
         Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
@@ -617,11 +621,22 @@ void PhysicsWorld::DetectContacts() {
         if (!s.sphere || b->m_Sleeping) continue;
         const float e = s.r + off;
         const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
+        m_FlatOf[i] = nullptr;
         ForStaticsNear(box, [&](int si) {
             const Static& st = m_Statics[static_cast<size_t>(si)];
             geom::ContactOut pt[2];
             const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
-            if (count > 0) addPair(s.sphere, st.collider, pt, count, true);
+            if (count == 0) return;
+            if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() && !m_FlatOf[i]) {
+                const float restitution = PhysicsMaterial::CombinedBounciness(s.sphere->sharedMaterial().get(),
+                                                                    st.collider->sharedMaterial().get());
+                m_Pairs.push_back({PairKey(s.sphere->m_Id, st.collider->m_Id), s.sphere->m_Id < st.collider->m_Id ? s.sphere : st.collider,
+                                   s.sphere->m_Id < st.collider->m_Id ? st.collider : s.sphere, -2 - static_cast<int>(m_Flat.size())});
+                m_Flat.push_back({static_cast<int>(i), st.collider, st.shape.y, pt[0].separation, restitution, 0, b->m_Velocity});
+                m_FlatOf[i] = st.collider;
+                return;
+            }
+            addPair(s.sphere, st.collider, pt, count, true);
         });
         m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());
     }
@@ -629,10 +644,30 @@ void PhysicsWorld::DetectContacts() {
     // Pairs with no awake side keep their contact as it was.
     for (const Pair& p : m_PrevPairs)
         if (p.a && !Awake(p.a) && !Awake(p.b)) m_Pairs.push_back({p.key, p.a, p.b, -1});
-    std::sort(m_Pairs.begin(), m_Pairs.end());
+    // Mostly in order already (the same pairs, found in the same order, step after step).
+    for (size_t k = 1; k < m_Pairs.size(); ++k) {
+        const Pair p = m_Pairs[k];
+        size_t j = k;
+        while (j > 0 && p.key < m_Pairs[j - 1].key) {
+            m_Pairs[j] = m_Pairs[j - 1];
+            --j;
+        }
+        m_Pairs[j] = p;
+    }
 }
 
 void PhysicsWorld::SolveVelocities() {
+    // Balls on a bed: it stops them going down, bouncing only from a real fall.
+    for (Flat& f : m_Flat) {
+        Rigidbody* b = m_Bodies[static_cast<size_t>(f.body)];
+        if (b->m_Sleeping || FrozenInPlace(b) || b->m_IsKinematic) continue;
+        const float vy = b->m_Velocity.y;
+        if (vy >= 0) continue;
+        const float target = vy < -m_Settings.bounceThreshold ? -f.restitution * vy : 0.0f;
+        if (HasFlag(b->m_Constraints, RigidbodyConstraints::FreezePositionY)) continue;
+        b->m_Velocity.y = target;
+        f.impulse = (target - vy) * b->m_Mass;
+    }
     if (m_Solver.empty()) return;
     const auto velocity = [&](int i) -> Vector3& { return m_Bodies[static_cast<size_t>(i)]->m_Velocity; };
     for (int iter = 0; iter < m_Settings.solverIterations; ++iter) {
@@ -671,7 +706,6 @@ void PhysicsWorld::AdvancePositions(float dt) {
     for (size_t i = 0; i < n; ++i) m_Advance[i] = 1;
 
     // Balls against balls: where along the step would each pair first come within `stop`?
-    SweepCandidates(true);
     for (const auto& [i, j] : m_Candidates) {
         const Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
         const Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
@@ -713,10 +747,12 @@ void PhysicsWorld::AdvancePositions(float dt) {
         const int begin = m_StaticPairsBegin[i], finish = m_StaticPairsEnd[i];
         ForStaticsNear(box, [&](int si) {
             const Static& st = m_Statics[static_cast<size_t>(si)];
+            if (m_FlatOf[i] == st.collider) return; // resting on it
             for (int k = begin; k < finish; ++k) {
                 const PairContact& pc = m_PairContacts[static_cast<size_t>(k)];
                 if (pc.ca == st.collider || pc.cb == st.collider) return; // touching already
             }
+            if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
             float t;
             Vector3 nrm;
             if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
@@ -743,6 +779,13 @@ void PhysicsWorld::AdvancePositions(float dt) {
 }
 
 void PhysicsWorld::SeparateOverlaps() {
+    for (const Flat& f : m_Flat) {
+        Rigidbody* b = m_Bodies[static_cast<size_t>(f.body)];
+        if (b->m_Sleeping || FrozenInPlace(b) || b->m_IsKinematic || HasFlag(b->m_Constraints, RigidbodyConstraints::FreezePositionY))
+            continue;
+        const float sep = f.separation + (b->m_Position.y - m_StartPosition[static_cast<size_t>(f.body)].y);
+        if (sep < -1e-6f) b->m_Position.y -= sep;
+    }
     if (m_Solver.empty()) return;
     const auto moved = [&](int i) {
         return i >= 0 ? m_Bodies[static_cast<size_t>(i)]->m_Position - m_StartPosition[static_cast<size_t>(i)] : Vector3{};
@@ -790,13 +833,30 @@ void PhysicsWorld::DeliverReports() {
         const Pair p = m_Pairs[i];
         while (j < m_PrevPairs.size() && m_PrevPairs[j].key < p.key) ++j;
         const bool existed = j < m_PrevPairs.size() && m_PrevPairs[j].key == p.key && m_PrevPairs[j].a;
-        if (existed || p.contact < 0 || !p.a) continue;
-        const PairContact pc = m_PairContacts[static_cast<size_t>(p.contact)];
-        if (!pc.ca || !pc.cb) continue;
+        if (existed || p.contact == -1 || !p.a) continue;
+        PairContact pc;
         Vector3 impulse;
-        for (int k = 0; k < pc.pointCount; ++k) {
-            const Solver& s = m_Solver[static_cast<size_t>(pc.firstPoint + k)];
-            impulse += s.n * s.impulse;
+        m_Points.clear();
+        if (p.contact <= -2) {
+            // A ball coming to rest on a bed: one point under its centre.
+            const Flat& f = m_Flat[static_cast<size_t>(-2 - p.contact)];
+            const Rigidbody* b = m_Bodies[static_cast<size_t>(f.body)];
+            const bool ballIsA = p.a != f.bed;
+            pc.ca = p.a;
+            pc.cb = p.b;
+            pc.relativeVelocity = ballIsA ? f.velocity : -f.velocity;
+            impulse = Vector3{0, ballIsA ? f.impulse : -f.impulse, 0};
+            const Vector3 c = m_Spheres[static_cast<size_t>(f.body)].c;
+            (void)b;
+            m_Points.push_back({{c.x, f.y, c.z}, ballIsA ? Vector3::up() : Vector3::down(), f.separation, pc.ca, pc.cb});
+        } else {
+            pc = m_PairContacts[static_cast<size_t>(p.contact)];
+            if (!pc.ca || !pc.cb) continue;
+            for (int k = 0; k < pc.pointCount; ++k) {
+                const Solver& sv = m_Solver[static_cast<size_t>(pc.firstPoint + k)];
+                impulse += sv.n * sv.impulse;
+                m_Points.push_back({sv.point, sv.n, sv.separation, pc.ca, pc.cb});
+            }
         }
         ++m_Reports;
         Collider* ca = pc.ca;
@@ -804,15 +864,12 @@ void PhysicsWorld::DeliverReports() {
         GameObject* ga = ca->gameObject();
         GameObject* gb = cb->gameObject();
         Collision forA{cb, cb->m_Body, gb, gb->transform(), pc.relativeVelocity, impulse,
-                       std::span<const ContactPoint>(m_Points.data() + pc.firstPoint, static_cast<size_t>(pc.pointCount))};
+                       std::span<const ContactPoint>(m_Points.data(), m_Points.size())};
         Send(ga, forA);
         // The first report's handlers may have taken either side out of the world.
         if (ca->m_World != this || cb->m_World != this) continue;
         m_Flipped.clear();
-        for (int k = 0; k < pc.pointCount; ++k) {
-            const ContactPoint& cp = m_Points[static_cast<size_t>(pc.firstPoint + k)];
-            m_Flipped.push_back({cp.point, -cp.normal, cp.separation, cb, ca});
-        }
+        for (const ContactPoint& cp : m_Points) m_Flipped.push_back({cp.point, -cp.normal, cp.separation, cb, ca});
         Collision forB{ca, ca->m_Body, ga, ga->transform(), -pc.relativeVelocity, -impulse,
                        std::span<const ContactPoint>(m_Flipped.data(), m_Flipped.size())};
         Send(gb, forB);
@@ -883,6 +940,7 @@ size_t PhysicsWorld::MemoryBytes() const {
     add(m_StaticOfCollider);
     add(m_CellStart);
     add(m_CellItems);
+    add(m_Planes);
     add(m_StaticStamp);
     add(m_Parents);
     add(m_Spheres);
@@ -893,6 +951,8 @@ size_t PhysicsWorld::MemoryBytes() const {
     add(m_Points);
     add(m_Flipped);
     add(m_Pairs);
+    add(m_Flat);
+    add(m_FlatOf);
     add(m_PrevPairs);
     add(m_Candidates);
     add(m_StaticPairsBegin);

@@ -97,6 +97,7 @@ private:
         int a, b;
         int pair;
         Vector3 n;
+        Vector3 point;
         float invA, invB;
         float target;    // normal relative velocity wanted after the response
         float impulse;   // accumulated along n
@@ -107,7 +108,7 @@ private:
         Collider* ca;
         Collider* cb;
         int bodyA, bodyB;
-        int firstPoint, pointCount;  // in m_Points, seen from side a
+        int firstPoint, pointCount;  // in m_Solver, seen from side a
         Vector3 relativeVelocity;    // a minus b, before the response
         float impulse;               // total along the normals, towards a
         float separation;            // smallest of the points
@@ -122,8 +123,21 @@ private:
         std::uint64_t key;  // (lower id << 32) | higher id
         Collider* a;
         Collider* b;
-        int contact;        // index in m_PairContacts, or -1 for a pair at rest carried over
+        // Index in m_PairContacts; -1 for a pair at rest carried over; -2 - k for a ball resting
+        // on a bed, entry k of m_Flat.
+        int contact;
         bool operator<(const Pair& o) const { return key < o.key; }
+    };
+    // A ball on the flat part of a bed: the commonest contact by far, answered directly (the
+    // bed only stops the ball going down) instead of through the solver.
+    struct Flat {
+        int body;
+        Collider* bed;
+        float y;           // the bed's height
+        float separation;
+        float restitution;
+        float impulse;
+        Vector3 velocity;  // the ball's, before the response
     };
 
     void AddBody(Rigidbody* body);
@@ -150,7 +164,7 @@ private:
                  std::vector<RaycastHit>& hits) const;
     geom::WorldShape BodySphereShape(const Rigidbody* body) const;
     const Parent& ParentPose(const Transform* parent);
-    void SweepCandidates(bool swept);
+    void SweepCandidates();
     static bool Awake(const Collider* c);
 
     World& m_World;
@@ -180,11 +194,13 @@ private:
     mutable int m_GridW = 0, m_GridH = 0;
     mutable std::vector<int> m_CellStart;  // CSR: m_CellItems[m_CellStart[c] .. m_CellStart[c + 1])
     mutable std::vector<int> m_CellItems;
+    mutable std::vector<int> m_Planes; // beds, outside the grid
     mutable std::vector<std::uint32_t> m_StaticStamp; // de-duplicates statics met in several cells
     mutable std::uint32_t m_Stamp = 0;
 
     // Per step (capacity kept between steps).
     std::vector<Parent> m_Parents;
+    int m_ParentsFrame = -1;
     struct BodySphere {
         Vector3 c;
         float r;
@@ -198,6 +214,8 @@ private:
     std::vector<ContactPoint> m_Points;
     std::vector<ContactPoint> m_Flipped;
     std::vector<Pair> m_Pairs, m_PrevPairs;
+    std::vector<Flat> m_Flat;
+    std::vector<Collider*> m_FlatOf; // per body slot: the bed it rests on this step, or none
     std::vector<std::pair<int, int>> m_Candidates;  // body slot pairs from the sweep
     std::vector<int> m_StaticPairsBegin, m_StaticPairsEnd; // per body slot, into m_PairContacts
     std::vector<Vector3> m_StartPosition;           // per body slot, at the start of the step

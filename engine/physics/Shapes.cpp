@@ -378,6 +378,27 @@ void ComputeBounds(WorldShape& s) {
     }
 }
 
+float DistanceBound(Vector3 c, const WorldShape& s) {
+    switch (s.type) {
+    case Collider::Shape::Sphere: {
+        const float d = (c - s.c).Magnitude() - s.r;
+        return d > 0 ? d : 0;
+    }
+    case Collider::Shape::Box: {
+        const Vector3 p = s.axisAligned ? c - s.c : s.inv * (c - s.c);
+        const Vector3 q{Clamp(p.x, -s.h.x, s.h.x), Clamp(p.y, -s.h.y, s.h.y), Clamp(p.z, -s.h.z, s.h.z)};
+        return (p - q).Magnitude();
+    }
+    case Collider::Shape::Capsule: {
+        const float d = (c - ClosestOnSegment(c, s.a, s.b)).Magnitude() - s.r;
+        return d > 0 ? d : 0;
+    }
+    case Collider::Shape::Plane:
+    case Collider::Shape::Cup: break;
+    }
+    return 0;
+}
+
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]) {
     switch (s.type) {
     case Collider::Shape::Sphere: return RoundContact(c, r, s.c, s.r, margin, out);

@@ -53,6 +53,10 @@ struct ContactOut {
 // `margin`: at most two (a cup's wall and floor), written to out; returns how many.
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]);
 
+// A lower bound of the distance from point c to the shape's surface (0 when unknown): a cast
+// shorter than this minus its radius cannot touch the shape.
+float DistanceBound(Vector3 c, const WorldShape& s);
+
 enum class CastResult { Miss, Hit, Overlap };
 
 // A sphere of radius R (0: a ray) moved from o along the unit direction d for up to maxDist.

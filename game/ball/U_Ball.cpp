@@ -24,9 +24,10 @@ const BALL_Values& Record() {
 }
 
 // A ball-in-hand placement is running (carom or eight-ball).
-bool Placing(const U_Ball8* solver) {
-    const U_State* st = U_State::S();
-    return (st && st->m_BallMove) || (solver && solver->m_BallMove_Ball8);
+bool Placing(U_Ball8* solver) {
+    if (!solver) return U_State::S() && U_State::S()->m_BallMove;
+    const U_State* st = solver->State();
+    return (st && st->m_BallMove) || solver->m_BallMove_Ball8;
 }
 
 } // namespace
@@ -46,18 +47,21 @@ U_Ball::SPIN U_Ball::SPIN::Clone() const {
 }
 
 void U_Ball::SPIN::Update(float DeltaTime) {
-    if (const BALL* rec = BALL::S())
-        Update(DeltaTime, *rec);
-    else
-        Update(DeltaTime, BALL{});
+    const BALL* rec = BALL::S();
+    Update(DeltaTime, rec ? static_cast<const BALL_Values&>(*rec) : BALL_Values{});
 }
 
-void U_Ball::SPIN::Update(float DeltaTime, const BALL& rec) {
+void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
+    // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat, inlined: every ball
+    // does this every step).
+    const auto toZero = [](float& v, float f) {
+        if (v > 0) v = v - f < 0 ? 0 : v - f;
+        else if (v < 0) v = v + f > 0 ? 0 : v + f;
+    };
     if (m_SpinRollPower != 0)
-        DS_Tools::ZeroFloat(m_SpinRollPower,
-                            (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
-    if (m_CRoll != 0) DS_Tools::ZeroFloat(m_CRoll, rec.m_CRollFriction * DeltaTime);
-    DS_Tools::ZeroFloat(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
+        toZero(m_SpinRollPower, (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
+    if (m_CRoll != 0) toZero(m_CRoll, rec.m_CRollFriction * DeltaTime);
+    if (m_SpinSidePower != 0) toZero(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
 }
 
 // --- HIT ---
@@ -183,7 +187,7 @@ void U_Ball::FixedUpdate() {
         rb->SetAngularVelocity({});
         return;
     }
-    const float dt = Time::fixedDeltaTime();
+    const float dt = GO()->world().time().fixedDeltaTime;
     const Vector3 v = rb->velocity();
     float h = v.x * v.x + v.z * v.z;
     if (h < 0.00001f) h = 0;
@@ -196,7 +200,7 @@ void U_Ball::FixedUpdate() {
 void U_Ball::OnCollisionEnter(const Collision& collision) {
     U_Ball8* solver = Solver();
     if (!solver || Placing(solver)) return;
-    const BALL_Values& rec = Record();
+    const BALL_Values& rec = solver->Rec();
     if (m_Vel.SqrMagnitude() <= rec.m_Epsilon) return;
     if (auto* sphere = GO()->GetComponent<SphereCollider>()) sphere->SetRadius(rec.m_Ball3DRadius());
     bool any = false;
@@ -234,26 +238,34 @@ void U_Ball::LateUpdate() {
     }
     RollAxis = {d.z, m_SpinAxisY, -d.x};
     const float degrees = s * Time::deltaTime() * Record().m_BallRadius * dmath::kPi * m_SpinRotMag;
-    if (m_Ball && degrees != 0 && RollAxis.SqrMagnitude() > 0)
-        m_Ball->SetRotation(Quaternion::AngleAxis(degrees, RollAxis) * m_Ball->rotation());
+    if (m_Ball && degrees != 0 && RollAxis.SqrMagnitude() > 0) {
+        // About world axes: the model's world rotation is the ball's (the body's) times its own.
+        const Quaternion turn = Quaternion::AngleAxis(degrees, RollAxis);
+        const Quaternion ball = rb->rotation();
+        const Quaternion local = m_Ball->localRotation();
+        const bool level = ball.x == 0 && ball.y == 0 && ball.z == 0 && ball.w == 1;
+        m_Ball->SetLocalRotation(
+            (level ? turn * local : Quaternion::Inverse(ball) * turn * ball * local).Normalized());
+    }
 
     // 4. Pockets (eight-ball).
     D_MapBox* box = D_MapBox::S();
     Vector3 p = t->position();
     if (box && T_BallPosition::IsBall8()) {
         const auto pockets = box->GetPocketPos();
+        const float reach2 = box->m_PocketRadius * box->m_PocketRadius;
+        const auto atPocket = [&] {
+            for (const Vector3& pocket : pockets)
+                if ((p - pocket).SqrMagnitude() <= reach2) return true;
+            return false;
+        };
         if (m_Proc) {
-            for (const Vector3& pocket : pockets)
-                if (Vector3::Distance(p, pocket) <= box->m_PocketRadius) {
-                    m_Proc = false;
-                    rb->WakeUp();
-                    break;
-                }
-        } else if (p.y >= -0.5f) {
-            bool near = false;
-            for (const Vector3& pocket : pockets)
-                if (Vector3::Distance(p, pocket) <= box->m_PocketRadius) near = true;
-            if (!near) m_Proc = true;
+            if (atPocket()) {
+                m_Proc = false;
+                rb->WakeUp();
+            }
+        } else if (p.y >= -0.5f && !atPocket()) {
+            m_Proc = true;
         }
     }
     // 5. Table bounds.

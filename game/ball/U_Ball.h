@@ -19,6 +19,7 @@
 class U_Cue;
 class U_Ball8;
 class BALL;
+struct BALL_Values;
 
 class U_Ball : public L_Behaviour {
 public:
@@ -38,7 +39,7 @@ public:
         SPIN Clone() const;
         // Decay over one physics step of dt seconds, with the table's constants.
         void Update(float DeltaTime);
-        void Update(float DeltaTime, const BALL& rec);
+        void Update(float DeltaTime, const BALL_Values& rec);
     };
 
     // One contact, built on contact and handed at once to the solver.

@@ -9,6 +9,7 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/util/DS_Sound.h"
 #include "game/util/DS_Tools.h"
 
 #include <array>
@@ -18,16 +19,34 @@ using namespace eng;
 
 namespace {
 
-const BALL& Record() {
-    static const BALL defaults;
-    const BALL* b = BALL::S();
-    return b ? *b : defaults;
+
+// Through the sound manager when the scene has one (a headless table has none).
+void PlaySound(const char* name, float volume) {
+    if (DS_Sound::HasInstance()) DS_Sound::S()->PlaySFX(name, volume);
 }
 
-// The sound manager comes with the sound; contacts are silent until then.
-void PlaySound(const char* /*name*/, float /*volume*/) {}
-
 } // namespace
+
+void U_Ball8::Lookup() {
+    const TimeState& t = gameObject()->world().time();
+    if (t.fixedTime == m_LookupTime && t.frameCount == m_LookupFrame && m_Rec && m_State) return;
+    m_LookupTime = t.fixedTime;
+    m_LookupFrame = t.frameCount;
+    m_Rec = BALL::S();
+    m_State = U_State::S();
+}
+
+const BALL_Values& U_Ball8::Rec() {
+    static const BALL_Values defaults;
+    Lookup();
+    const BALL* b = m_Rec.Get();
+    return b ? static_cast<const BALL_Values&>(*b) : defaults;
+}
+
+U_State* U_Ball8::State() {
+    Lookup();
+    return m_State.Get();
+}
 
 float U_Ball8::CutFollow() {
     const U_State* st = U_State::S();
@@ -44,15 +63,18 @@ void U_Ball8::SetFirstHit(std::uint8_t BallNumber, Vector3 HitNormal, Vector3 Hi
 }
 
 void U_Ball8::ProcPhysicsStep(U_Ball::SPIN& Spin, Vector3& Vel, float DeltaTime) {
-    const BALL& rec = Record();
+    const BALL_Values& rec = Rec();
     Spin.Update(DeltaTime, rec);
     Vel = Vel - Vel * rec.m_VelFriction * DeltaTime;
     const float s = Vel.Magnitude();
     if (s > 0 && s <= rec.m_VelLast)
         Vel = Vel - Vel * rec.m_VelFrictionLast * ((rec.m_VelLast - s) / rec.m_VelLast) * DeltaTime;
-    const Vector3 c = Vel + Spin.m_SpinRoll * Spin.m_SpinRollPower * DeltaTime;
-    if (c.Magnitude() < 50) Vel = c;
-    Vel = Vel + Spin.m_CDir * Spin.m_CRoll * DeltaTime;
+    // With no roll (or no cut roll) left these add nothing, so they are skipped.
+    if (Spin.m_SpinRollPower != 0) {
+        const Vector3 c = Vel + Spin.m_SpinRoll * Spin.m_SpinRollPower * DeltaTime;
+        if (c.Magnitude() < 50) Vel = c;
+    }
+    if (Spin.m_CRoll != 0) Vel = Vel + Spin.m_CDir * Spin.m_CRoll * DeltaTime;
     if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower) Vel = Vel.Normalized() * rec.m_MaxShotPower;
     if (m_BallRecAdd) {
         m_BallRecAdd = false;
@@ -70,8 +92,8 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
     U_Ball* self = CP.m_ThisBall;
     if (!self) return;
     self->m_LastHitObj = CP.m_Other;
-    const BALL& rec = Record();
-    const float dt = Time::fixedDeltaTime();
+    const BALL_Values& rec = Rec();
+    const float dt = gameObject()->world().time().fixedDeltaTime;
     U_Ball* other = CP.m_OtherBall;
     if (!other) {
         CalculateReflect(CP, self->m_Spin, self->m_Vel, dt);
@@ -105,7 +127,7 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
 }
 
 void U_Ball8::CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, float /*DeltaTime*/) {
-    const BALL& rec = Record();
+    const BALL_Values& rec = Rec();
     const float I0 = Vector3::Angle(Vel, CP.m_Normal);
     std::array<Vector3, 2> split;
     DS_Tools::GetTwoVectors(Vel, CP.m_Normal, split, Vel.Magnitude());
@@ -115,7 +137,7 @@ void U_Ball8::CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel
         CushionReflect(CP, Spin, Vel, split[0], split[1], I0, rec);
 }
 
-void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT, const BALL& rec) {
+void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT, const BALL_Values& rec) {
     U_Ball* self = CP.m_ThisBall;
     U_Ball* O = CP.m_OtherBall;
     const Vector3 Vo = O->m_Vel;
@@ -149,7 +171,7 @@ void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vec
 }
 
 void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT, float I0,
-                             const BALL& rec) {
+                             const BALL_Values& rec) {
     const Vector3 N = CP.m_Normal;
     const bool L = GetLeftRight(Vel, 0, N);
     const float sigma = Spin.m_SpinSidePower;

@@ -5,6 +5,7 @@
 // that dropped into a pocket. All constants come from the table's physics record BALL.
 
 #include "engine/math/Vector3.h"
+#include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/task/Task.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 struct J_TurnNext;
+class U_State;
 
 class U_Ball8 : public L_Singleton<U_Ball8> {
 public:
@@ -96,12 +98,23 @@ private:
 public:
     // ---- end of the eight-ball rules ----
 
+    // The table's physics record (its defaults when there is none) and the game state (none
+    // when absent), looked up once per physics step and frame: every ball asks every step.
+    const BALL_Values& Rec();
+    U_State* State();
+
 private:
+    void Lookup();
+    eng::Ref<BALL> m_Rec;
+    eng::Ref<U_State> m_State;
+    double m_LookupTime = -1;
+    int m_LookupFrame = -1;
+
     void Emit(const Event& e) {
         if (m_OnEvent) m_OnEvent(e);
     }
     void CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
-                        float I0, const BALL& rec);
+                        float I0, const BALL_Values& rec);
     void BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
-                     const BALL& rec);
+                     const BALL_Values& rec);
 };

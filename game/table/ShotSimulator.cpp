@@ -25,7 +25,7 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
     GameObject* holder = m_World.CreateObject("Game");
     m_World.Build([&] {
         holder->AddComponent<U_State>();
-        holder->AddComponent<U_HUD>();
+        holder->AddComponent<U_HUD>()->SetEnabled(false); // a holder of the stroke inputs: no practice start
         holder->AddComponent<U_Cue>();
         holder->AddComponent<U_Ball8>();
         holder->AddComponentWith<U_MapSettings>([](U_MapSettings& s) { s.LoadFromAssets(); });
@@ -45,9 +45,12 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
     Rerack();
 }
 
-void ShotSimulator::Rerack() {
-    m_Rack->m_Random.Seed(m_Options.seed);
-    m_Box->m_Random.Seed(m_Options.seed);
+void ShotSimulator::Rerack() { Rerack(m_Options.seed); }
+
+void ShotSimulator::Rerack(std::uint32_t seed) {
+    m_World.MakeCurrent();
+    m_Rack->m_Random.Seed(seed);
+    m_Box->m_Random.Seed(seed);
     m_Rack->StartBalls();
     Settle();
 }

@@ -69,6 +69,7 @@ public:
     bool PlaceBalls(const std::vector<std::pair<int, eng::Vector2>>& balls);
     // A fresh rack (as a restart does) from the seed, settled.
     void Rerack();
+    void Rerack(std::uint32_t seed);
     // Frames until the balls have settled on the bed (half a second): as a table stands before
     // anyone strikes.
     void Settle();
