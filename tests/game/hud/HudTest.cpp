@@ -4,9 +4,11 @@
 
 #include "../../game/PracticeTestSupport.h"
 #include "engine/ui/Slider.h"
+#include "game/hud/U_CueCtrlType2.h"
 #include "game/hud/U_Tray.h"
 #include "game/hud/U_UI_Aim.h"
 #include "game/online/U_Photon.h"
+#include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/util/DS_Tools.h"
 
@@ -146,6 +148,40 @@ TEST_F(Hud, TrayFollowsTheListItIsGiven) {
 TEST_F(Hud, TrayLeavesTheCaromTables) {
     Open(GameType::PRACTICE_KOR_MEDIUM_BALL4);
     EXPECT_EQ(U_Tray::S(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Aiming in the top view: a press on the table turns the cue to point at the touched point,
+// the middle button snaps the heading to the next 45 degrees, and "SetAngle" turns at once.
+TEST_F(Hud, TopViewAimingFollowsTheTouch) {
+    Open(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    U_Cue* cue = U_Cue::S();
+    U_CueCtrlType2* aim = U_CueCtrlType2::S();
+    Vector3 ball = cue->m_Target->transform()->position();
+    Vector3 at = d->ScreenOf(ball + Vector3{0, 0, 5}); // straight along +z from the cue ball
+    d->headless().PointerDown({at.x, at.y});
+    d->Frames(1);
+    d->headless().PointerUp({at.x, at.y});
+    d->Frames(60);
+    EXPECT_NEAR(aim->m_TargetY, 0, 0.5f);
+    float heading = cue->GetAngle();
+    EXPECT_TRUE(heading < 0.6f || heading > 359.4f) << heading << ": eased to the target";
+
+    cue->gameObject()->SendMessage("SetAngle", 50.0f);
+    EXPECT_NEAR(cue->GetAngle(), 50, 1e-3f) << "at once";
+    d->headless().PointerDown({at.x, at.y}, 2);
+    d->Frames(1);
+    d->headless().PointerUp({at.x, at.y}, 2);
+    d->Frames(1);
+    EXPECT_NEAR(aim->m_TargetY, 90, 1e-3f) << "50 snaps to 90";
+
+    // A press on a HUD button is not a touch on the table.
+    aim->SetAngle(10);
+    ASSERT_TRUE(d->TapButton("Pivot_Bottom/Btn_ThrowReset"));
+    EXPECT_NEAR(aim->m_TargetY, 10, 1e-3f);
 }
 
 } // namespace
