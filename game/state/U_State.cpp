@@ -298,8 +298,8 @@ void U_State::ProcNextTurn() {
 void U_State::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow, uint8_t FirstHitBallNumber,
                    eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint) {
     [](auto* dummy) {
-        if constexpr (requires { dummy->StartShot(); })
-            if (dummy) dummy->StartShot();
+        if constexpr (requires { dummy->Shot(); })
+            if (dummy) dummy->Shot();
     }(U_CueDummy::S());
     if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = 0;
     m_ReadyBallReplay = true;
