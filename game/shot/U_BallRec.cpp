@@ -43,14 +43,14 @@ void U_BallRec::PrepareBall(U_Ball& Ball) {
 
 U_BallRec::Message U_BallRec::ToMessage(const INFO& Info) {
     Message m;
-    m[0] = Info.m_Time;
-    m[1] = static_cast<uint8_t>(Info.m_Balls.size());
+    m.Set(0, Info.m_Time);
+    m.Set(1, static_cast<uint8_t>(Info.m_Balls.size()));
     for (size_t i = 0; i < Info.m_Balls.size(); ++i) {
         const BALL& b = Info.m_Balls[i];
         auto k = static_cast<uint8_t>(2 + 3 * i);
-        m[k] = b.m_Idx;
-        m[static_cast<uint8_t>(k + 1)] = b.m_Pos;
-        m[static_cast<uint8_t>(k + 2)] = b.m_Vel;
+        m.Set(k, b.m_Idx);
+        m.Set(static_cast<uint8_t>(k + 1), b.m_Pos);
+        m.Set(static_cast<uint8_t>(k + 2), b.m_Vel);
     }
     return m;
 }
@@ -60,36 +60,34 @@ std::optional<U_BallRec::INFO> U_BallRec::FromMessage(const Message& Msg, int ba
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    auto get = [&](uint8_t key) -> const MessageValue* {
-        auto it = Msg.find(key);
-        return it == Msg.end() ? nullptr : &it->second;
+    // A value of exactly one type: a byte sent is a byte received.
+    auto get = [&]<class T>(uint8_t key, T*) -> const T* {
+        const svc::Value* v = Msg.Find(key);
+        return v ? v->As<T>() : nullptr;
     };
-    const MessageValue* time = get(0);
-    const MessageValue* count = get(1);
-    if (!time || !std::holds_alternative<float>(*time)) return fail("key 0 (time) is missing or not a float");
-    if (!count || !std::holds_alternative<uint8_t>(*count))
-        return fail("key 1 (ball count) is missing or not a byte");
+    const float* time = get(0, static_cast<float*>(nullptr));
+    const uint8_t* count = get(1, static_cast<uint8_t*>(nullptr));
+    if (!time) return fail("key 0 (time) is missing or not a float");
+    if (!count) return fail("key 1 (ball count) is missing or not a byte");
     INFO info;
-    info.m_Time = std::get<float>(*time);
+    info.m_Time = *time;
     if (!std::isfinite(info.m_Time)) return fail("the time is not a finite number");
-    int n = std::get<uint8_t>(*count);
+    int n = *count;
     if (n > ballCount)
         return fail("it names " + std::to_string(n) + " balls on a table of " + std::to_string(ballCount));
     std::vector<bool> seen(static_cast<size_t>(ballCount), false);
     for (int i = 0; i < n; ++i) {
         auto k = static_cast<uint8_t>(2 + 3 * i);
-        const MessageValue* idx = get(k);
-        const MessageValue* pos = get(static_cast<uint8_t>(k + 1));
-        const MessageValue* vel = get(static_cast<uint8_t>(k + 2));
-        if (!idx || !std::holds_alternative<uint8_t>(*idx) || !pos ||
-            !std::holds_alternative<eng::Vector3>(*pos) || !vel ||
-            !std::holds_alternative<eng::Vector3>(*vel))
+        const uint8_t* idx = get(k, static_cast<uint8_t*>(nullptr));
+        const eng::Vector3* pos = get(static_cast<uint8_t>(k + 1), static_cast<eng::Vector3*>(nullptr));
+        const eng::Vector3* vel = get(static_cast<uint8_t>(k + 2), static_cast<eng::Vector3*>(nullptr));
+        if (!idx || !pos || !vel)
             return fail("ball " + std::to_string(i) + " (keys " + std::to_string(k) + " to " +
                         std::to_string(k + 2) + ") is missing or of the wrong type");
         BALL b;
-        b.m_Idx = std::get<uint8_t>(*idx);
-        b.m_Pos = std::get<eng::Vector3>(*pos);
-        b.m_Vel = std::get<eng::Vector3>(*vel);
+        b.m_Idx = *idx;
+        b.m_Pos = *pos;
+        b.m_Vel = *vel;
         if (b.m_Idx >= ballCount)
             return fail("ball index " + std::to_string(b.m_Idx) + " is not on the table");
         if (seen[b.m_Idx]) return fail("ball index " + std::to_string(b.m_Idx) + " is listed twice");

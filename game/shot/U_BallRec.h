@@ -12,12 +12,11 @@
 #include "engine/task/Task.h"
 #include "game/ball/U_Ball.h"
 #include "game/base/Singletons.h"
+#include "game/online/service/Value.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 class U_BallRec : public L_Singleton<U_BallRec> {
@@ -36,11 +35,10 @@ public:
         std::vector<BALL> m_Balls;
     };
 
-    // A keyframe as it travels between the devices: a dictionary keyed by byte. 0: float time;
-    // 1: byte ball count n; then for ball i: 2 + 3i byte rack index, 3 + 3i position, 4 + 3i
-    // velocity. Only balls on the table are in it.
-    using MessageValue = std::variant<float, uint8_t, eng::Vector3>;
-    using Message = std::map<uint8_t, MessageValue>;
+    // A keyframe as it travels between the devices: the byte-keyed dictionary of the match
+    // protocol. 0: float time; 1: byte ball count n; then for ball i: 2 + 3i byte rack index,
+    // 3 + 3i position, 4 + 3i velocity. Only balls on the table are in it.
+    using Message = svc::Dict;
     static Message ToMessage(const INFO& Info);
     // The keyframe of a received message, or none (with the reason in `error`) when it is not a
     // well-formed keyframe for a rack of `ballCount` balls.

@@ -125,9 +125,10 @@ TEST(RecorderMessage, RoundTrip) {
     k.m_Time = 0.0123f;
     k.m_Balls = {{0, {1, 0.3f, -2}, {}, {4, 0, 5}}, {2, {-3, 0.3f, 1}, {}, {0, 0, 0}}};
     U_BallRec::Message m = U_BallRec::ToMessage(k);
-    ASSERT_EQ(m.size(), 2u + 3 * 2);
-    EXPECT_EQ(std::get<uint8_t>(m.at(1)), 2);
-    EXPECT_EQ(std::get<uint8_t>(m.at(5)), 2) << "ball 1's index at key 2 + 3";
+    ASSERT_EQ(m.Size(), 2u + 3 * 2);
+    EXPECT_EQ(*m.Find(1)->As<uint8_t>(), 2);
+    EXPECT_EQ(*m.Find(5)->As<uint8_t>(), 2) << "ball 1's index at key 2 + 3";
+    EXPECT_EQ(*m.Find(6)->As<Vector3>(), k.m_Balls[1].m_Pos);
     std::string why;
     std::optional<U_BallRec::INFO> back = U_BallRec::FromMessage(m, 3, &why);
     ASSERT_TRUE(back) << why;
@@ -149,19 +150,20 @@ TEST(RecorderMessage, MalformedKeyframesAreRefused) {
         std::function<void(U_BallRec::Message&)> spoil;
         const char* reason;
     } cases[] = {
-        {"no time", [](auto& m) { m.erase(0); }, "time"},
-        {"time as a byte", [](auto& m) { m[0] = uint8_t{1}; }, "time"},
-        {"count as a float", [](auto& m) { m[1] = 2.0f; }, "count"},
-        {"more balls than the table", [](auto& m) { m[1] = uint8_t{4}; }, "table of 3"},
-        {"a ball's keys missing", [](auto& m) { m.erase(6); }, "ball 1"},
-        {"index off the table", [](auto& m) { m[5] = uint8_t{9}; }, "not on the table"},
-        {"index twice", [](auto& m) { m[5] = uint8_t{0}; }, "twice"},
+        {"no time", [](auto& m) { m.Erase(0); }, "time"},
+        {"time as a byte", [](auto& m) { m.Set(0, uint8_t{1}); }, "time"},
+        {"index as an int", [](auto& m) { m.Set(2, std::int32_t{0}); }, "wrong type"},
+        {"count as a float", [](auto& m) { m.Set(1, 2.0f); }, "count"},
+        {"more balls than the table", [](auto& m) { m.Set(1, uint8_t{4}); }, "table of 3"},
+        {"a ball's keys missing", [](auto& m) { m.Erase(6); }, "ball 1"},
+        {"index off the table", [](auto& m) { m.Set(5, uint8_t{9}); }, "not on the table"},
+        {"index twice", [](auto& m) { m.Set(5, uint8_t{0}); }, "twice"},
         {"position not finite",
          [nan](auto& m) {
-             m[6] = Vector3{nan, 0, 0};
+             m.Set(6, Vector3{nan, 0, 0});
          },
          "non-finite"},
-        {"time not finite", [nan](auto& m) { m[0] = nan; }, "finite"},
+        {"time not finite", [nan](auto& m) { m.Set(0, nan); }, "finite"},
     };
     for (const Case& c : cases) {
         U_BallRec::Message m = good;
@@ -179,7 +181,7 @@ TEST_F(Recorder, ARefusedKeyframeIsWarnedAboutAndChangesNothing) {
     k.m_Balls = {{0, {}, {}, {}}};
     ASSERT_TRUE(rec->Add(U_BallRec::ToMessage(k)));
     U_BallRec::Message bad = U_BallRec::ToMessage(k);
-    bad[2] = uint8_t{200};
+    bad.Set(2, uint8_t{200});
     EXPECT_FALSE(rec->Add(bad));
     EXPECT_EQ(rec->m_Info.size(), 1u);
     EXPECT_TRUE(quiet.capture.Contains("keyframe refused"));
