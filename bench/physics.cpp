@@ -71,6 +71,7 @@ void RunShot(benchmark::State& state, const Shot& shot) {
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["events_per_shot"] = static_cast<double>(events) / n;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["allocs_per_shot"] = static_cast<double>(allocations) / n;
     state.counters["table_bytes"] = static_cast<double>(sim.physics().MemoryBytes());
 }
 

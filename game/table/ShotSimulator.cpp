@@ -85,6 +85,7 @@ bool ShotSimulator::PlaceBalls(const std::vector<std::pair<int, Vector2>>& balls
 
 std::vector<ShotSimulator::BallState> ShotSimulator::State() const {
     std::vector<BallState> out;
+    out.reserve(m_Rack->m_Balls.size());
     for (const Ref<U_Ball>& r : m_Rack->m_Balls)
         if (U_Ball* b = r.Get()) out.push_back({b->m_BallNumber, b->Body()->position(), b->IsActive()});
     return out;
@@ -94,6 +95,7 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     m_World.MakeCurrent();
     Result result;
     m_Events.clear();
+    m_Events.reserve(4096); // a shot's events, collected without allocating during its steps
     m_Paths.clear();
     U_Ball* cueBall = CueBall();
     const BALL* rec = BALL::S();
@@ -149,6 +151,7 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     m_Rack->StopAllBalls();
     m_Rack->SleepAllBalls();
     U_State::S()->m_StrokeReady = true;
+    result.events.reserve(m_Events.size());
     for (const Event& e : m_Events) result.events.push_back({e.time - t0, e.e});
     result.time = m_World.time().time - t0;
     result.steps = m_Physics.stepCount() - steps0;

@@ -1,0 +1,140 @@
+// billiards-sim as a user runs it: the program next to this test's build (build/bin).
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Sim() {
+    std::array<char, 4096> buf{};
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    const std::filesystem::path self(std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0));
+    return (self.parent_path().parent_path() / "bin" / "billiards-sim").string();
+}
+
+std::string Temp(const char* name) { return "/tmp/billiards-sim-test-" + std::to_string(getpid()) + "." + name; }
+
+struct Output {
+    int status;
+    std::string out;
+};
+
+Output Exec(const std::string& args) {
+    const std::string cmd = Sim() + " " + args + " 2>" + Temp("err");
+    FILE* p = popen(cmd.c_str(), "r");
+    Output r{-1, {}};
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Errors() {
+    std::ifstream f(Temp("err"));
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(SimToolTest, BadArgumentsExitWithTwoAndSayWhy) {
+    ASSERT_TRUE(std::filesystem::exists(Sim())) << Sim();
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "--table is required"},
+        {"--table snooker", "not one of"},
+        {"--table three-cushion --power nan", "not a finite number"},
+        {"--table three-cushion --angle inf", "not a finite number"},
+        {"--table three-cushion --power 1.5", "from 0 to 1"},
+        {"--table three-cushion --spin 0.5", "two numbers"},
+        {"--table three-cushion --spin 2,0", "from -1 to 1"},
+        {"--table three-cushion --cut-follow x", "not a number"},
+        {"--table three-cushion --seed -3", "whole number"},
+        {"--table three-cushion --balls 0:1", "two numbers"},
+        {"--table three-cushion --balls \"0:0,0;7:1,1\"", "not a ball"},
+        {"--table three-cushion --balls \"0:0,0;20:0.3,0\"", "overlap"},
+        {"--table three-cushion --balls \"0:0,0;0:3,0\"", "twice"},
+        {"--table three-cushion --balls \"0:99,0\"", "not on the table"},
+        {"--table eight-ball --balls \"3:0,0\"", "cue ball"},
+        {"--table three-cushion --frobnicate", "unknown option"},
+        {"--table", "needs a value"},
+    };
+    for (const Case& c : cases) {
+        const Output r = Exec(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(Errors().find(c.says), std::string::npos) << c.args << " said: " << Errors();
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+}
+
+TEST(SimToolTest, HelpSaysHow) {
+    const Output r = Exec("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"--table", "--balls", "--angle", "--spin", "--power", "--cut-follow", "--seed", "--png", "final"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(SimToolTest, PrintsOneJsonObjectPerEventAndTheFinalTable) {
+    const Output r = Exec("--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4 --png " + Temp("png"));
+    ASSERT_EQ(r.status, 0) << Errors();
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<nlohmann::json> objs;
+    while (std::getline(lines, line)) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        objs.push_back(j);
+    }
+    ASSERT_GE(objs.size(), 2u);
+    const nlohmann::json& first = objs.front();
+    EXPECT_EQ(first["event"], "ball-ball");
+    EXPECT_EQ(first["balls"], nlohmann::json::array({0, 20}));
+    EXPECT_NEAR(first["normal"][0].get<double>(), -1, 1e-4);
+    EXPECT_TRUE(first["speeds"]["before"].is_array());
+    const nlohmann::json& fin = objs.back()["final"];
+    ASSERT_TRUE(fin.is_object());
+    EXPECT_EQ(fin["balls"].size(), 3u);
+    EXPECT_TRUE(fin["stopped"].get<bool>());
+    EXPECT_GT(fin["steps"].get<int>(), 100);
+    EXPECT_GT(fin["time"].get<double>(), 1);
+    for (const auto& b : fin["balls"]) EXPECT_TRUE(b["onTable"].get<bool>());
+    // The same stroke twice gives the same lines.
+    EXPECT_EQ(Exec("--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4").out, r.out);
+    std::ifstream png(Temp("png"), std::ios::binary);
+    char sig[8] = {};
+    png.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::filesystem::remove(Temp("png"));
+    std::filesystem::remove(Temp("err"));
+}
+
+TEST(SimToolTest, RackedEightBallBreakReportsPocketedBalls) {
+    const Output r = Exec("--table eight-ball --power 1 --seed 4");
+    ASSERT_EQ(r.status, 0);
+    int events = 0;
+    size_t at = 0;
+    while ((at = r.out.find("\"event\":\"pocketed\"", at)) != std::string::npos) ++events, ++at;
+    const std::string last = r.out.substr(r.out.rfind("{\"final\""));
+    int off = 0;
+    at = 0;
+    while ((at = last.find("\"onTable\":false", at)) != std::string::npos) ++off, ++at;
+    EXPECT_GT(events, 0);
+    EXPECT_EQ(events, off);
+}
+
+} // namespace
