@@ -35,7 +35,7 @@ struct Options {
     int rooms = 100;
     double seconds = 10;
     double rate = 60; // events per second per striker
-    int threads = 4;  // network threads of this process
+    int threads = 0;  // network threads of this process; 0: half the cores, 2 to 8
     std::string server; // an address to use instead of starting a server
     std::string serverBinary;
 };
@@ -45,7 +45,7 @@ const char* kUsage =
     "  --rooms N     rooms of two clients (default 100)\n"
     "  --seconds S   how long each striker sends (default 10)\n"
     "  --rate R      events per second per striker (default 60)\n"
-    "  --threads T   network threads of the load program (default 4)\n"
+    "  --threads T   network threads of the load program (default: half the cores, 2 to 8)\n"
     "  --server URL  use a running server (no CPU or memory figures) instead of starting one\n";
 
 struct ChildServer {
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.rooms < 1 || o.rooms > 20000 || o.seconds <= 0 || o.rate <= 0 || o.rate > 1000 || o.threads < 1) {
+    if (o.rooms < 1 || o.rooms > 20000 || o.seconds <= 0 || o.rate <= 0 || o.rate > 1000 || o.threads < 0) {
         std::fprintf(stderr, "billiards-load: values out of range\n%s", kUsage);
         return 2;
     }
@@ -217,7 +217,10 @@ int main(int argc, char** argv) {
     std::printf("server %s (pid %d), %d rooms, %.0f events/s per striker for %.0f s\n", address.c_str(),
                 static_cast<int>(child.pid), o.rooms, o.rate, o.seconds);
     std::fflush(stdout);
+    // Too few client threads and the clients, not the server, set the latency at 1000 rooms.
+    if (o.threads == 0) o.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     SetNetworkThreads(o.threads);
+    std::printf("load program: %d network threads\n", o.threads);
 
     J_LoginInfo login;
     login.VersionCode = 1 << 30;

@@ -6,6 +6,7 @@
 #include "server/http/WebDocuments.h"
 #include "server/service/Service.h"
 #include "server/store/StoreWorker.h"
+#include "server/transport/IoThreads.h"
 #include "server/transport/Listener.h"
 
 #include <boost/asio/io_context.hpp>
@@ -14,13 +15,36 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <csignal>
+#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace srv {
 
 namespace asio = boost::asio;
 
+// Socket I/O (the kernel's share of a relayed event is most of its cost) is spread over a
+// few threads; rooms, sessions and the game server stay on the one network thread.
+namespace {
+std::size_t IoThreadCount() {
+    // BILLIARDS_IO_THREADS (0 to 16) overrides the default; 0 keeps the sockets on the
+    // network thread, which costs less CPU while the server is lightly loaded.
+    if (const char* v = std::getenv("BILLIARDS_IO_THREADS"); v && *v) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (*end == 0 && n >= 0 && n <= 16) return static_cast<std::size_t>(n);
+    }
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 2 ? cores / 2 : 1, 1, 4);
+}
+} // namespace
+
 struct Server::Parts {
+    // Declared first, destroyed last: the service's connection handles and the handlers
+    // queued on `io` own sockets that belong to these threads' contexts.
+    std::size_t ioThreadCount = IoThreadCount();
+    IoThreads ioThreads{std::max<std::size_t>(ioThreadCount, 1)};
     asio::io_context io{1};
     std::unique_ptr<StoreWorker> store;
     std::unique_ptr<GameServer> game;
@@ -54,6 +78,7 @@ Server::Server(ServerConfig config, EventLog* log)
 Server::~Server() {
     Stop();
     if (m_Thread.joinable()) m_Thread.join();
+    m->ioThreads.Stop();
     // Order matters: connections first, then the worker (its jobs point at the game
     // server), then the rest.
     m->listener.reset();
@@ -99,7 +124,7 @@ bool Server::Start(std::string& error) {
     lo.tlsCertFile = m_Config.tlsCertFile;
     lo.tlsKeyFile = m_Config.tlsKeyFile;
     WebDocuments* web = m->web.get();
-    m->listener = std::make_unique<Listener>(m->io, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
+    m->listener = std::make_unique<Listener>(m->io, m->ioThreadCount ? &m->ioThreads : nullptr, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
     if (!m->listener->Start(error)) return false;
     m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
     m_Log->Write("server.start", {{"address", std::string_view(Address())},

@@ -62,8 +62,9 @@ enum class CastResult { Miss, Hit, Overlap };
 // A sphere of radius R (0: a ray) moved from o along the unit direction d for up to maxDist.
 // Hit: the first touch, at distance t, with the shape's outward normal there. Overlap: the
 // sphere already intersects the shape at the start (only reported for R > 0; a ray starting
-// inside a shape does not see it). The bed is hit only from above and not over its holes; a
-// cup's wall ends square at its top.
+// inside a shape does not see it). The bed is hit only from above and not over its holes (its
+// rims are left to the contacts); a cup's wall ends square at the bed, except that a cast from
+// inside the cup also meets the pocket's back above the bed.
 CastResult Cast(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& normal);
 
 } // namespace eng::geom

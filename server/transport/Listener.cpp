@@ -3,6 +3,8 @@
 
 #include "server/transport/Listener.h"
 
+#include "server/transport/IoThreads.h"
+
 #include <boost/asio.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
@@ -37,6 +39,7 @@ constexpr auto kHttpTimeout = std::chrono::seconds(10);
 class SessionBase : public Connection {
 public:
     virtual void Shutdown() = 0;
+    virtual void Start() = 0;
 };
 
 std::string Truncated(std::string_view reason) {
@@ -49,8 +52,10 @@ std::string Truncated(std::string_view reason) {
 } // namespace
 
 struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
-    Impl(asio::io_context& io_, ListenerOptions options, ConnectionHandler& handler_, HttpHandler http_)
-        : io(io_), opt(std::move(options)), handler(handler_), httpHandler(std::move(http_)), acceptor(io_.get_executor()) {}
+    Impl(asio::io_context& io_, IoThreads* ioThreads_, ListenerOptions options, ConnectionHandler& handler_,
+         HttpHandler http_)
+        : io(io_), ioThreads(ioThreads_), opt(std::move(options)), handler(handler_), httpHandler(std::move(http_)),
+          acceptor(io_.get_executor()) {}
 
     void Accept();
     void Forget(std::uint64_t id, const std::string& address) {
@@ -59,7 +64,8 @@ struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
         if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     }
 
-    asio::io_context& io;
+    asio::io_context& io; // the network thread: the handler is called only there
+    IoThreads* ioThreads; // where the sockets live; null: on `io` as well
     ListenerOptions opt;
     ConnectionHandler& handler;
     HttpHandler httpHandler;
@@ -82,7 +88,49 @@ public:
         : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)),
           m_Timer(socket.get_executor()), m_Ws(std::move(socket), std::forward<Args>(args)...) {}
 
-    void Start() {
+    // Network thread: the rest of the connection's life runs on its socket's thread.
+    void Start() override {
+        auto self = this->shared_from_this();
+        asio::post(m_Ws.get_executor(), [self] { self->Begin(); });
+    }
+
+    // Send, Close and Shutdown are called on the network thread; the socket's own thread
+    // carries them out in the order they were called.
+    void Send(std::shared_ptr<const std::string> frame, bool reliable) override {
+        if (m_CloseRequested) return;
+        auto self = this->shared_from_this();
+        asio::post(m_Ws.get_executor(),
+                   [self, frame = std::move(frame), reliable]() mutable { self->Queue(std::move(frame), reliable); });
+    }
+
+    void Close(std::string_view reason) override {
+        m_CloseRequested = true;
+        auto self = this->shared_from_this();
+        asio::post(m_Ws.get_executor(), [self, reason = std::string(reason)] {
+            self->CloseWith(websocket::close_code::policy_error, reason);
+        });
+    }
+
+    void Shutdown() override {
+        m_CloseRequested = true;
+        auto self = this->shared_from_this();
+        asio::post(m_Ws.get_executor(),
+                   [self] { self->CloseWith(websocket::close_code::going_away, "server shutting down"); });
+    }
+
+    std::uint64_t Id() const override { return m_Id; }
+    const std::string& RemoteAddress() const override { return m_Address; }
+
+private:
+    static constexpr bool kTls = !std::is_same_v<Stream, Socket>;
+
+    // Runs `f` on the network thread.
+    template <class F>
+    void ToService(F&& f) {
+        asio::post(m_L->io, std::forward<F>(f));
+    }
+
+    void Begin() {
         auto self = this->shared_from_this();
         if constexpr (kTls) {
             ArmTimer(kHttpTimeout);
@@ -95,7 +143,7 @@ public:
         }
     }
 
-    void Send(std::shared_ptr<const std::string> frame, bool reliable) override {
+    void Queue(std::shared_ptr<const std::string> frame, bool reliable) {
         if (!m_Open || m_Finished || m_Closing) return;
         if (!reliable && m_Queue.size() >= kUnreliableQueueFrames) return;
         m_QueuedBytes += frame->size();
@@ -107,16 +155,6 @@ public:
         m_Queue.push_back(std::move(frame));
         if (!m_Writing) DoWrite();
     }
-
-    void Close(std::string_view reason) override { CloseWith(websocket::close_code::policy_error, reason); }
-
-    void Shutdown() override { CloseWith(websocket::close_code::going_away, "server shutting down"); }
-
-    std::uint64_t Id() const override { return m_Id; }
-    const std::string& RemoteAddress() const override { return m_Address; }
-
-private:
-    static constexpr bool kTls = !std::is_same_v<Stream, Socket>;
 
     Socket& Lowest() { return beast::get_lowest_layer(m_Ws); }
     // Until the WebSocket handshake is done, a connection has kHttpTimeout to get there.
@@ -160,30 +198,44 @@ private:
             m_Ws.async_accept(req, [self](beast::error_code ec) {
                 if (ec) return self->Finish("WebSocket handshake failed: " + ec.message());
                 self->m_Open = true;
-                self->m_L->handler.OnOpen(self);
+                self->ToService([self] { self->m_L->handler.OnOpen(self); });
                 if (!self->m_Finished) self->DoRead();
             });
             return;
         }
+        if (req.method() != http::verb::get && req.method() != http::verb::head) {
+            Reply(req.version(), req.method(), std::nullopt);
+            return;
+        }
+        // The documents are read on the network thread, like everything else of the service.
+        ToService([self, version = req.version(), method = req.method(), target = std::string(req.target())] {
+            HttpReply reply = self->m_L->httpHandler ? self->m_L->httpHandler(target) : HttpReply{};
+            asio::post(self->m_Ws.get_executor(), [self, version, method, reply = std::move(reply)]() mutable {
+                self->Reply(version, method, std::move(reply));
+            });
+        });
+    }
+
+    // `reply` is empty for a method other than GET and HEAD.
+    void Reply(unsigned version, http::verb method, std::optional<HttpReply> reply) {
+        auto self = this->shared_from_this();
         auto res = std::make_shared<http::response<http::string_body>>();
-        res->version(req.version());
+        res->version(version);
         res->keep_alive(false);
         res->set(http::field::server, "billiards-server");
-        if (req.method() != http::verb::get && req.method() != http::verb::head) {
+        if (!reply) {
             res->result(http::status::method_not_allowed);
             res->set(http::field::allow, "GET, HEAD");
             res->set(http::field::content_type, "text/plain; charset=utf-8");
             res->body() = "only GET is served here\n";
         } else {
-            HttpReply reply = m_L->httpHandler ? m_L->httpHandler(std::string_view(req.target().data(), req.target().size()))
-                                               : HttpReply{};
-            res->result(static_cast<http::status>(reply.status));
-            res->set(http::field::content_type, reply.contentType);
+            res->result(static_cast<http::status>(reply->status));
+            res->set(http::field::content_type, reply->contentType);
             res->set(http::field::cache_control, "no-store");
-            if (req.method() == http::verb::get) res->body() = std::move(reply.body);
-            else res->content_length(reply.body.size());
+            if (method == http::verb::get) res->body() = std::move(reply->body);
+            else res->content_length(reply->body.size());
         }
-        if (req.method() == http::verb::get || res->result() != http::status::ok) res->prepare_payload();
+        if (method == http::verb::get || res->result() != http::status::ok) res->prepare_payload();
         http::async_write(m_Ws.next_layer(), *res, [self, res](beast::error_code, std::size_t) {
             beast::error_code ignored;
             self->Lowest().shutdown(tcp::socket::shutdown_send, ignored);
@@ -209,8 +261,13 @@ private:
             Close("text frames are not accepted; send binary frames");
         } else if (!m_Closing) {
             auto data = m_ReadBuf.cdata();
-            m_L->handler.OnFrame(*this, std::string_view(static_cast<const char*>(data.data()), data.size()));
+            std::string frame(static_cast<const char*>(data.data()), data.size());
             m_ReadBuf.consume(m_ReadBuf.size());
+            // A frame that arrives after the service closed this connection is not its business.
+            auto self = this->shared_from_this();
+            ToService([self, frame = std::move(frame)] {
+                if (!self->m_CloseRequested) self->m_L->handler.OnFrame(*self, frame);
+            });
         } else {
             m_ReadBuf.consume(m_ReadBuf.size());
         }
@@ -264,8 +321,11 @@ private:
         DisarmTimer();
         beast::error_code ignored;
         Lowest().close(ignored);
-        if (m_Open) m_L->handler.OnClose(*this, reason);
-        m_L->Forget(m_Id, m_Address);
+        auto self = this->shared_from_this();
+        ToService([self, open = m_Open, reason = std::move(reason)] {
+            if (open) self->m_L->handler.OnClose(*self, reason);
+            self->m_L->Forget(self->m_Id, self->m_Address);
+        });
     }
 
     std::shared_ptr<Listener::Impl> m_L;
@@ -282,6 +342,7 @@ private:
     bool m_Writing = false;
     bool m_Closing = false;
     bool m_Finished = false;
+    bool m_CloseRequested = false; // network thread only: Close or Shutdown was called
     websocket::close_code m_CloseCode = websocket::close_code::policy_error;
     std::string m_CloseReason;
 };
@@ -290,7 +351,8 @@ private:
 
 void Listener::Impl::Accept() {
     auto self = shared_from_this();
-    acceptor.async_accept([self](beast::error_code ec, Socket socket) {
+    asio::io_context& home = ioThreads ? ioThreads->Next() : io;
+    acceptor.async_accept(home, [self](beast::error_code ec, Socket socket) {
         if (self->stopped) return;
         if (!ec) {
             beast::error_code e2;
@@ -324,8 +386,9 @@ void Listener::Impl::Accept() {
     });
 }
 
-Listener::Listener(asio::io_context& io, ListenerOptions options, ConnectionHandler& handler, HttpHandler http)
-    : m(std::make_shared<Impl>(io, std::move(options), handler, std::move(http))) {}
+Listener::Listener(asio::io_context& io, IoThreads* ioThreads, ListenerOptions options, ConnectionHandler& handler,
+                   HttpHandler http)
+    : m(std::make_shared<Impl>(io, ioThreads, std::move(options), handler, std::move(http))) {}
 
 Listener::~Listener() {
     m->stopped = true;

@@ -1,7 +1,9 @@
 #pragma once
 // The server's one port: WebSocket (binary frames) for the service and plain GET requests
-// for the web documents, over TLS when a certificate is configured. Runs on the io_context
-// it is given; Beast stays inside Listener.cpp.
+// for the web documents, over TLS when a certificate is configured. Accepts on the io_context
+// it is given (the network thread), which is also the only thread the handlers are called on;
+// each connection's socket I/O runs on one of `ioThreads` (or on that same context when there
+// are none). Beast stays inside Listener.cpp.
 
 #include "server/transport/Connection.h"
 
@@ -15,6 +17,8 @@ class io_context;
 }
 
 namespace srv {
+
+class IoThreads;
 
 struct ListenerOptions {
     std::string bindAddress = "127.0.0.1";
@@ -32,7 +36,8 @@ using HttpHandler = std::function<HttpReply(std::string_view target)>;
 
 class Listener {
 public:
-    Listener(boost::asio::io_context& io, ListenerOptions options, ConnectionHandler& handler, HttpHandler http);
+    Listener(boost::asio::io_context& io, IoThreads* ioThreads, ListenerOptions options, ConnectionHandler& handler,
+             HttpHandler http);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
