@@ -9,6 +9,7 @@
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
 #include "game/table/TopViewImage.h"
+#include "game/scenes/PracticeSim.h"
 
 #include <cerrno>
 #include <cmath>
@@ -144,6 +145,7 @@ std::string V(eng::Vector3 v) { return "[" + F(v.x) + "," + F(v.y) + "," + F(v.z
 } // namespace
 
 int main(int argc, char** argv) {
+    if (std::vector<std::string> all(argv + 1, argv + argc); IsPracticeSim(all)) return RunPracticeSim(all, std::cout, std::cerr);
     const Args args = Parse(argc, argv);
     GameType type;
     if (args.table == "three-cushion") type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;

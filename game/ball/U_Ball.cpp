@@ -152,11 +152,12 @@ void U_Ball::SetNumberUP() {
 
 bool U_Ball::IsActive() const { return gameObject()->activeInHierarchy(); }
 
-void U_Ball::AddHitInfo(U_Ball* /*Obj*/, int BallType) {
+void U_Ball::AddHitInfo(U_Ball* Obj, int BallType) {
     if (const U_State* st = U_State::S())
         if (!st->m_MyTurn || st->m_Ball4_Throw != U_State::BALL4_THROW::NONE) return;
     m_HitInfo.push_back(BallType);
-    // The live announcements of the scoring (cushion counts, bank shots, fouls) hook in here.
+    // The live announcements of the scoring (cushion counts, bank shots, fouls).
+    if (U_Cue::HasInstance()) U_Cue::S()->AnnounceHit(*this, BallType == 255 ? nullptr : Obj);
 }
 
 float U_Ball::GetHitLength() { return Vector3::Distance(TR()->localPosition(), m_Spin.m_PrevHitPos); }

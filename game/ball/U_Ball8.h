@@ -7,12 +7,19 @@
 #include "engine/math/Vector3.h"
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/task/Task.h"
 #include "game/base/Singletons.h"
+#include "game/shot/CUSHION.h"
+#include "game/shot/ResultCheckCount.h"
+
+#include <memory>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+struct J_TurnNext;
 class U_State;
 
 class U_Ball8 : public L_Singleton<U_Ball8> {
@@ -52,6 +59,44 @@ public:
     // The shot's cut/follow value F (0 to 1): the recorder's during a replay, otherwise the
     // HUD's; 0 when neither is there.
     static float CutFollow();
+
+    // ---- The eight-ball rules (defined in game/shot/U_Ball8_Rules.cpp) ----
+    // The groups are those of the local player; 1-7 solids, 8 the eight, 9-15 stripes, 16 the
+    // cue ball.
+    enum class BALL_GROUP : int { OPEN = 0, SOLIDS = 1, STRIPES = 2 };
+    BALL_GROUP m_Ball8_Group = BALL_GROUP::OPEN;
+    std::vector<int> m_Ball8_Solids{1, 2, 3, 4, 5, 6, 7};         // solids still on the table
+    std::vector<int> m_Ball8_Stripes{9, 10, 11, 12, 13, 14, 15};  // stripes still on the table
+    std::vector<int> m_InPocketBallsTotalOld;                     // copies taken at each stroke,
+    BALL_GROUP m_Ball8_GroupOld = BALL_GROUP::OPEN;               // for the practice undo
+    int m_Ball8_ShotCount = 0;       // strokes since the rack; 0 before the break
+    bool m_BallMove2_Ball8 = false;  // this player has ball in hand and has not struck yet
+    ResultCheckCount m_ResultCheckCount;
+    std::shared_ptr<eng::PhysicsMaterial> m_PhyBottom; // the bed's material: no bounce
+
+    // The striking player's group balls still on the table.
+    std::vector<int>& GetMyBalls_Ball8();
+    // Whether the striking player may hit this ball first.
+    bool IsMyGroupBall(int Ball);
+    // The shot so far, from the cue ball's contact list and the balls pocketed in it; fouls
+    // pass the result limiter with Limit (1 for the live check, 0 for the final one).
+    CUSHION CheckBall8(const U_Ball& CueBall, int Limit);
+    CUSHION SetResult(CUSHION Result, int Limit);
+    void Backup_InPocketBalls();
+    void Restore_InPocketBalls();
+    void ShotReady();
+    void ResetAllVariables();
+    // The practice game's rule step, after the turn was closed (its task: m_IE_ProcRule).
+    void Proc_SinglePlay();
+    eng::TaskId m_IE_ProcRule;
+    // The server's next turn in a network match.
+    void TurnNext(const J_TurnNext& Next);
+
+private:
+    eng::Task IE_ProcRule();
+
+public:
+    // ---- end of the eight-ball rules ----
 
     // The table's physics record (its defaults when there is none) and the game state (none
     // when absent), looked up once per physics step and frame: every ball asks every step.

@@ -25,7 +25,7 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
     GameObject* holder = m_World.CreateObject("Game");
     m_World.Build([&] {
         holder->AddComponent<U_State>();
-        holder->AddComponent<U_HUD>();
+        holder->AddComponent<U_HUD>()->SetEnabled(false); // a holder of the stroke inputs: no practice start
         holder->AddComponent<U_Cue>();
         holder->AddComponent<U_Ball8>();
         holder->AddComponentWith<U_MapSettings>([](U_MapSettings& s) { s.LoadFromAssets(); });

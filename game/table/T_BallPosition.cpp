@@ -295,8 +295,8 @@ void T_BallPosition::BackupBeforeShot() {
         m_Last.m_Rot[i] = ball->TR()->rotation();
     }
     if (U_Cue::HasInstance()) m_LastCueAngle = U_Cue::S()->GetAngle();
-    if (const U_UI_Aim* aim = U_UI_Aim::S()) m_LastSpin = aim->m_Point;
-    if (const U_HUD* hud = U_HUD::S()) m_LastStopFollow = hud->m_ThrowSlider;
+    if (const U_UI_Aim* aim = U_UI_Aim::S(); aim && aim->m_Point) m_LastSpin = aim->m_Point->localPosition();
+    if (const U_HUD* hud = U_HUD::S()) m_LastStopFollow = hud->m_ThrowSlider ? hud->m_ThrowSlider->value() : hud->m_CutFollow;
 }
 
 void T_BallPosition::RestoreLast() {
@@ -316,10 +316,10 @@ void T_BallPosition::RestoreLast() {
         cue->ShowCue();
         cue->SetCueAngle(m_LastCueAngle);
     }
-    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->m_Point = m_LastSpin;
+    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->SetAim(m_LastSpin);
     if (U_HUD* hud = U_HUD::S()) {
         hud->m_CutFollow = m_LastStopFollow;
-        hud->m_ThrowSlider = m_LastStopFollow;
+        if (hud->m_ThrowSlider) hud->m_ThrowSlider->SetValue(m_LastStopFollow);
     }
 }
 

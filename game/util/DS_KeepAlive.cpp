@@ -12,7 +12,7 @@ void DS_KeepAlive::Awake() {
             s_Instance = k;
             break;
         }
-    if (s_Instance) {
+    if (s_Instance && &s_Instance->gameObject()->world() == &world) { // a holder of another World is no duplicate
         // Inactive at once, so nothing else on the duplicate holder wakes up; gone at frame end.
         gameObject()->SetActive(false);
         world.Destroy(gameObject());

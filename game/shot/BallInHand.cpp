@@ -1,0 +1,44 @@
+#include "game/shot/BallInHand.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "game/ball/U_Ball.h"
+#include "game/camera/U_CameraSelector.h"
+#include "game/shot/TableTouch.h"
+
+namespace ball_in_hand {
+
+eng::Camera* TouchCamera() {
+    if (U_CameraSelector* cam = U_CameraSelector::S()) return cam->GetCurrentCamera();
+    return nullptr;
+}
+
+bool TopView() {
+    U_CameraSelector* cam = U_CameraSelector::S();
+    return cam && cam->IsTopView();
+}
+
+bool TouchPoint(eng::Vector3& point) {
+    eng::Camera* camera = TouchCamera();
+    if (!camera) return false;
+    point = table_touch::WorldPoint(*camera, 0);
+    return true;
+}
+
+eng::GameObject* BallOf(const eng::RaycastHit& hit) {
+    eng::GameObject* g = hit.collider ? hit.collider->gameObject() : nullptr;
+    if (!g) return nullptr;
+    if (g->GetComponent<U_Ball>()) return g;
+    eng::GameObject* parent = g->parent();
+    return parent && parent->GetComponent<U_Ball>() ? parent : nullptr;
+}
+
+void RayDown(eng::Vector3 from, unsigned mask, std::vector<eng::RaycastHit>& hits) {
+    hits.clear();
+    if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Of(eng::World::Current()))
+        physics->RaycastAll(from, eng::Vector3::down(), 1000, mask, hits);
+}
+
+} // namespace ball_in_hand

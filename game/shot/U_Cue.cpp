@@ -1,0 +1,284 @@
+#include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/math/Heading.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RaycastHit.h"
+#include "game/ball/BALL.h"
+#include "game/ball/U_Ball.h"
+#include "game/ball/U_Ball8.h"
+#include "game/camera/U_CameraSelector.h"
+#include "game/camera/U_RealviewCamera.h"
+#include "game/hud/U_CueDummy.h"
+#include "game/hud/U_HUD.h"
+#include "game/hud/U_Popup_Ready.h"
+#include "game/hud/U_UI_Aim.h"
+#include "game/menus/NoticeHooks.h"
+#include "game/online/U_Photon.h"
+#include "game/shot/U_BallHitPoint.h"
+#include "game/shot/U_BallRec.h"
+#include "game/shot/U_BallSyncMessage.h"
+#include "game/state/U_State.h"
+#include "game/table/T_BallPosition.h"
+#include "game/util/DS_Sound.h"
+
+namespace {
+
+bool BallInHand() {
+    U_State* state = U_State::S();
+    U_Ball8* b8 = Existing<U_Ball8>();
+    return (state && state->m_BallMove) || (b8 && b8->m_BallMove_Ball8);
+}
+
+bool NetworkMatchStarted() {
+    U_State* state = U_State::S();
+    return state && state->m_NetworkGamePlaying && state->m_MatchStart;
+}
+
+} // namespace
+
+void U_Cue::Awake() {
+    L_Singleton<U_Cue>::Awake();
+    if (TR()->childCount() > 0) m_Pivot = TR()->GetChild(0)->gameObject();
+    if (m_Pivot) m_Pivot->SetActive(false);
+    if (U_State* state = U_State::S()) state->m_StrokeReady = true;
+    m_FirstShot = true;
+    OnMessage("HideCue", [this](const eng::MessageArg&) { HideCue(); });
+    SetCueAngle(90);
+}
+
+float U_Cue::GetAngle() const {
+    if (!m_CueTr || !m_CueTr->parent()) return 0;
+    eng::Vector3 c = transform()->position();
+    eng::Vector3 p = m_CueTr->parent()->position();
+    float a = eng::dmath::Atan2Deg(c.x - p.x, c.z - p.z);
+    if (a < 0) a += 360;
+    return a;
+}
+
+void U_Cue::CalPower() {
+    U_HUD* hud = U_HUD::S();
+    float shotPower = hud ? hud->m_ShotPower : 0.0f;
+    if (shotPower < 0.016f) {
+        shotPower = 0.016f;
+        if (hud) hud->m_ShotPower = shotPower;
+    }
+    BALL* ball = BALL::S();
+    float maxPower = ball ? ball->m_MaxShotPower : 60.0f;
+    float itemPower = ball ? ball->m_IA_Power : 1.0f;
+    m_Power = shotPower * (maxPower - 10 + 10 * itemPower);
+}
+
+void U_Cue::Shot(float Power, bool /*TestRestart*/) {
+    U_State* state = U_State::S();
+    U_Popup_Ready* ready = U_Popup_Ready::S();
+    if ((ready && ready->m_Show) || !state || !state->m_CanShot) return;
+    if (!m_Target) return;
+
+    StopProcResult();
+    state->m_CanShot = false;
+    U_Ball8* b8 = U_Ball8::S();
+    b8->m_BallMove2_Ball8 = false;
+    b8->Backup_InPocketBalls();
+    b8->ShotReady();
+
+    if (T_BallPosition* rack = Existing<T_BallPosition>()) {
+        rack->BackupBeforeShot();
+        BALL* ball = BALL::S();
+        rack->SetRadius((ball ? ball->m_Ball3DRadius() : 0.3075f) - 0.0001f);
+    }
+
+    if (Power <= 0)
+        CalPower();
+    else
+        m_Power = Power;
+    m_Angle = GetAngle();
+
+    BALL* ball = BALL::S();
+    float itemSpin = ball ? ball->m_IA_Spin : 1.0f;
+    eng::Vector2 aim = U_UI_Aim::S() ? U_UI_Aim::S()->GetAim() : eng::Vector2{};
+    m_Spin = aim * (1 + 0.15f * itemSpin);
+    m_DontCheckCushion = false;
+
+    U_HUD* hud = U_HUD::S();
+    if (hud) hud->ShowBottomController(false);
+
+    // The first contact as the aiming guide predicts it: what the stroke records, and what
+    // the contact solver uses for the shot's first contact.
+    uint8_t firstBall = 0;
+    eng::Vector3 firstNormal, firstPoint;
+    if (U_BallHitPoint* guide = U_BallHitPoint::S()) {
+        eng::RaycastHit hit = guide->GetRaycastHit();
+        if (hit.collider) {
+            U_Ball* hitBall = hit.collider->gameObject()->GetComponent<U_Ball>();
+            firstBall = hitBall ? static_cast<uint8_t>(hitBall->m_BallNumber) : 0;
+            firstNormal = hit.normal;
+            firstPoint = hit.point;
+        }
+    }
+    float cutFollow = hud ? hud->m_CutFollow : 0.0f;
+    U_BallRec::S()->Shot(m_Angle, m_Spin, m_Power, cutFollow, firstBall, firstNormal, firstPoint);
+
+    Strike();
+
+    if (NetworkMatchStarted()) {
+        state->m_CurTurnCount = state->m_TurnCount;
+        [&](auto* photon) {
+            if constexpr (requires { photon->Send_Shot(m_Angle, m_Spin, m_Power, cutFollow); })
+                if (photon) photon->Send_Shot(m_Angle, m_Spin, m_Power, cutFollow);
+        }(U_Photon::S());
+    }
+    b8->m_Ball8_ShotCount += 1;
+    m_FirstShot = false;
+}
+
+void U_Cue::Strike() {
+    U_State* state = U_State::S();
+    m_Target->Storke(*this);
+    if (U_HUD* hud = U_HUD::S(); hud && hud->m_SFX_timer) hud->m_SFX_timer->Stop();
+    if (Existing<DS_Sound>()) {
+        BALL* ball = BALL::S();
+        DS_Sound::S()->PlaySFX("CueBall", m_Power / (ball ? ball->m_MaxShotPower : 60.0f));
+    }
+    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && cam->m_View == U_CameraSelector::VIEW::REAL)
+        cam->Select(U_CameraSelector::VIEW::CAM_AUTO, false);
+    if (state) state->m_StrokeReady = false;
+    m_ShowResultEffect = false;
+}
+
+void U_Cue::ShotReplay(float Angle, eng::Vector2 Spin, float Power) {
+    StopProcResult();
+    if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = eng::Time::time();
+    m_Power = Power;
+    m_Spin = Spin;
+    m_Angle = Angle;
+    if (T_BallPosition* rack = Existing<T_BallPosition>())
+        for (U_Ball* b : rack->m_Balls)
+            if (b) U_BallRec::PrepareBall(*b);
+    if (m_Target) Strike();
+}
+
+void U_Cue::SelectBall(eng::Transform* Ball) {
+    m_ShowCue = true;
+    m_Target = Ball ? Ball->gameObject()->GetComponent<U_Ball>() : nullptr;
+    if (m_Pivot_Model && m_Target) m_Pivot_Model->LookAt(m_Target->transform()->position());
+    U_State* state = U_State::S();
+    if (!m_FirstShot && state && state->m_MyTurn) gameObject()->SendMessage("LookAtNearBall");
+}
+
+void U_Cue::SetCueAngle(float Angle) {
+    if (eng::Application::isQuitting()) return;
+    gameObject()->SendMessage("SetAngle", Angle);
+}
+
+void U_Cue::CueNetwork(float Angle) {
+    gameObject()->SendMessage("CueAngle", Angle);
+}
+
+void U_Cue::HideCue() {
+    if (m_Pivot) m_Pivot->SetActive(false);
+}
+
+bool U_Cue::IsCueShown() const {
+    return m_Pivot && m_Pivot->activeSelf();
+}
+
+void U_Cue::MoveToTarget() {
+    if (m_Target) TR()->SetPosition(m_Target->transform()->position());
+}
+
+void U_Cue::StartSendCueAngle() {
+    U_State* state = U_State::S();
+    if (!state || !state->m_NetworkGamePlaying || m_SendingCueAngle) return;
+    m_SendingCueAngle = true;
+    StartCoroutine(Send_Cue_Angle());
+}
+
+bool U_Cue::CompareTargetName(std::string_view Name) const {
+    return m_Target && m_Target->gameObject()->name() == Name;
+}
+
+void U_Cue::StopProcResult() {
+    if (m_IE_ProcResult) StopCoroutine(m_IE_ProcResult);
+    m_IE_ProcResult = {};
+}
+
+void U_Cue::LateUpdate() {
+    U_State* state = U_State::S();
+    T_BallPosition* rack = Existing<T_BallPosition>();
+    if (!state || !rack) return;
+
+    bool stopped = rack->IsBallStoped();
+    if (state->m_Ball4_Throw == U_State::BALL4_THROW::NONE) {
+        if (stopped) {
+            // One result task per stroke: a held handle (even of a finished task) blocks a new one.
+            if (!state->m_StrokeReady && !m_IE_ProcResult) m_IE_ProcResult = StartCoroutine(IE_ProcResult());
+            U_CameraSelector* cam = U_CameraSelector::S();
+            U_RealviewCamera* real = U_RealviewCamera::S();
+            bool cameraMoving =
+                cam && cam->m_View == U_CameraSelector::VIEW::REAL && real && real->IsPlaying();
+            if (state->m_MyTurn && state->m_oMyTurn && m_ShowCue && !IsCueShown() && !cameraMoving && m_Pivot)
+                m_Pivot->SetActive(true);
+        } else if (m_ShowCue && !state->m_CanShot) {
+            m_ShowCue = false;
+            Invoke("HideCue", 0.5f);
+        }
+    }
+    if (state->m_Ball4_Throw == U_State::BALL4_THROW::THROW && stopped && !IsInvoking("IV_Ball4_End"))
+        Invoke("IV_Ball4_End", m_Ball4_EndDelay, [this] { IV_Ball4_End(); });
+    if (m_Target && ((state->m_MyTurn && m_ShowCue) || !state->m_MyTurn)) MoveToTarget();
+}
+
+eng::Task U_Cue::IE_ProcResult() {
+    T_BallPosition* rack = T_BallPosition::S();
+    if (!BallInHand()) {
+        rack->StopAllBalls();
+        rack->SleepAllBalls();
+    }
+    MoveToTarget();
+    co_await eng::WaitForSeconds(m_ProcResultDelay);
+
+    U_State* state = U_State::S();
+    rack = Existing<T_BallPosition>();
+    if (!state || !rack) co_return;
+    if (rack->IsBallStoped() && !state->m_StrokeReady) {
+        state->ProcNextTurn();
+        if (!BallInHand()) CheckCushionScore();
+        if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(true);
+    } else if (!state->m_StrokeReady) {
+        // The balls moved again during the wait (a ball settling into a pocket, a push from a
+        // neighbour): let go of the handle so that the next standstill closes the turn.
+        m_IE_ProcResult = {};
+    }
+}
+
+void U_Cue::IV_Ball4_End() {
+    U_State* state = U_State::S();
+    if (!state) return;
+    if (state->m_MyTurn) {
+        if (Existing<T_BallPosition>()) T_BallPosition::S()->Ball4_ThrowBalls(false, false);
+    } else {
+        state->m_Ball4_Throw = U_State::BALL4_THROW::NONE;
+        if (U_CueDummy* dummy = U_CueDummy::S()) dummy->ShowCue();
+    }
+}
+
+eng::Task U_Cue::Send_Cue_Angle() {
+    for (;;) {
+        co_await eng::WaitForSeconds(m_NetworkSyncSpeed);
+        U_State* state = U_State::S();
+        U_Ball8* b8 = Existing<U_Ball8>();
+        if (!state || !state->m_MyTurn || !m_ShowCue || !state->m_MatchStart ||
+            !NoticeHooks::Get().IsLoggedIn())
+            continue;
+        if (b8 && b8->m_BallMove_Ball8) continue;
+        float yaw = TR()->localEulerAngles().y;
+        float power = U_HUD::S() ? U_HUD::S()->m_ShotPower : 0.0f;
+        [&](auto* photon) {
+            if constexpr (requires { photon->Send_Cue(yaw, power); })
+                if (photon) photon->Send_Cue(yaw, power);
+        }(U_Photon::S());
+    }
+}

@@ -1,0 +1,228 @@
+// The cue's half of the scoring: the carom checks of the cue ball's contact list, the live
+// announcements while the balls run, and the turn's result once they have stopped (in a
+// network match sent to the server after the replay on the other device has caught up).
+
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+#include "engine/ui/Localization.h"
+#include "game/ball/U_Ball.h"
+#include "game/ball/U_Ball8.h"
+#include "game/hud/U_HUD.h"
+#include "game/menus/U_Toast.h"
+#include "game/online/U_Photon.h"
+#include "game/shot/CaromScoring.h"
+#include "game/shot/U_BallSyncMessage.h"
+#include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
+#include "game/state/U_State.h"
+#include "game/table/T_BallPosition.h"
+#include "game/util/DS_Sound.h"
+
+#include <string>
+
+namespace {
+
+using MESSAGE = U_BallSyncMessage::MESSAGE;
+
+// The delay of the "3cushion" sound is a matter of taste, not of the simulation: its own
+// generator, seeded once.
+float SoundDelay() {
+    static eng::Random random(0x3C05u);
+    return random.Range(0.2f, 0.5f);
+}
+
+bool InPractice() {
+    U_State* s = U_State::S();
+    return s && s->m_SingleGame;
+}
+
+bool NetworkMatchStarted() {
+    U_State* s = U_State::S();
+    return s && s->m_NetworkGamePlaying && s->m_MatchStart;
+}
+
+void Toast(const std::string& text) {
+    if (U_Toast* t = U_Toast::S()) t->Show(text, false);
+}
+
+void ToastKey(std::string_view key) {
+    Toast(eng::Localization::Get(key));
+}
+
+// The ball event for the other device; its sending half comes with the online client.
+template <class... V> void SendBallSync(MESSAGE id, V... values) {
+    [&](auto* photon) {
+        if constexpr (requires { photon->Send_BallSyncMessage(id, values...); })
+            if (photon) photon->Send_BallSyncMessage(id, values...);
+    }(U_Photon::S());
+}
+
+// A floating text over a table point, drawn by the HUD's effect messages.
+void EffectMsg(eng::Vector3 pos, const std::string& text) {
+    [&](auto* hud) {
+        if constexpr (requires { hud->ShowEffectMsg(pos, text); })
+            if (hud) hud->ShowEffectMsg(pos, text);
+    }(U_HUD::S());
+}
+
+// Whether the player whose turn marker is lit is still outside the four-ball final phase.
+// The plates come with the match HUD; without them no marker is lit and no message is due.
+bool FoulMessagesDue() {
+    return [](auto* hud) {
+        if constexpr (requires { hud->IsShowFoulMessage_4Ball(); })
+            return hud && hud->IsShowFoulMessage_4Ball();
+        else
+            return false;
+    }(U_HUD::S());
+}
+
+// This player's score on the HUD's plate (0 without plates).
+int MyPoints() {
+    return [](auto* hud) {
+        if constexpr (requires { hud->GetPoints(true); })
+            return hud ? hud->GetPoints(true) : 0;
+        else
+            return 0;
+    }(U_HUD::S());
+}
+
+const char* PointKey(CUSHION r) {
+    switch (r) {
+    case CUSHION::CUSHION:
+        return "R_CUSHION";
+    case CUSHION::BANKSHOT:
+        return "R_BANKSHOT";
+    case CUSHION::BANKSHOT3:
+        return "R_3BANKSHOT";
+    default:
+        return nullptr;
+    }
+}
+
+MESSAGE PointMessage(CUSHION r) {
+    return r == CUSHION::CUSHION    ? MESSAGE::CUSHION3
+           : r == CUSHION::BANKSHOT ? MESSAGE::BANKSHOT
+                                    : MESSAGE::BANKSHOT3;
+}
+
+} // namespace
+
+CUSHION U_Cue::CheckCushion3(const U_Ball& Ball) {
+    return carom::CheckCushion3(Ball.m_HitInfo);
+}
+
+CUSHION U_Cue::CheckBall4(const U_Ball& Ball, bool FinalCheck) {
+    return carom::CheckBall4(Ball.m_HitInfo, U_Ball8::S()->m_ResultCheckCount, FinalCheck ? 0 : 1);
+}
+
+void U_Cue::FoulToast() {
+    Toast(eng::Localization::Get("FOUL") + "!");
+}
+
+void U_Cue::AnnounceHit(U_Ball& Ball, U_Ball* Other) {
+    if (m_ShowResultEffect || m_Target.Get() != &Ball) return;
+    if (Other) {
+        if (T_BallPosition::IsCushion3()) {
+            CUSHION r = CheckCushion3(Ball);
+            const char* key = PointKey(r);
+            if (!key) return;
+            SendBallSync(PointMessage(r));
+            std::string text = eng::Localization::Get(key);
+            Toast(text);
+            EffectMsg(Other->transform()->position(), text);
+            if (!InPractice() && Existing<DS_Sound>()) DS_Sound::S()->PlaySFX("3cushion", SoundDelay(), 1.0f);
+            m_ShowResultEffect = true;
+        } else if (T_BallPosition::IsBall4()) {
+            CUSHION r = CheckBall4(Ball, false);
+            if (r == CUSHION::BALL4_FOUL_HIT_OTHER) {
+                if (FoulMessagesDue()) {
+                    FoulToast();
+                    SendBallSync(MESSAGE::FOUL_DELAYED);
+                }
+            } else if (static_cast<int>(r) >= 0) {
+                eng::Vector3 pos = Other->transform()->position();
+                EffectMsg(pos, "HIT");
+                SendBallSync(MESSAGE::HIT, pos);
+            }
+        } else if (T_BallPosition::IsBall8()) {
+            CUSHION r = U_Ball8::S()->CheckBall8(Ball, 1);
+            if (r == CUSHION::BALL8_FOUL_HIT_8 || r == CUSHION::BALL8_FOUL_HIT_OTHER ||
+                r == CUSHION::BALL8_IN_WHITE) {
+                FoulToast();
+                SendBallSync(MESSAGE::FOUL_DELAYED);
+            }
+        }
+        return;
+    }
+    int count = carom::CushionCount(Ball.m_HitInfo);
+    eng::Vector3 pos = Ball.transform()->position();
+    auto cushionText = [&] { return eng::Format("{0} {1}", {count, eng::Localization::Get("CUSHION")}); };
+    if (T_BallPosition::IsCushion3()) {
+        EffectMsg(pos, cushionText());
+        SendBallSync(MESSAGE::HIT_CUSHION, count, pos);
+    } else if (T_BallPosition::IsBall4() && NetworkMatchStarted() && !FoulMessagesDue()) {
+        CUSHION r = CheckBall4(Ball, false);
+        if (static_cast<int>(r) >= 0 || r == CUSHION::FOUL) {
+            EffectMsg(pos, cushionText());
+            SendBallSync(MESSAGE::HIT_CUSHION, count, pos);
+        }
+    }
+}
+
+void U_Cue::CheckCushionScore() {
+    U_State* state = U_State::S();
+    if (m_DontCheckCushion || !state || !state->m_MyTurn) return;
+    CUSHION result = CUSHION::NONE;
+    T_BallPosition* rack = Existing<T_BallPosition>();
+    if (T_BallPosition::IsBall8()) {
+        U_Ball* cueBall = rack ? rack->GetWhiteBall() : nullptr;
+        if (cueBall) result = U_Ball8::S()->CheckBall8(*cueBall, 0);
+        if (result == CUSHION::BALL8_FOUL_NOTHIT_CUSHION || result == CUSHION::BALL8_FOUL_NOTHIT ||
+            result == CUSHION::BALL8_OPEN_IN_8) {
+            FoulToast();
+            SendBallSync(MESSAGE::FOUL);
+        }
+    } else if (T_BallPosition::IsBall4()) {
+        if (m_Target) result = CheckBall4(*m_Target, true);
+        if (static_cast<int>(result) <= 0) {
+            state->m_Ball4_Point = 0;
+            if (result == CUSHION::BALL4_FOUL && FoulMessagesDue()) {
+                FoulToast();
+                SendBallSync(MESSAGE::FOUL);
+            }
+        } else {
+            int myPoints = MyPoints();
+            int winPoint = U_Photon::S() ? U_Photon::S()->m_GameType.m_WinPoint : 0;
+            if (state->m_PenaltyShots || myPoints < winPoint) {
+                state->m_Ball4_Point += 1;
+                Toast(eng::Format("{0} {1}", {state->m_Ball4_Point, eng::Localization::Get("POINT")}));
+                SendBallSync(MESSAGE::POINT, static_cast<uint8_t>(state->m_Ball4_Point));
+            } else if (const char* key = PointKey(result)) {
+                ToastKey(key);
+                SendBallSync(PointMessage(result));
+            } else {
+                Toast(""); // a direct, one- or two-cushion point in the final phase shows nothing
+            }
+        }
+    } else if (T_BallPosition::IsCushion3()) {
+        if (m_Target) result = CheckCushion3(*m_Target);
+    }
+    eng::Log::Info(std::string("Result : ") + CushionName(result));
+    m_LastResult = result;
+    m_ResultCount += 1;
+    if (state->m_SingleGame)
+        if (U_HUD* hud = U_HUD::S()) hud->Update_Single(static_cast<int>(result) > 0);
+    if (NetworkMatchStarted() && state->m_MyTurn) StartCoroutine(SendResult(result));
+}
+
+eng::Task U_Cue::SendResult(CUSHION Result) {
+    U_Photon* photon = U_Photon::S();
+    float delay = photon ? photon->m_BallSync + photon->m_BallResultDelay : 1.2f;
+    co_await eng::WaitForSeconds(delay);
+    U_State* state = U_State::S();
+    if (!state || state->m_CurTurnCount != state->m_TurnCount) co_return;
+    [&](auto* p) {
+        if constexpr (requires { p->Send_Turn_Result(static_cast<int>(Result)); })
+            if (p) p->Send_Turn_Result(static_cast<int>(Result));
+    }(U_Photon::S());
+}

@@ -1,0 +1,481 @@
+#include "game/state/U_State.h"
+#include "game/state/Existing.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/storage/Settings.h"
+#include "game/ball/U_Ball.h"
+#include "game/ball/U_Ball8.h"
+#include "game/camera/U_CameraSelector.h"
+#include "game/camera/U_RealviewCamera.h"
+#include "game/hud/U_CueDummy.h"
+#include "game/hud/U_HUD.h"
+#include "game/hud/U_HUD_Shot.h"
+#include "game/hud/U_Popup_Menu.h"
+#include "game/hud/U_Popup_Result.h"
+#include "game/hud/U_Tray.h"
+#include "game/hud/U_UI_Aim.h"
+#include "game/menus/DS_Localization.h"
+#include "game/menus/NoticeHooks.h"
+#include "game/menus/U_Popup_Exit.h"
+#include "game/menus/U_Popup_Message.h"
+#include "game/menus/U_Popup_ServerMaintenance.h"
+#include "game/online/US_Settings.h"
+#include "game/online/U_Photon.h"
+#include "game/online/U_Settings.h"
+#include "game/shot/U_BallHitPoint.h"
+#include "game/shot/U_BallRec.h"
+#include "game/shot/U_BallSyncMessage.h"
+#include "game/shot/U_Cue.h"
+#include "game/table/T_BallPosition.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+using VIEW = U_CameraSelector::VIEW;
+
+T_BallPosition* Rack() {
+    return Existing<T_BallPosition>();
+}
+U_Cue* Cue() {
+    return Existing<U_Cue>();
+}
+
+// The device's language as the localization names it: a Korean or Japanese system starts in
+// that language, every other in English.
+std::string SystemLanguage() {
+    const char* env = std::getenv("LC_ALL");
+    if (!env || !*env) env = std::getenv("LANG");
+    std::string lang = env ? env : "";
+    if (lang.rfind("ko", 0) == 0) return "Korean";
+    if (lang.rfind("ja", 0) == 0) return "Japanese";
+    return "English";
+}
+
+// Outside the top view the real view, selected again with the cue shown.
+void RealViewUnlessTop() {
+    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
+        cam->Select(VIEW::REAL, true);
+}
+
+void TurnFineTuneOff() {
+    U_State* state = U_State::S();
+    if (!state || !state->m_FineTune) return;
+    [](auto* hud) {
+        if constexpr (requires { hud->ToggleFineTune(); })
+            if (hud) hud->ToggleFineTune();
+    }(U_HUD::S());
+}
+
+void RedrawTray() {
+    if (U_Tray* tray = U_Tray::S()) tray->UpdateBalls(U_Ball8::S()->m_InPocketBallsTotal);
+}
+
+} // namespace
+
+U_State::PlatformHooks& U_State::PlatformHooks::Get() {
+    // One set per World, kept while several worlds take turns (two tables in one test).
+    static std::map<uint64_t, PlatformHooks> hooks;
+    eng::World* w = eng::World::CurrentOrNull();
+    return hooks[w ? w->id() : 0];
+}
+
+void U_State::Awake() {
+    // Another instance registered first (one that is found before it wakes is this one).
+    if (HasInstance() && S() != this) {
+        m_WillDestroy = true;
+        return;
+    }
+    L_SingletonNULL<U_State>::Awake();
+    ResetAllVariables();
+    m_oMyTurn = m_MyTurn = m_MyWhiteBall = true;
+    m_AllwaysLookAtBall = false;
+
+    const std::string& scene = eng::World::Current().ActiveSceneName();
+    if (scene != "GAME_BASE") m_SingleGame = m_CanShot = true;
+    LocalServer(false);
+    // A table scene opened by itself starts as a practice game.
+    if (scene.find("GAME_BASE") != std::string::npos) m_SingleGame = true;
+
+    eng::Settings& settings = eng::Settings::User();
+    std::string lang = settings.GetString("LANG", SystemLanguage());
+    DS_Localization* loc = DS_Localization::S();
+    loc->Select(lang);
+    settings.SetString("LANG", loc->GetCurrent());
+    settings.Save();
+
+    NoticeHooks::Get().userLogout = [] {
+        if (U_State* s = U_State::S()) s->UserLogout();
+    };
+}
+
+void U_State::OnDestroy() {
+    if (!m_WillDestroy) m_Logout.Dispose();
+    L_SingletonNULL<U_State>::OnDestroy();
+}
+
+// ---- properties and queries ----
+
+std::string U_State::deviceUniqueIdentifier() const {
+    PlatformHooks& hooks = PlatformHooks::Get();
+    if (!m_IMEI) return hooks.deviceUniqueIdentifier ? hooks.deviceUniqueIdentifier() : std::string();
+    std::string id = hooks.imeiDeviceIdentifier ? hooks.imeiDeviceIdentifier() : std::string();
+    if (eng::AppSettings::platform() == eng::RuntimePlatform::IPhonePlayer) id = "iOS_" + id;
+    return id;
+}
+
+void U_State::LocalServer(bool value) {
+    m_LocalServer = value;
+    const std::string& host = US_Settings::S().ServerHost(value);
+    if (U_Settings* settings = U_Settings::S()) settings->m_Host = host;
+    if (eng::AppSettings::isDebugBuild())
+        eng::Log::Warning((value ? "Test Server : " : "Real Server : ") + host);
+}
+
+bool U_State::IsGameScene() {
+    return eng::World::Current().ActiveSceneName().find("GAME_BASE") != std::string::npos;
+}
+bool U_State::IsMainScene() {
+    return eng::World::Current().ActiveSceneName().find("main") != std::string::npos;
+}
+bool U_State::IsLogoScene() {
+    return eng::World::Current().ActiveSceneName().find("logo") != std::string::npos;
+}
+
+std::string U_State::GetAutoLogin() {
+    return eng::Settings::User().GetString("LOGIN", "");
+}
+
+void U_State::SetAutoLogin(std::string_view LoginType) {
+    eng::Settings::User().SetString("LOGIN", LoginType);
+    eng::Settings::User().Save();
+}
+
+void U_State::RemoveAutoLogin() {
+    eng::Settings::User().Delete("LOGIN");
+    eng::Settings::User().Save();
+}
+
+std::string U_State::MakeGameID(GAMEID_TYPE IdType, std::string_view ID) {
+    const char* prefix = "";
+    switch (IdType) {
+    case GAMEID_TYPE::GOOGLEPLAY:
+        prefix = "GooglePlay_";
+        break;
+    case GAMEID_TYPE::GAMECENTER:
+        prefix = "GameCenter_";
+        break;
+    case GAMEID_TYPE::GUEST:
+        prefix = "";
+        break;
+    case GAMEID_TYPE::TEST_GOOGLEPLAY:
+        prefix = "TGOOGLE_";
+        break;
+    case GAMEID_TYPE::TEST_GUEST:
+        prefix = "TGUEST_";
+        break;
+    }
+    return prefix + std::string(ID);
+}
+
+std::string U_State::MakeGameIDfromSocialId() {
+    PlatformHooks& hooks = PlatformHooks::Get();
+    switch (eng::AppSettings::platform()) {
+    case eng::RuntimePlatform::Android:
+        return MakeGameID(GAMEID_TYPE::GOOGLEPLAY, hooks.socialUserId ? hooks.socialUserId() : std::string());
+    case eng::RuntimePlatform::IPhonePlayer:
+        return MakeGameID(GAMEID_TYPE::GAMECENTER,
+                          hooks.storedPlayerId ? hooks.storedPlayerId() : std::string());
+    default:
+        return {};
+    }
+}
+
+int U_State::GetWinPoint(bool IsFriendly) {
+    U_Photon* photon = U_Photon::S();
+    if (!photon) return 5;
+    if (photon->m_GameType.Is3Cushion()) return IsFriendly ? 5 : 10;
+    if (photon->m_GameType.IsBall4()) return 10;
+    return 5;
+}
+
+// ---- operations ----
+
+void U_State::SetDefault() {
+    m_NetworkGamePlaying = m_oMyTurn = m_MyTurn = m_CanShot = m_SingleGame = false;
+}
+
+void U_State::SingleGame() {
+    m_oMyTurn = false;
+    m_MyTurn = m_MyWhiteBall = m_CanShot = true;
+}
+
+void U_State::ResetAllVariables() {
+    m_OfflineMode = m_NetworkGamePlaying = m_MatchStart = m_MyTurn = m_oMyTurn = false;
+    m_StrokeReady = m_CanShot = m_DontShowShotTimeoutToast = m_RankingMatch = m_SingleGame = false;
+    m_BallRecReplay = m_BallMove = m_FineTune = m_EqualizingInning = m_PenaltyShots = m_ReadyBallReplay =
+        false;
+    m_MyWhiteBall = true;
+    m_Ball4_Point = 0;
+    m_Ball4_Throw = BALL4_THROW::NONE;
+    U_Ball8::S()->ResetAllVariables();
+}
+
+void U_State::LoadLevel(std::string_view SceneName) {
+    eng::World::Current().LoadScene(SceneName);
+}
+
+void U_State::LoadMap(GameType Type) {
+    U_Photon* photon = U_Photon::S();
+    if (photon && Type != GameType::NONE) photon->m_GameType.SetGameType(Type);
+    m_LastGameType = photon ? photon->m_GameType.GetGameType() : Type;
+    LoadLevel("GAME_BASE");
+}
+
+void U_State::SelectBall(bool WhiteBall) {
+    T_BallPosition* rack = Rack();
+    if (!rack || rack->m_Balls.empty()) return;
+    U_Ball* ball = nullptr;
+    if (T_BallPosition::IsBall8())
+        ball = rack->m_Balls.size() > 15 ? rack->m_Balls[15] : nullptr;
+    else
+        ball = rack->m_Balls[WhiteBall ? 0 : 1];
+    if (!ball) return;
+
+    m_oMyTurn = m_MyTurn;
+    TurnFineTuneOff();
+    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->ResetAim();
+    if (U_HUD* hud = U_HUD::S()) hud->Clicked_Throw_Reset();
+
+    U_Cue* cue = Cue();
+    U_CueDummy* dummy = U_CueDummy::S();
+    if (m_MyTurn || m_SingleGame) {
+        if (cue) cue->SelectBall(ball->transform());
+        if (dummy) dummy->HideCue();
+    } else {
+        if (dummy) dummy->SelectBall(ball->transform());
+        if (cue) cue->HideCue();
+    }
+    if (cue) {
+        cue->m_Target = ball;
+        cue->MoveToTarget();
+    }
+    if (U_CameraSelector* cam = U_CameraSelector::S())
+        if (U_RealviewCamera* real = U_RealviewCamera::S()) {
+            // The dummy eye behind the cue, looking at the ball (speed 4).
+            [&](auto* selector) {
+                if constexpr (requires { selector->m_Dummy_Eye; })
+                    if (selector->m_Dummy_Eye)
+                        real->SetPosLookAt(true, selector->m_Dummy_Eye, selector->m_Dummy_Eye->position(),
+                                           ball->transform(), 4);
+            }(cam);
+        }
+}
+
+void U_State::ProcNextTurn() {
+    m_StrokeReady = true;
+    m_BallRecReplay = false;
+    if (m_SingleGame) m_CanShot = true;
+    U_CameraSelector* cam = U_CameraSelector::S();
+    if (!(m_NetworkGamePlaying && m_MatchStart)) {
+        if (T_BallPosition::IsBall8())
+            U_Ball8::S()->Proc_SinglePlay();
+        else
+            SelectBall(m_MyWhiteBall == m_MyTurn);
+        if (cam) cam->Select(cam->IsTopView() ? VIEW::TOP : VIEW::REAL, true);
+    } else if (cam && static_cast<int>(cam->m_View) >= static_cast<int>(VIEW::CAM_AUTO)) {
+        cam->Select(VIEW::REAL, true);
+        cam->m_oIdx = static_cast<int>(cam->m_View);
+    }
+}
+
+void U_State::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow, uint8_t FirstHitBallNumber,
+                   eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint) {
+    [](auto* dummy) {
+        if constexpr (requires { dummy->Shot(); })
+            if (dummy) dummy->Shot();
+    }(U_CueDummy::S());
+    if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = 0;
+    m_ReadyBallReplay = true;
+    U_Ball8::S()->m_Ball8_ShotCount += 1;
+    if (U_Cue* cue = Cue()) cue->m_FirstShot = false;
+    U_BallRec* rec = U_BallRec::S();
+    rec->Shot(Angle, Spin, Power, CutFollow, FirstHitBallNumber, FirstHitNormal, FirstHitPoint);
+    if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(false);
+    U_Photon* photon = U_Photon::S();
+    rec->Replay(photon ? photon->m_BallSync : 0.8f);
+}
+
+void U_State::RestoreBallPosition() {
+    RealViewUnlessTop();
+    if (U_Cue* cue = Cue()) cue->ShowCue();
+    m_StrokeReady = m_CanShot = true;
+    U_BallRec::S()->Stop();
+    if (T_BallPosition* rack = Rack()) rack->RestoreLast();
+    if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(1);
+    if (T_BallPosition::IsBall8()) {
+        U_Ball8::S()->Restore_InPocketBalls();
+        RedrawTray();
+    }
+}
+
+void U_State::RestartGame() {
+    TurnFineTuneOff();
+    RealViewUnlessTop();
+    U_BallRec* rec = U_BallRec::S();
+    rec->Stop();
+    rec->m_Info.clear();
+    if (m_NetworkGamePlaying)
+        U_Ball8::S()->ResetAllVariables();
+    else
+        ResetAllVariables();
+    if (U_Cue* cue = Cue()) cue->ShowCue();
+    m_StrokeReady = m_CanShot = m_MyTurn = m_SingleGame = true;
+    U_HUD* hud = U_HUD::S();
+    if (hud) hud->ShowBottomController(true);
+    T_BallPosition* rack = Rack();
+    if (rack) rack->StartBalls();
+    if (hud) hud->SetBallMove_Ball8(true);
+    if (U_Cue* cue = Cue()) {
+        cue->SetCueAngle(90);
+        cue->MoveToTarget();
+    }
+    if (U_BallHitPoint* guide = U_BallHitPoint::S()) guide->UpdateHit(0);
+    if (T_BallPosition::IsBall8()) RedrawTray();
+    if (rack) rack->BackupBeforeShot();
+}
+
+void U_State::Rematch(bool Join) {
+    if (m_NetworkGamePlaying && IsGameScene()) m_IE_Rematch = StartCoroutine(IE_Rematch(Join));
+}
+
+eng::Task U_State::IE_Rematch(bool Join) {
+    bool bReset = false;
+    if (U_Popup_Result* result = U_Popup_Result::S(); result && result->m_Show) {
+        bReset = true;
+        result->Hide();
+    }
+    if (U_HUD* hud = U_HUD::S()) {
+        if (hud->m_Waiting) hud->m_Waiting->SetActive(true);
+        [&](auto* h) {
+            if constexpr (requires { h->SetMatchingMode(bReset); }) h->SetMatchingMode(bReset);
+        }(hud);
+    }
+    // Back to the master server from the table, then wait for the lobby.
+    co_await [](auto* photon) -> eng::Task {
+        if constexpr (requires { photon->ConnectToMasterServer(true); })
+            if (photon) co_await photon->ConnectToMasterServer(true);
+        co_return;
+    }(U_Photon::S());
+    co_await eng::WaitUntil([] {
+        return NoticeHooks::Get().IsLoggedIn() || [](auto* photon) {
+            if constexpr (requires { photon->IsLobbyJoinFailed(); })
+                return photon && photon->IsLobbyJoinFailed();
+            else
+                return false;
+        }(U_Photon::S());
+    });
+    if (!IsGameScene()) {
+        eng::Log::Warning("End U_State.IE_Rematch : Cancel");
+        m_IE_Rematch = {};
+        co_return;
+    }
+    bool onMaster = [](auto* photon) {
+        if constexpr (requires { photon->IsOnMasterServer(); })
+            return photon && photon->IsOnMasterServer();
+        else
+            return false;
+    }(U_Photon::S());
+    if (onMaster && bReset) {
+        if (U_Popup_Result* result = U_Popup_Result::S()) result->Hide();
+        ResetAllVariables();
+        m_RankingMatch = false;
+        m_SingleGame = m_MyTurn = m_StrokeReady = m_CanShot = true;
+        if (U_Cue* cue = Cue()) cue->ShowCue();
+        if (U_UI_Aim* aim = U_UI_Aim::S(); aim && aim->m_CueModel)
+            aim->m_CueModel->gameObject()->SetActive(true);
+        SelectBall(true);
+    }
+    m_NetworkGamePlaying = true;
+    m_MatchStart = false;
+    [&](auto* photon) {
+        if constexpr (requires {
+                          photon->JoinRandomRoom();
+                          photon->CreateRoom(2);
+                      })
+            if (photon) {
+                if (Join)
+                    photon->JoinRandomRoom();
+                else
+                    photon->CreateRoom(2);
+            }
+    }(U_Photon::S());
+    m_IE_Rematch = {};
+}
+
+void U_State::UserLogout() {
+    if (IsLoggingOut()) return;
+    [](auto* photon) {
+        if constexpr (requires { photon->Logout(); })
+            if (photon) photon->Logout();
+    }(U_Photon::S());
+    if (auto& disconnect = PlatformHooks::Get().disconnectPlatform) disconnect();
+    m_Logout = eng::rx::EveryUpdate()
+                   .Where([](int64_t) { return !NoticeHooks::Get().IsLoggedIn(); })
+                   .First()
+                   .Subscribe([this](int64_t) {
+                       m_Logout.Dispose();
+                       if (IsLogoScene()) {
+                           if (!m_DontResetAutoLogin) {
+                               RemoveAutoLogin();
+                               if (auto& show = PlatformHooks::Get().showLoginButtons) show();
+                           }
+                       } else {
+                           RemoveAutoLogin();
+                           LoadLevel("logo");
+                       }
+                   });
+}
+
+// ---- each frame ----
+
+void U_State::LateUpdate() {
+    if (m_WillDestroy) return;
+    if (m_MyTurn != m_oMyTurn) {
+        m_oMyTurn = m_MyTurn;
+        if (!m_MatchStart) SelectBall(m_MyWhiteBall == m_MyTurn);
+    }
+    CheckBackKey();
+    CheckMaintenance();
+}
+
+void U_State::CheckBackKey() {
+    if (!eng::Input::GetKeyDown(eng::KeyCode::Escape)) return;
+    if (IsGameScene()) {
+        bool playing = (m_NetworkGamePlaying && m_MatchStart) || m_SingleGame;
+        U_HUD_Shot* power = U_HUD_Shot::S();
+        if (playing && !(power && power->m_FirstIn))
+            if (U_Popup_Menu* menu = U_Popup_Menu::S()) menu->Show();
+        return;
+    }
+    U_Popup_Message* message = U_Popup_Message::S();
+    if (message && message->m_Show) return;
+    if (U_Popup_Exit* exit = U_Popup_Exit::S()) exit->Show();
+}
+
+void U_State::CheckMaintenance() {
+    // The maintenance record lives in the online client's lobby half: reached once it is there.
+    [](auto* photon) {
+        if constexpr (requires { photon->m_ServerMaintenance.StartDate; })
+            if (photon && !photon->m_ServerMaintenance.StartDate.empty())
+                if (U_Popup_ServerMaintenance* popup = U_Popup_ServerMaintenance::S();
+                    popup && !popup->m_Show)
+                    popup->Show(photon->m_ServerMaintenance);
+    }(U_Photon::S());
+}
