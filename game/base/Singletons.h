@@ -10,7 +10,7 @@
 //   GSingletonCreate   none             it           find, else create
 //
 // The creation handler (Awake) registers the object; a later registration replaces an
-// earlier one. A class whose holder may be loaded twice checks `HasInstance()` at the top of
+// earlier one. A class whose holder may be loaded twice checks `IsDuplicate()` at the top of
 // its own Awake, sets `m_WillDestroy` and returns, so the duplicate stays inert and its
 // destruction frees nothing of the registered instance.
 //
@@ -85,6 +85,14 @@ public:
     static bool applicationIsQuitting() {
         Slot::Sync();
         return Slot::quitting;
+    }
+    // The duplicate test at the top of a persistent class's Awake: another instance of this
+    // type is registered. (A lookup through S() before this object's Awake may already have
+    // registered this very object; that is no duplicate.)
+    bool IsDuplicate() const {
+        Slot::Sync();
+        T* registered = Slot::instance.Get();
+        return registered && registered != static_cast<const T*>(this);
     }
 
     void Awake() override {

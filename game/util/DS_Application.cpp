@@ -12,7 +12,7 @@ bool DS_Application::IsAndroid() const { return m_ForceAndroid || AppSettings::p
 bool DS_Application::IsIOS() const { return m_ForceIOS || AppSettings::platform() == RuntimePlatform::IPhonePlayer; }
 
 void DS_Application::Awake() {
-    if (HasInstance()) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         gameObject()->world().Destroy(gameObject());
         return;

@@ -16,7 +16,7 @@ struct PlainCreate : GSingletonCreate<PlainCreate> {};
 struct Persistent : L_SingletonNULL<Persistent> {
     int* cleanups = nullptr;
     void Awake() override {
-        if (HasInstance()) {
+        if (IsDuplicate()) {
             m_WillDestroy = true;
             return;
         }
@@ -102,4 +102,14 @@ TEST(Singletons, ADuplicateStaysInertAndItsDestructionFreesNothing) {
     world.DestroyImmediate(first->gameObject());
     EXPECT_EQ(cleanups, 1);
     EXPECT_EQ(Persistent::S(), nullptr);
+
+    // Found by a lookup before its own creation handler ran (inside a scene build): the
+    // object registered by that lookup is the instance, not a duplicate of itself.
+    Persistent* early = nullptr;
+    world.Build([&] {
+        early = world.CreateObject("holder")->AddComponent<Persistent>();
+        EXPECT_EQ(Persistent::S(), early);
+    });
+    EXPECT_FALSE(early->m_WillDestroy);
+    EXPECT_EQ(Persistent::S(), early);
 }
