@@ -1,25 +1,15 @@
 #include "game/menus/DS_Localization.h"
 
+#include "engine/core/Text.h"
 #include "engine/storage/Assets.h"
 #include "engine/ui/Localization.h"
 
 #include <algorithm>
 
-namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-} // namespace
+using eng::EqualsIgnoreCase;
 
 void DS_Localization::Awake() {
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }

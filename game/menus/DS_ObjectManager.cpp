@@ -12,7 +12,7 @@ eng::Component* DS_ObjectManager::GetItem(const std::type_info& type) const {
 }
 
 void DS_ObjectManager::Awake() {
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }

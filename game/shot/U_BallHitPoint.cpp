@@ -61,7 +61,7 @@ float Clamp01(float v) {
 
 void U_BallHitPoint::Awake() {
     // Another instance registered first (one that is found before it wakes is this one).
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }

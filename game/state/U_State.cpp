@@ -88,7 +88,7 @@ U_State::PlatformHooks& U_State::PlatformHooks::Get() {
 
 void U_State::Awake() {
     // Another instance registered first (one that is found before it wakes is this one).
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }

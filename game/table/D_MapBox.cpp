@@ -53,7 +53,7 @@ std::array<Vector3, 6> D_MapBox::GetPocketPos() const {
 }
 
 void D_MapBox::Awake() {
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "game/util/DS_Sound.h"
 
+#include "engine/core/Text.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -8,21 +9,10 @@
 
 #include <algorithm>
 
-namespace {
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-} // namespace
+using eng::EqualsIgnoreCase;
 
 void DS_Sound::Awake() {
-    if (HasInstance() && S() != this) {
+    if (IsDuplicate()) {
         m_WillDestroy = true;
         return;
     }
@@ -85,10 +75,10 @@ void DS_Sound::Update() {
 }
 
 void DS_Sound::PlayBGM(std::string_view Name) {
-    if ((m_Current && SameName(m_Current->m_Name, Name)) || (m_Next && SameName(m_Next->m_Name, Name)))
+    if ((m_Current && EqualsIgnoreCase(m_Current->m_Name, Name)) || (m_Next && EqualsIgnoreCase(m_Next->m_Name, Name)))
         return;
     for (auto& ch : m_BGM) {
-        if (!SameName(ch.m_Name, Name)) continue;
+        if (!EqualsIgnoreCase(ch.m_Name, Name)) continue;
         // A piece still fading in is replaced: stop it, or it would play on unheard of.
         if (m_Next && m_Next != m_Current)
             if (eng::AudioSource* a = m_Next->m_Audio.Get()) a->Stop();
@@ -119,12 +109,12 @@ void DS_Sound::Play(AUDIO_SFX& sfx, float volume) {
 void DS_Sound::PlaySFX(std::string_view Name, float Volume) {
     float v = std::min(Volume, 1.0f);
     for (auto& ch : m_SFX)
-        if (SameName(ch.m_Name, Name)) Play(ch, v);
+        if (EqualsIgnoreCase(ch.m_Name, Name)) Play(ch, v);
 }
 
 void DS_Sound::PlaySFX(std::string_view Name, float Delay, float /*Volume: delayed plays are at 1*/) {
     for (auto& ch : m_SFX)
-        if (SameName(ch.m_Name, Name)) {
+        if (EqualsIgnoreCase(ch.m_Name, Name)) {
             DELAYED_PLAY_INFO info;
             info.m_SFX = &ch;
             info.m_Time.Set(Delay);
