@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/ball/U_Ball.h"
 #include "game/table/D_MapBox.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
 #include "game/table/TopViewImage.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 
 #include <benchmark/benchmark.h>

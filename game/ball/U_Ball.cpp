@@ -102,15 +102,15 @@ void U_Ball::Awake() {
     if (m_Shadow) m_Shadow->transform()->SetLocalPosition({0, -0.92f * Record().m_Ball3DRadius(), 0});
 }
 
-void U_Ball::Storke(const U_Cue& cue) {
-    const Vector3 d = HeadingDirection(cue.m_Angle);
+void U_Ball::Storke(const rules::StrokeParams& Stroke) {
+    const rules::CueBallLaunch launch = rules::LaunchCueBall(Stroke, Record().m_RollPower);
     m_Spin.Reset();
-    m_Spin.m_SpinRoll = d;
-    m_Spin.m_SpinSidePower = cue.m_Spin.x;
-    m_Spin.m_SpinRollPower = cue.m_Spin.y * cue.m_Power * Record().m_RollPower;
+    m_Spin.m_SpinRoll = launch.rollDirection;
+    m_Spin.m_SpinSidePower = launch.sidePower;
+    m_Spin.m_SpinRollPower = launch.rollPower;
     m_Spin.m_PrevHitPos = TR()->localPosition();
     if (Rigidbody* rb = Body()) rb->WakeUp();
-    SetVelocity(d * cue.m_Power);
+    SetVelocity(launch.velocity);
 }
 
 void U_Ball::SetVelocity(Vector3 V) {

@@ -12,6 +12,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/base/L_Behaviour.h"
+#include "game/rules/Stroke.h"
 
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ public:
     // The model's material: a name until balls are drawn.
     std::string m_Material;
 
-    void Storke(const U_Cue& cue);
+    void Storke(const rules::StrokeParams& Stroke);
     void SetVelocity(eng::Vector3 V);
     void SetPosition(eng::Vector3 P);
     void Stop();

@@ -10,8 +10,9 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
-#include "game/shot/CUSHION.h"
-#include "game/shot/ResultCheckCount.h"
+#include "game/rules/Ball8Rules.h"
+#include "game/rules/CUSHION.h"
+#include "game/rules/ResultCheckCount.h"
 
 #include <memory>
 
@@ -63,7 +64,7 @@ public:
     // ---- The eight-ball rules (defined in game/shot/U_Ball8_Rules.cpp) ----
     // The groups are those of the local player; 1-7 solids, 8 the eight, 9-15 stripes, 16 the
     // cue ball.
-    enum class BALL_GROUP : int { OPEN = 0, SOLIDS = 1, STRIPES = 2 };
+    using BALL_GROUP = ball8::BALL_GROUP;
     BALL_GROUP m_Ball8_Group = BALL_GROUP::OPEN;
     std::vector<int> m_Ball8_Solids{1, 2, 3, 4, 5, 6, 7};         // solids still on the table
     std::vector<int> m_Ball8_Stripes{9, 10, 11, 12, 13, 14, 15};  // stripes still on the table
@@ -78,6 +79,8 @@ public:
     std::vector<int>& GetMyBalls_Ball8();
     // Whether the striking player may hit this ball first.
     bool IsMyGroupBall(int Ball);
+    // The groups as the rules see them, for the striking player (views of the two lists).
+    ball8::Groups GroupState() const;
     // The shot so far, from the cue ball's contact list and the balls pocketed in it; fouls
     // pass the result limiter with Limit (1 for the live check, 0 for the final one).
     CUSHION CheckBall8(const U_Ball& CueBall, int Limit);

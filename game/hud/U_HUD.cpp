@@ -16,6 +16,8 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
 
 #include <string>
 
@@ -223,10 +225,7 @@ void U_HUD::SetBallMove_Ball8(bool Move) {
             dummy->SetRendererEnabled(false);
         }
         if (U_Tray* tray = U_Tray::S()) tray->Remove(16);
-        if (state && state->m_FineTune)
-            [](auto* hud) {
-                if constexpr (requires { hud->ToggleFineTune(); }) hud->ToggleFineTune();
-            }(this);
+        if (state && state->m_FineTune) TableView::Get().ToggleFineTune();
         if (myTurn) {
             if (cam) cam->Select(U_CameraSelector::VIEW::TOP, true);
         } else if (dummy) {
@@ -242,10 +241,7 @@ void U_HUD::SetBallMove_Ball8(bool Move) {
     } else {
         if (myTurn) {
             ShowCueAndModel(true);
-            [](auto* photon) {
-                if constexpr (requires { photon->Send_BallMove(); })
-                    if (photon) photon->Send_BallMove();
-            }(U_Photon::S());
+            MatchLink::Get().Send_BallMove();
         } else if (U_CueDummy* dummy = U_CueDummy::S()) {
             dummy->ShowCue();
             dummy->SetRendererEnabled(true);

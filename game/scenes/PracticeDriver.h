@@ -14,7 +14,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Headless.h"
-#include "game/shot/CUSHION.h"
+#include "game/rules/CUSHION.h"
 #include "game/state/GameType.h"
 
 #include <cstdint>

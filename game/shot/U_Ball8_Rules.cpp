@@ -23,6 +23,8 @@
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
 
 #include <algorithm>
 
@@ -59,15 +61,6 @@ void ToastKey(std::string_view key) {
     if (U_Toast* t = U_Toast::S()) t->Show(key, true);
 }
 
-// The local player's game id, as the online client knows it (empty before it does).
-std::string LocalPlayerId() {
-    return [](auto* photon) -> std::string {
-        if constexpr (requires { photon->GetPlayerName(); })
-            return photon ? std::string(photon->GetPlayerName()) : std::string();
-        else
-            return {};
-    }(U_Photon::S());
-}
 
 // The cue ball back on the table at the centre spot, as ball in hand after a foul.
 void CueBallToCentre() {
@@ -80,15 +73,12 @@ void CueBallToCentre() {
     cue->SetPosition(cue->transform()->position());
 }
 
-// The cue ball touched, during the shot, a ball that is neither the 8 nor one the player
-// may hit first.
-bool HitOtherBall(const U_Ball& cue) {
-    for (int e : cue.m_HitInfo)
-        if (e <= 254 && e != 8 && !U_Ball8::S()->IsMyGroupBall(e)) return true;
-    return false;
-}
-
 } // namespace
+
+ball8::Groups U_Ball8::GroupState() const {
+    return {.local = m_Ball8_Group, .strikerIsLocal = StrikerIsLocal(), .solids = m_Ball8_Solids,
+            .stripes = m_Ball8_Stripes};
+}
 
 std::vector<int>& U_Ball8::GetMyBalls_Ball8() {
     bool solids = m_Ball8_Group == BALL_GROUP::SOLIDS;
@@ -97,13 +87,7 @@ std::vector<int>& U_Ball8::GetMyBalls_Ball8() {
 }
 
 bool U_Ball8::IsMyGroupBall(int Ball) {
-    if (Ball == 16) return false;
-    if (Ball == 8) return GetMyBalls_Ball8().empty();
-    if (m_Ball8_Group == BALL_GROUP::OPEN) return true;
-    bool solid = Ball < 8;
-    bool mineIsSolids = m_Ball8_Group == BALL_GROUP::SOLIDS;
-    if (!StrikerIsLocal()) mineIsSolids = !mineIsSolids;
-    return mineIsSolids ? solid : !solid;
+    return ball8::IsMyGroupBall(GroupState(), Ball);
 }
 
 CUSHION U_Ball8::SetResult(CUSHION Result, int Limit) {
@@ -111,45 +95,12 @@ CUSHION U_Ball8::SetResult(CUSHION Result, int Limit) {
 }
 
 CUSHION U_Ball8::CheckBall8(const U_Ball& CueBall, int Limit) {
-    bool eightIn = Contains(m_InPocketBalls, 8);
-    bool cueIn = Contains(m_InPocketBalls, 16);
-    if (eightIn) {
-        if (m_Ball8_Group == BALL_GROUP::OPEN) return CUSHION::BALL8_OPEN_IN_8;
-        if (cueIn) return CUSHION::BALL8_IN_WHITE;
-        // A pot of the 8 with the groups assigned is judged by the rule step or the server.
-    } else if (cueIn) {
-        return CUSHION::BALL8_IN_WHITE;
-    }
-    const std::vector<int>& hits = CueBall.m_HitInfo;
-    if (hits.empty()) return CUSHION::BALL8_FOUL_NOTHIT;
-
-    int first = 0;
-    bool railed = false;
-    for (int e : hits) {
-        if (e < 255 && first == 0) first = e;
-        if (e >= 255) railed = true;
-    }
-    bool touched = first != 0;
-    bool hit8 = first == 8 && !GetMyBalls_Ball8().empty();
-    // A shot that touched no ball is a miss, whichever group the player has.
-    bool hitOther = touched && m_Ball8_Group != BALL_GROUP::OPEN && !IsMyGroupBall(first);
-
-    bool ownPocketed = false;
-    for (int b : m_InPocketBalls) {
-        if (b == 16) continue;
-        if (m_Ball8_Group == BALL_GROUP::OPEN || (b != 8 && IsMyGroupBall(b))) ownPocketed = true;
-    }
     bool anyRail = false;
     if (Existing<T_BallPosition>())
         for (U_Ball* b : T_BallPosition::S()->m_Balls)
-            if (b && b->IsActive() && Contains(b->m_HitInfo, 255)) anyRail = true;
-    bool noRail = touched && !railed && !ownPocketed && !anyRail;
-
-    if (hit8) return SetResult(CUSHION::BALL8_FOUL_HIT_8, Limit);
-    if (hitOther) return SetResult(CUSHION::BALL8_FOUL_HIT_OTHER, Limit);
-    if (noRail) return CUSHION::BALL8_FOUL_NOTHIT_CUSHION;
-    if (touched) return CUSHION::NONE;
-    return CUSHION::BALL8_FOUL_NOTHIT;
+            if (b && b->IsActive() && Contains(b->m_HitInfo, ball8::kCushionEntry)) anyRail = true;
+    const ball8::ShotFacts facts{.cueHits = CueBall.m_HitInfo, .pocketed = m_InPocketBalls, .anyBallRailed = anyRail};
+    return ball8::Classify(GroupState(), facts, m_ResultCheckCount, Limit);
 }
 
 void U_Ball8::Backup_InPocketBalls() {
@@ -205,49 +156,33 @@ void U_Ball8::Proc_SinglePlay() {
 }
 
 eng::Task U_Ball8::IE_ProcRule() {
-    const std::vector<int> pocketed = m_InPocketBalls;
-    bool eightIn = Contains(pocketed, 8);
-    bool cueIn = Contains(pocketed, 16);
-    std::vector<int> others;
-    for (int b : pocketed)
-        if (b != 8 && b != 16) others.push_back(b);
+    using End = ball8::PracticeOutcome::End;
+    U_Ball* cue = Existing<T_BallPosition>() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
+    const std::vector<int> noHits;
+    const ball8::PracticeOutcome outcome =
+        ball8::JudgePractice(GroupState(), m_InPocketBalls, cue ? cue->m_HitInfo : noHits, m_Ball8_ShotCount);
 
-    if (m_Ball8_Group == BALL_GROUP::OPEN) {
-        if (eightIn) {
-            ToastKey("FOUL");
-            co_await eng::WaitForSeconds(2);
-            if (U_State* s = U_State::S()) s->RestartGame();
-            co_return;
-        }
-        // Pocketing on the break assigns no group.
-        if (!others.empty() && m_Ball8_ShotCount > 1) {
-            if (others.front() < 8) {
-                m_Ball8_Group = BALL_GROUP::SOLIDS;
-                ToastKey("MSG_YOUARESOLID");
-            } else {
-                m_Ball8_Group = BALL_GROUP::STRIPES;
-                ToastKey("MSG_YOUARESTRIPES");
-            }
-        }
-    }
-    for (int b : others) {
-        Remove(m_Ball8_Solids, b);
-        Remove(m_Ball8_Stripes, b);
-    }
-
-    if (eightIn) {
-        if (!GetMyBalls_Ball8().empty()) {
-            ToastKey("YOU_LOSE");
-        } else {
-            U_Ball* cue = Existing<T_BallPosition>() ? T_BallPosition::S()->GetWhiteBall() : nullptr;
-            bool lose = !others.empty() || cueIn || (cue && HitOtherBall(*cue));
-            ToastKey(lose ? "YOU_LOSE" : "YOU_WIN");
-        }
+    if (outcome.end == End::RESTART) {
+        ToastKey("FOUL");
         co_await eng::WaitForSeconds(2);
         if (U_State* s = U_State::S()) s->RestartGame();
         co_return;
     }
-    if (cueIn) {
+    if (outcome.group) {
+        m_Ball8_Group = *outcome.group;
+        ToastKey(m_Ball8_Group == BALL_GROUP::SOLIDS ? "MSG_YOUARESOLID" : "MSG_YOUARESTRIPES");
+    }
+    for (int b : outcome.removed) {
+        Remove(m_Ball8_Solids, b);
+        Remove(m_Ball8_Stripes, b);
+    }
+    if (outcome.end == End::LOSE || outcome.end == End::WIN) {
+        ToastKey(outcome.end == End::WIN ? "YOU_WIN" : "YOU_LOSE");
+        co_await eng::WaitForSeconds(2);
+        if (U_State* s = U_State::S()) s->RestartGame();
+        co_return;
+    }
+    if (outcome.end == End::BALL_IN_HAND) {
         co_await eng::WaitForSeconds(2);
         if (!NetworkMatchStarted()) {
             CueBallToCentre();
@@ -260,14 +195,11 @@ eng::Task U_Ball8::IE_ProcRule() {
 
 void U_Ball8::TurnNext(const J_TurnNext& Next) {
     if (Next.End) return;
-    std::string me = LocalPlayerId();
+    const std::string me = MatchLink::Get().GetPlayerName();
     const J_TurnNext::INFO* mine = nullptr;
     const J_TurnNext::INFO* other = nullptr;
     for (const J_TurnNext::INFO& entry : Next.m_Info) {
-        [&](auto* hud) {
-            if constexpr (requires { hud->UpdateBalls(entry.ID, entry.Balls); })
-                if (hud) hud->UpdateBalls(entry.ID, entry.Balls);
-        }(U_HUD::S());
+        TableView::Get().UpdateBalls(entry.ID, entry.Balls);
         if (entry.ID == me)
             mine = &entry;
         else

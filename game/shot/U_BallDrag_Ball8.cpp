@@ -17,6 +17,7 @@
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/MatchLink.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,10 +25,7 @@
 namespace {
 
 void SendBallMove() {
-    [](auto* photon) {
-        if constexpr (requires { photon->Send_BallMove(); })
-            if (photon) photon->Send_BallMove();
-    }(U_Photon::S());
+    MatchLink::Get().Send_BallMove();
 }
 
 U_Ball* CueBall() {

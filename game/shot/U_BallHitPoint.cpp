@@ -42,9 +42,9 @@ bool HitTagged(const eng::RaycastHit& h, const char* tag) {
     return g && g->CompareTag(tag);
 }
 
-bool IsTarget(const eng::RaycastHit& h) {
+bool IsNamed(const eng::RaycastHit& h, std::string_view name) {
     eng::GameObject* g = HitObject(h);
-    return g && Existing<U_Cue>() && U_Cue::S()->CompareTargetName(g->name());
+    return g && !name.empty() && g->name() == name;
 }
 
 eng::Vector3 HitObjectPosition(const eng::RaycastHit& h) {
@@ -154,6 +154,54 @@ eng::RaycastHit U_BallHitPoint::GetRaycastHit() const {
     return m_Hits[static_cast<size_t>(m_IdxHit)];
 }
 
+int U_BallHitPoint::CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C, std::vector<eng::RaycastHit>& Hits) {
+    Physics.SphereCastAll(C.origin, C.radius, C.direction, 1000, C.mask, Hits);
+    // The cue ball touching a cushion or another ball: cast a hair thinner so that the touch is
+    // not taken for the contact ahead.
+    for (const eng::RaycastHit& h : Hits)
+        if (h.distance == 0 && (HitTagged(h, "cushion") || (HitTagged(h, "ball") && !IsNamed(h, C.cueBallName)))) {
+            Physics.SphereCastAll(C.origin, C.thinRadius, C.direction, 1000, C.mask, Hits);
+            break;
+        }
+    if (Hits.empty()) return -1;
+    if (Hits.size() == 1 && IsNamed(Hits[0], C.cueBallName)) return -1;
+
+    // What overlaps the start, the cue ball itself and the bed come after every real hit.
+    auto setBack = [&](const eng::RaycastHit& h) {
+        eng::GameObject* g = HitObject(h);
+        return h.distance == 0 || IsNamed(h, C.cueBallName) || (g && IEquals(g->name(), "bottom"));
+    };
+    std::stable_partition(Hits.begin(), Hits.end(), [&](const eng::RaycastHit& h) { return !setBack(h); });
+    for (size_t i = 0; i < Hits.size(); ++i)
+        if (eng::Vector3::Dot(C.direction, Hits[i].normal) <= 0) return static_cast<int>(i);
+    return -1;
+}
+
+U_BallHitPoint::Cast U_BallHitPoint::CastFrom(eng::Vector3 CueBallCentre, float Heading, std::string_view CueBallName,
+                                             float BallSize, unsigned Mask) {
+    const BALL* ball = BALL::S();
+    const float r = ball ? ball->m_Ball3DRadius() : 0.3075f;
+    eng::Vector3 origin = CueBallCentre;
+    if (const D_MapBox* box = D_MapBox::S()) {
+        const float limitX = box->m_BoxSize.x / 2 - box->m_Radius / 2;
+        const float limitZ = box->m_BoxSize.z / 2 - box->m_Radius / 2;
+        origin.x = std::clamp(origin.x, -limitX, limitX);
+        origin.z = std::clamp(origin.z, -limitZ, limitZ);
+    }
+    return {.origin = origin, .radius = r * BallSize, .thinRadius = r * 0.99f,
+            .direction = eng::HeadingDirection(Heading), .mask = Mask, .cueBallName = CueBallName};
+}
+
+FirstContact U_BallHitPoint::ToFirstContact(const eng::RaycastHit& Hit) {
+    FirstContact first;
+    if (!Hit.collider) return first;
+    U_Ball* ball = Hit.collider->gameObject()->GetComponent<U_Ball>();
+    first.ballNumber = ball ? static_cast<uint8_t>(ball->m_BallNumber) : 0;
+    first.normal = Hit.normal;
+    first.point = Hit.point;
+    return first;
+}
+
 bool U_BallHitPoint::GetHits() {
     m_IdxHit = -1;
     eng::PhysicsWorld* physics = eng::PhysicsWorld::Of(gameObject()->world());
@@ -162,36 +210,15 @@ bool U_BallHitPoint::GetHits() {
         return false;
     }
     UpdateLimits();
-    float r = GetBallSize();
-    eng::Vector3 d = GetDir();
-    eng::Vector3 origin = GetBestPos();
+    U_Cue* cue = Existing<U_Cue>();
+    const std::string target = cue && cue->m_Target ? cue->m_Target->gameObject()->name() : std::string();
+    const Cast cast{.origin = GetBestPos(), .radius = GetBallSize() * m_BallSize, .thinRadius = GetBallSize() * 0.99f,
+                    .direction = GetDir(), .mask = m_Mask, .cueBallName = target};
     m_CastCount += 1;
-    physics->SphereCastAll(origin, r * m_BallSize, d, 1000, m_Mask, m_Hits);
-    // The cue ball touching a cushion or another ball: cast a hair thinner so that the touch is
-    // not taken for the contact ahead.
-    for (const eng::RaycastHit& h : m_Hits)
-        if (h.distance == 0 && (HitTagged(h, "cushion") || (HitTagged(h, "ball") && !IsTarget(h)))) {
-            physics->SphereCastAll(origin, r * 0.99f, d, 1000, m_Mask, m_Hits);
-            break;
-        }
-    if (m_Hits.empty()) return false;
-    if (m_Hits.size() == 1 && IsTarget(m_Hits[0])) return false;
-
-    // What overlaps the start, the cue ball itself and the bed come after every real hit.
-    auto setBack = [](const eng::RaycastHit& h) {
-        eng::GameObject* g = HitObject(h);
-        return h.distance == 0 || IsTarget(h) || (g && IEquals(g->name(), "bottom"));
-    };
-    std::stable_partition(m_Hits.begin(), m_Hits.end(),
-                          [&](const eng::RaycastHit& h) { return !setBack(h); });
-    for (size_t i = 0; i < m_Hits.size(); ++i)
-        if (eng::Vector3::Dot(d, m_Hits[i].normal) <= 0) {
-            m_IdxHit = static_cast<int>(i);
-            GetTickness();
-            return true;
-        }
-    m_IdxHit = -1;
-    return false;
+    m_IdxHit = CastFirstContact(*physics, cast, m_Hits);
+    if (m_IdxHit < 0) return false;
+    GetTickness();
+    return true;
 }
 
 void U_BallHitPoint::ProcUpdateHit() {

@@ -13,10 +13,16 @@
 #include "engine/render/Material.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
+#include "game/shot/FirstContact.h"
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+namespace eng {
+class PhysicsWorld;
+}
 
 class U_BallHitPoint : public L_SingletonNULL<U_BallHitPoint> {
 public:
@@ -60,6 +66,26 @@ public:
     eng::RaycastHit GetRaycastHit() const;
     // How many casts the guide has made (an unchanged aim makes none).
     int castCount() const { return m_CastCount; }
+
+    // The guide's prediction as a function of the table, for the guide and for a stroke played
+    // without one (the shot simulator): a sphere cast of the ball's size along the heading, a
+    // hair thinner when the cue ball already touches something, and the first hit that faces
+    // the cast and is neither the cue ball, the bed nor an overlap at the start.
+    struct Cast {
+        eng::Vector3 origin;     // the cue ball's centre, kept inside the table's box
+        float radius = 0;        // the ball radius × the guide's size factor
+        float thinRadius = 0;    // the ball radius × 0.99
+        eng::Vector3 direction;  // along the heading
+        unsigned mask = eng::kAllLayers;
+        std::string_view cueBallName; // the cue ball's object name
+    };
+    // The cast for a cue ball centre and a heading on the current table.
+    static Cast CastFrom(eng::Vector3 CueBallCentre, float Heading, std::string_view CueBallName,
+                         float BallSize = 1, unsigned Mask = eng::kAllLayers);
+    // The index into Hits of the predicted first contact, -1 for none.
+    static int CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C, std::vector<eng::RaycastHit>& Hits);
+    // The stroke's record of a hit (an empty hit gives ball 0, zero normal and point).
+    static FirstContact ToFirstContact(const eng::RaycastHit& Hit);
 
     void Awake() override;
     void Start() override;

@@ -11,6 +11,8 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
 
 #include <cmath>
 
@@ -122,10 +124,7 @@ void U_BallRec::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollo
     if (U_State* state = U_State::S()) state->m_BallRecReplay = false;
     m_ShotTime = eng::Time::time();
     Stop();
-    [](auto* dummy) {
-        if constexpr (requires { dummy->UpdateAngleImmediate(); })
-            if (dummy) dummy->UpdateAngleImmediate();
-    }(U_CueDummy::S());
+    TableView::Get().CueDummyUpdateAngleImmediate();
     U_Ball8::S()->ShotReady();
 }
 
@@ -157,11 +156,7 @@ void U_BallRec::Add(bool FromBody) {
     m_Info.push_back(std::move(info));
     m_ShotTime = now;
     if (state && state->m_NetworkGamePlaying) {
-        Message msg = ToMessage(m_Info.back());
-        [&](auto* photon) {
-            if constexpr (requires { photon->Send_Collision(msg); })
-                if (photon) photon->Send_Collision(msg);
-        }(U_Photon::S());
+        MatchLink::Get().Send_Collision(ToMessage(m_Info.back()));
     }
 }
 

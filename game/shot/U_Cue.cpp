@@ -23,6 +23,7 @@
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
+#include "game/state/MatchLink.h"
 
 namespace {
 
@@ -58,17 +59,17 @@ float U_Cue::GetAngle() const {
     return a;
 }
 
+rules::StrokeItems U_Cue::Items() {
+    const BALL* ball = BALL::S();
+    if (!ball) return {};
+    return {.maxShotPower = ball->m_MaxShotPower, .iaPower = ball->m_IA_Power, .iaSpin = ball->m_IA_Spin};
+}
+
 void U_Cue::CalPower() {
     U_HUD* hud = U_HUD::S();
-    float shotPower = hud ? hud->m_ShotPower : 0.0f;
-    if (shotPower < 0.016f) {
-        shotPower = 0.016f;
-        if (hud) hud->m_ShotPower = shotPower;
-    }
-    BALL* ball = BALL::S();
-    float maxPower = ball ? ball->m_MaxShotPower : 60.0f;
-    float itemPower = ball ? ball->m_IA_Power : 1.0f;
-    m_Power = shotPower * (maxPower - 10 + 10 * itemPower);
+    const float shotPower = rules::ShotPower(hud ? hud->m_ShotPower : 0.0f);
+    if (hud) hud->m_ShotPower = shotPower;
+    m_Power = rules::StrokePower(shotPower, Items());
 }
 
 void U_Cue::Shot(float Power, bool /*TestRestart*/) {
@@ -77,66 +78,55 @@ void U_Cue::Shot(float Power, bool /*TestRestart*/) {
     if ((ready && ready->m_Show) || !state || !state->m_CanShot) return;
     if (!m_Target) return;
 
+    BeginStroke();
+    if (Power <= 0)
+        CalPower();
+    else
+        m_Power = Power;
+    const eng::Vector2 aim = U_UI_Aim::S() ? U_UI_Aim::S()->GetAim() : eng::Vector2{};
+    const rules::StrokeParams stroke{.angle = GetAngle(), .spin = rules::StrokeSpin(aim, Items()), .power = m_Power};
+    m_DontCheckCushion = false;
+
+    U_HUD* hud = U_HUD::S();
+    if (hud) hud->ShowBottomController(false);
+    // The first contact as the aiming guide predicts it.
+    const FirstContact first =
+        U_BallHitPoint::ToFirstContact(U_BallHitPoint::S() ? U_BallHitPoint::S()->GetRaycastHit() : eng::RaycastHit{});
+    PlayStroke(stroke, hud ? hud->m_CutFollow : 0.0f, first);
+}
+
+void U_Cue::BeginStroke() {
     StopProcResult();
-    state->m_CanShot = false;
+    if (U_State* state = U_State::S()) state->m_CanShot = false;
     U_Ball8* b8 = U_Ball8::S();
     b8->m_BallMove2_Ball8 = false;
     b8->Backup_InPocketBalls();
     b8->ShotReady();
-
     if (T_BallPosition* rack = Existing<T_BallPosition>()) {
         rack->BackupBeforeShot();
         BALL* ball = BALL::S();
         rack->SetRadius((ball ? ball->m_Ball3DRadius() : 0.3075f) - 0.0001f);
     }
+}
 
-    if (Power <= 0)
-        CalPower();
-    else
-        m_Power = Power;
-    m_Angle = GetAngle();
-
-    BALL* ball = BALL::S();
-    float itemSpin = ball ? ball->m_IA_Spin : 1.0f;
-    eng::Vector2 aim = U_UI_Aim::S() ? U_UI_Aim::S()->GetAim() : eng::Vector2{};
-    m_Spin = aim * (1 + 0.15f * itemSpin);
-    m_DontCheckCushion = false;
-
-    U_HUD* hud = U_HUD::S();
-    if (hud) hud->ShowBottomController(false);
-
-    // The first contact as the aiming guide predicts it: what the stroke records, and what
-    // the contact solver uses for the shot's first contact.
-    uint8_t firstBall = 0;
-    eng::Vector3 firstNormal, firstPoint;
-    if (U_BallHitPoint* guide = U_BallHitPoint::S()) {
-        eng::RaycastHit hit = guide->GetRaycastHit();
-        if (hit.collider) {
-            U_Ball* hitBall = hit.collider->gameObject()->GetComponent<U_Ball>();
-            firstBall = hitBall ? static_cast<uint8_t>(hitBall->m_BallNumber) : 0;
-            firstNormal = hit.normal;
-            firstPoint = hit.point;
-        }
-    }
-    float cutFollow = hud ? hud->m_CutFollow : 0.0f;
-    U_BallRec::S()->Shot(m_Angle, m_Spin, m_Power, cutFollow, firstBall, firstNormal, firstPoint);
-
+void U_Cue::PlayStroke(const rules::StrokeParams& Stroke, float CutFollow, const FirstContact& First) {
+    m_Angle = Stroke.angle;
+    m_Spin = Stroke.spin;
+    m_Power = Stroke.power;
+    U_BallRec::S()->Shot(m_Angle, m_Spin, m_Power, CutFollow, First.ballNumber, First.normal, First.point);
     Strike();
-
     if (NetworkMatchStarted()) {
+        U_State* state = U_State::S();
         state->m_CurTurnCount = state->m_TurnCount;
-        [&](auto* photon) {
-            if constexpr (requires { photon->Send_Shot(m_Angle, m_Spin, m_Power, cutFollow); })
-                if (photon) photon->Send_Shot(m_Angle, m_Spin, m_Power, cutFollow);
-        }(U_Photon::S());
+        MatchLink::Get().Send_Shot(m_Angle, m_Spin, m_Power, CutFollow);
     }
-    b8->m_Ball8_ShotCount += 1;
+    U_Ball8::S()->m_Ball8_ShotCount += 1;
     m_FirstShot = false;
 }
 
 void U_Cue::Strike() {
     U_State* state = U_State::S();
-    m_Target->Storke(*this);
+    m_Target->Storke({.angle = m_Angle, .spin = m_Spin, .power = m_Power});
     if (U_HUD* hud = U_HUD::S(); hud && hud->m_SFX_timer) hud->m_SFX_timer->Stop();
     if (Existing<DS_Sound>()) {
         BALL* ball = BALL::S();
@@ -276,9 +266,6 @@ eng::Task U_Cue::Send_Cue_Angle() {
         if (b8 && b8->m_BallMove_Ball8) continue;
         float yaw = TR()->localEulerAngles().y;
         float power = U_HUD::S() ? U_HUD::S()->m_ShotPower : 0.0f;
-        [&](auto* photon) {
-            if constexpr (requires { photon->Send_Cue(yaw, power); })
-                if (photon) photon->Send_Cue(yaw, power);
-        }(U_Photon::S());
+        MatchLink::Get().Send_Cue(yaw, power);
     }
 }

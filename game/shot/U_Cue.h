@@ -15,7 +15,9 @@
 #include "engine/math/Vector2.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
-#include "game/shot/CUSHION.h"
+#include "game/rules/CUSHION.h"
+#include "game/rules/Stroke.h"
+#include "game/shot/FirstContact.h"
 
 #include <string_view>
 
@@ -44,6 +46,15 @@ public:
     // A recorded stroke, replayed on the other device (no item boost, nothing sent).
     void ShotReplay(float Angle, eng::Vector2 Spin, float Power);
     void CalPower();
+    // The two halves of every stroke the table plays, the player's (Shot) and the shot
+    // simulator's: BeginStroke takes the stroke away from the player, readies the eight-ball
+    // rules for the shot and backs the table up; PlayStroke then records the stroke with its
+    // predicted first contact, strikes the target ball, sends the stroke in a started network
+    // match and counts it.
+    void BeginStroke();
+    void PlayStroke(const rules::StrokeParams& Stroke, float CutFollow, const FirstContact& First);
+    // The item strengths and speed scale of the table's physics record.
+    static rules::StrokeItems Items();
     float GetAngle() const;
     void SelectBall(eng::Transform* Ball);
     void SetCueAngle(float Angle);

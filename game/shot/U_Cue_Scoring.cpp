@@ -10,13 +10,16 @@
 #include "game/hud/U_HUD.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
-#include "game/shot/CaromScoring.h"
+#include "game/rules/CaromScoring.h"
 #include "game/shot/U_BallSyncMessage.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/Existing.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
+#include "game/online/records/J_TurnResult.h"
 
 #include <string>
 
@@ -49,41 +52,19 @@ void ToastKey(std::string_view key) {
     Toast(eng::Localization::Get(key));
 }
 
-// The ball event for the other device; its sending half comes with the online client.
-template <class... V> void SendBallSync(MESSAGE id, V... values) {
-    [&](auto* photon) {
-        if constexpr (requires { photon->Send_BallSyncMessage(id, values...); })
-            if (photon) photon->Send_BallSyncMessage(id, values...);
-    }(U_Photon::S());
+// The ball event for the other device, with up to two values.
+void SendBallSync(MESSAGE id, const svc::Value& value = {}, const svc::Value& value2 = {}) {
+    MatchLink::Get().Send_BallSyncMessage(static_cast<int>(id), value, value2);
 }
 
 // A floating text over a table point, drawn by the HUD's effect messages.
 void EffectMsg(eng::Vector3 pos, const std::string& text) {
-    [&](auto* hud) {
-        if constexpr (requires { hud->ShowEffectMsg(pos, text); })
-            if (hud) hud->ShowEffectMsg(pos, text);
-    }(U_HUD::S());
+    TableView::Get().ShowEffectMsg(pos, text);
 }
 
 // Whether the player whose turn marker is lit is still outside the four-ball final phase.
-// The plates come with the match HUD; without them no marker is lit and no message is due.
 bool FoulMessagesDue() {
-    return [](auto* hud) {
-        if constexpr (requires { hud->IsShowFoulMessage_4Ball(); })
-            return hud && hud->IsShowFoulMessage_4Ball();
-        else
-            return false;
-    }(U_HUD::S());
-}
-
-// This player's score on the HUD's plate (0 without plates).
-int MyPoints() {
-    return [](auto* hud) {
-        if constexpr (requires { hud->GetPoints(true); })
-            return hud ? hud->GetPoints(true) : 0;
-        else
-            return 0;
-    }(U_HUD::S());
+    return TableView::Get().IsShowFoulMessage_4Ball();
 }
 
 const char* PointKey(CUSHION r) {
@@ -108,7 +89,9 @@ MESSAGE PointMessage(CUSHION r) {
 } // namespace
 
 CUSHION U_Cue::CheckCushion3(const U_Ball& Ball) {
-    return carom::CheckCushion3(Ball.m_HitInfo);
+    const CUSHION result = carom::CheckCushion3(Ball.m_HitInfo);
+    if (result == CUSHION::FOUL) eng::Log::Info("파울");
+    return result;
 }
 
 CUSHION U_Cue::CheckBall4(const U_Ball& Ball, bool FinalCheck) {
@@ -191,9 +174,8 @@ void U_Cue::CheckCushionScore() {
                 SendBallSync(MESSAGE::FOUL);
             }
         } else {
-            int myPoints = MyPoints();
-            int winPoint = U_Photon::S() ? U_Photon::S()->m_GameType.m_WinPoint : 0;
-            if (state->m_PenaltyShots || myPoints < winPoint) {
+            const int winPoint = U_Photon::S() ? U_Photon::S()->m_GameType.m_WinPoint : 0;
+            if (carom::Ball4PointAddsToRun(state->m_PenaltyShots, state->m_MyPoints, winPoint)) {
                 state->m_Ball4_Point += 1;
                 Toast(eng::Format("{0} {1}", {state->m_Ball4_Point, eng::Localization::Get("POINT")}));
                 SendBallSync(MESSAGE::POINT, static_cast<uint8_t>(state->m_Ball4_Point));
@@ -221,8 +203,7 @@ eng::Task U_Cue::SendResult(CUSHION Result) {
     co_await eng::WaitForSeconds(delay);
     U_State* state = U_State::S();
     if (!state || state->m_CurTurnCount != state->m_TurnCount) co_return;
-    [&](auto* p) {
-        if constexpr (requires { p->Send_Turn_Result(static_cast<int>(Result)); })
-            if (p) p->Send_Turn_Result(static_cast<int>(Result));
-    }(U_Photon::S());
+    J_TurnResult record{.Cushion = static_cast<int>(Result), .TurnCount = state->m_CurTurnCount};
+    if (T_BallPosition::IsBall8()) record.Balls = U_Ball8::S()->m_InPocketBallsTotal;
+    MatchLink::Get().Send_Turn_Result(record);
 }

@@ -31,6 +31,8 @@
 #include "game/shot/U_BallSyncMessage.h"
 #include "game/shot/U_Cue.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
 
 #include <cstdlib>
 #include <map>
@@ -67,10 +69,7 @@ void RealViewUnlessTop() {
 void TurnFineTuneOff() {
     U_State* state = U_State::S();
     if (!state || !state->m_FineTune) return;
-    [](auto* hud) {
-        if constexpr (requires { hud->ToggleFineTune(); })
-            if (hud) hud->ToggleFineTune();
-    }(U_HUD::S());
+    TableView::Get().ToggleFineTune();
 }
 
 void RedrawTray() {
@@ -269,12 +268,8 @@ void U_State::SelectBall(bool WhiteBall) {
     if (U_CameraSelector* cam = U_CameraSelector::S())
         if (U_RealviewCamera* real = U_RealviewCamera::S()) {
             // The dummy eye behind the cue, looking at the ball (speed 4).
-            [&](auto* selector) {
-                if constexpr (requires { selector->m_Dummy_Eye; })
-                    if (selector->m_Dummy_Eye)
-                        real->SetPosLookAt(true, selector->m_Dummy_Eye, selector->m_Dummy_Eye->position(),
-                                           ball->transform(), 4);
-            }(cam);
+            if (cam->m_Dummy_Eye)
+                real->SetPosLookAt(true, cam->m_Dummy_Eye, cam->m_Dummy_Eye->position(), ball->transform(), 4);
         }
 }
 
@@ -297,10 +292,7 @@ void U_State::ProcNextTurn() {
 
 void U_State::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow, uint8_t FirstHitBallNumber,
                    eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint) {
-    [](auto* dummy) {
-        if constexpr (requires { dummy->Shot(); })
-            if (dummy) dummy->Shot();
-    }(U_CueDummy::S());
+    TableView::Get().CueDummyShot();
     if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = 0;
     m_ReadyBallReplay = true;
     U_Ball8::S()->m_Ball8_ShotCount += 1;
@@ -363,35 +355,18 @@ eng::Task U_State::IE_Rematch(bool Join) {
     }
     if (U_HUD* hud = U_HUD::S()) {
         if (hud->m_Waiting) hud->m_Waiting->SetActive(true);
-        [&](auto* h) {
-            if constexpr (requires { h->SetMatchingMode(bReset); }) h->SetMatchingMode(bReset);
-        }(hud);
+        TableView::Get().SetMatchingMode(bReset);
     }
     // Back to the master server from the table, then wait for the lobby.
-    co_await [](auto* photon) -> eng::Task {
-        if constexpr (requires { photon->ConnectToMasterServer(true); })
-            if (photon) co_await photon->ConnectToMasterServer(true);
-        co_return;
-    }(U_Photon::S());
-    co_await eng::WaitUntil([] {
-        return NoticeHooks::Get().IsLoggedIn() || [](auto* photon) {
-            if constexpr (requires { photon->IsLobbyJoinFailed(); })
-                return photon && photon->IsLobbyJoinFailed();
-            else
-                return false;
-        }(U_Photon::S());
-    });
+    co_await MatchLink::Get().ConnectToMasterServer(true);
+    co_await eng::WaitUntil(
+        [] { return NoticeHooks::Get().IsLoggedIn() || MatchLink::Get().IsLobbyJoinFailed(); });
     if (!IsGameScene()) {
         eng::Log::Warning("End U_State.IE_Rematch : Cancel");
         m_IE_Rematch = {};
         co_return;
     }
-    bool onMaster = [](auto* photon) {
-        if constexpr (requires { photon->IsOnMasterServer(); })
-            return photon && photon->IsOnMasterServer();
-        else
-            return false;
-    }(U_Photon::S());
+    const bool onMaster = MatchLink::Get().IsOnMasterServer();
     if (onMaster && bReset) {
         if (U_Popup_Result* result = U_Popup_Result::S()) result->Hide();
         ResetAllVariables();
@@ -404,27 +379,16 @@ eng::Task U_State::IE_Rematch(bool Join) {
     }
     m_NetworkGamePlaying = true;
     m_MatchStart = false;
-    [&](auto* photon) {
-        if constexpr (requires {
-                          photon->JoinRandomRoom();
-                          photon->CreateRoom(2);
-                      })
-            if (photon) {
-                if (Join)
-                    photon->JoinRandomRoom();
-                else
-                    photon->CreateRoom(2);
-            }
-    }(U_Photon::S());
+    if (Join)
+        MatchLink::Get().JoinRandomRoom();
+    else
+        MatchLink::Get().CreateRoom(2);
     m_IE_Rematch = {};
 }
 
 void U_State::UserLogout() {
     if (IsLoggingOut()) return;
-    [](auto* photon) {
-        if constexpr (requires { photon->Logout(); })
-            if (photon) photon->Logout();
-    }(U_Photon::S());
+    MatchLink::Get().Logout();
     if (auto& disconnect = PlatformHooks::Get().disconnectPlatform) disconnect();
     m_Logout = eng::rx::EveryUpdate()
                    .Where([](int64_t) { return !NoticeHooks::Get().IsLoggedIn(); })
@@ -470,12 +434,9 @@ void U_State::CheckBackKey() {
 }
 
 void U_State::CheckMaintenance() {
-    // The maintenance record lives in the online client's lobby half: reached once it is there.
-    [](auto* photon) {
-        if constexpr (requires { photon->m_ServerMaintenance.StartDate; })
-            if (photon && !photon->m_ServerMaintenance.StartDate.empty())
-                if (U_Popup_ServerMaintenance* popup = U_Popup_ServerMaintenance::S();
-                    popup && !popup->m_Show)
-                    popup->Show(photon->m_ServerMaintenance);
-    }(U_Photon::S());
+    // The maintenance record lives in the online client's lobby half.
+    const J_ServerMaintenance& maintenance = MatchLink::Get().ServerMaintenance();
+    if (!maintenance.StartDate.empty())
+        if (U_Popup_ServerMaintenance* popup = U_Popup_ServerMaintenance::S(); popup && !popup->m_Show)
+            popup->Show(maintenance);
 }

@@ -7,7 +7,7 @@
 #include "engine/ui/TextFormat.h"
 #include "game/ball/U_Ball8.h"
 #include "game/hud/U_HUD.h"
-#include "game/shot/CaromScoring.h"
+#include "game/rules/CaromScoring.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"

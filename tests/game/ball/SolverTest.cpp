@@ -11,7 +11,7 @@
 #include "game/hud/U_HUD.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Tools.h"
 

@@ -1,6 +1,6 @@
 // The carom checks over contact lists: every case of three-cushion and four-ball, and the
 // limiter that keeps live announcements to one per shot.
-#include "game/shot/CaromScoring.h"
+#include "game/rules/CaromScoring.h"
 
 #include <gtest/gtest.h>
 

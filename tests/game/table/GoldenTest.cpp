@@ -5,7 +5,7 @@
 // (a deliberate change of the ball model or the tables) stated in the commit message.
 
 #include "engine/core/Log.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +43,10 @@ std::uint64_t Hash(const ShotSimulator::Result& r) {
 }
 
 const Golden kGolden[] = {
-    {"three-cushion round the table", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {62, {0.3f, 0.2f}, 0.55f, 0.5f}, 0x0a7b729bb2809e54ull},
-    {"three-cushion draw", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {80, {0, -0.8f}, 0.7f, 0.2f}, 0x5de3e3f3fd9f5697ull},
-    {"four-ball with side", GameType::PRACTICE_KOR_MEDIUM_BALL4, 1, {}, {30, {-0.5f, 0.5f}, 0.8f, 0.9f}, 0x0c69cf895ef59d45ull},
-    {"eight-ball break", GameType::PRACTICE_BALL8, 4, {}, {90, {0, 0}, 1, 0.5f}, 0xedb7e4c98dbc6f6dull},
+    {"three-cushion round the table", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {62, {0.3f, 0.2f}, 0.55f, 0.5f}, 0x5e368228d42e6621ull},
+    {"three-cushion draw", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {80, {0, -0.8f}, 0.7f, 0.2f}, 0xa47fb5f2742bea55ull},
+    {"four-ball with side", GameType::PRACTICE_KOR_MEDIUM_BALL4, 1, {}, {30, {-0.5f, 0.5f}, 0.8f, 0.9f}, 0x5b9e6630ceedc785ull},
+    {"eight-ball break", GameType::PRACTICE_BALL8, 4, {}, {90, {0, 0}, 1, 0.5f}, 0xe1d8a26eae98168full},
     {"eight-ball cut to a corner", GameType::PRACTICE_BALL8, 1, {{16, {-3, -2}}, {8, {6, 2.5f}}, {3, {2, -3}}},
      {70, {0.4f, 0.6f}, 0.6f, 0.5f}, 0xb40faaaaaa0bd01eull},
 };

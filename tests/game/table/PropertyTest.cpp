@@ -8,7 +8,7 @@
 #include "engine/physics/CupCollider.h"
 #include "game/ball/U_Ball.h"
 #include "game/table/D_MapBox.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "game/scenes/MapScenes.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
 #include "game/table/U_MapSettings.h"

@@ -5,7 +5,7 @@
 #include "game/ball/U_Ball8.h"
 #include "game/table/D_MapBox.h"
 #include "engine/core/Log.h"
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/shot/ResultCheckCount.h"
+#include "game/rules/ResultCheckCount.h"
 
 void ResultCheckCount::Reset() {
     m_Count.clear();

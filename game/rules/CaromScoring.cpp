@@ -1,6 +1,4 @@
-#include "game/shot/CaromScoring.h"
-
-#include "engine/core/Log.h"
+#include "game/rules/CaromScoring.h"
 
 #include <algorithm>
 
@@ -36,10 +34,7 @@ CUSHION CheckCushion3(const std::vector<int>& hitInfo) {
             break;
         }
     }
-    if (balls == 2) {
-        eng::Log::Info("파울");
-        return CUSHION::FOUL;
-    }
+    if (balls == 2) return CUSHION::FOUL;
     bool failed = balls > 0 || remaining > 0;
     if (failed) return CUSHION::NONE;
     if (bank3) return CUSHION::BANKSHOT3;

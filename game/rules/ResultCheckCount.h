@@ -3,7 +3,7 @@
 // current shot, so that a foul or a point is announced once per shot however many contacts
 // repeat it. The eight-ball rule state holds the one instance (m_ResultCheckCount).
 
-#include "game/shot/CUSHION.h"
+#include "game/rules/CUSHION.h"
 
 #include <map>
 

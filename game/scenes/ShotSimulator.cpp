@@ -1,4 +1,4 @@
-#include "game/table/ShotSimulator.h"
+#include "game/scenes/ShotSimulator.h"
 
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -7,6 +7,8 @@
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/MapScenes.h"
+#include "game/shot/U_BallHitPoint.h"
+#include "game/shot/U_BallRec.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
@@ -27,6 +29,7 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         holder->AddComponent<U_State>();
         holder->AddComponent<U_HUD>()->SetEnabled(false); // a holder of the stroke inputs: no practice start
         holder->AddComponent<U_Cue>();
+        holder->AddComponent<U_BallRec>();
         holder->AddComponent<U_Ball8>();
         holder->AddComponentWith<U_MapSettings>([](U_MapSettings& s) { s.LoadFromAssets(); });
         holder->AddComponentWith<U_SceneList>([](U_SceneList& l) { l.m_Scenes = MapSceneNames(); });
@@ -40,7 +43,11 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         m_Rack = nullptr;
         return;
     }
-    if (m_Options.fixedStep) Time::SetFixedDeltaTime(*m_Options.fixedStep);
+    if (m_Options.fixedStep) {
+        // A chosen step stays for every stroke (the stroke re-applies the table's step set).
+        Time::SetFixedDeltaTime(*m_Options.fixedStep);
+        m_Rack->m_PhysicsTest = true;
+    }
     U_Ball8::S()->m_OnEvent = [this](const U_Ball8::Event& e) { m_Events.push_back({Time::State().time, e}); };
     Rerack();
 }
@@ -98,37 +105,27 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     m_Events.reserve(4096); // a shot's events, collected without allocating during its steps
     m_Paths.clear();
     U_Ball* cueBall = CueBall();
-    const BALL* rec = BALL::S();
-    if (!cueBall || !cueBall->IsActive() || !rec) {
+    if (!cueBall || !cueBall->IsActive() || !BALL::S()) {
         result.balls = State();
         result.stopped = true;
         return result;
     }
-    // What the cue does at the stroke: back the table up, shrink the balls a hair, power and
-    // spin from the HUD and the items; and what the recorder does at its shot start.
+    // The cue's own stroke: the first contact as the aiming guide would predict it (cast before
+    // the balls shrink for the shot), the stroke's set-up from the HUD values and the items, and
+    // the cue's two stroke halves (the recorder's shot start included).
     U_HUD* hud = U_HUD::S();
     hud->m_CutFollow = stroke.cutFollow;
-    m_Rack->BackupBeforeShot();
-    m_Rack->SetRadius(rec->m_Ball3DRadius() - 0.0001f);
-    const float shotPower = std::max(stroke.power, 0.016f);
+    hud->m_ShotPower = stroke.power;
     U_Cue* cue = U_Cue::S();
-    cue->m_Power = shotPower * (rec->m_MaxShotPower - 10 + 10 * rec->m_IA_Power);
-    cue->m_Spin = stroke.spin * (1 + 0.15f * rec->m_IA_Spin);
-    cue->m_Angle = stroke.angle;
     cue->m_Target = cueBall;
-    U_Ball8* solver = U_Ball8::S();
-    solver->m_InPocketBalls.clear();
-    for (const Ref<U_Ball>& r : m_Rack->m_Balls) {
-        U_Ball* b = r.Get();
-        b->m_LastHitObj.Reset();
-        b->m_Proc = true;
-        b->m_Spin.Reset();
-        b->m_Spin.m_PrevHitPos = b->TR()->localPosition();
-        b->m_HitInfo.clear();
-        b->Body()->SetDrag(0);
-    }
-    cueBall->Storke(*cue);
-    U_State::S()->m_StrokeReady = false;
+    const U_BallHitPoint::Cast cast =
+        U_BallHitPoint::CastFrom(cueBall->Body()->position(), stroke.angle, cueBall->GO()->name());
+    const int hit = U_BallHitPoint::CastFirstContact(m_Physics, cast, m_Hits);
+    const FirstContact first = U_BallHitPoint::ToFirstContact(hit >= 0 ? m_Hits[static_cast<size_t>(hit)] : RaycastHit{});
+    cue->BeginStroke();
+    const rules::StrokeParams params =
+        rules::SetUpStroke({.angle = stroke.angle, .aim = stroke.spin, .shotPower = stroke.power}, U_Cue::Items());
+    cue->PlayStroke(params, stroke.cutFollow, first);
 
     const std::uint64_t steps0 = m_Physics.stepCount();
     const double t0 = m_World.time().time;

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Vector2.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/platform/Headless.h"
 #include "game/ball/U_Ball8.h"
 #include "game/state/GameType.h"
@@ -90,5 +91,6 @@ private:
     T_BallPosition* m_Rack = nullptr;
     D_MapBox* m_Box = nullptr;
     std::vector<Event> m_Events;
+    std::vector<eng::RaycastHit> m_Hits; // the first-contact cast's hits, kept between shots
     std::vector<std::vector<eng::Vector3>> m_Paths;
 };

@@ -4,8 +4,8 @@
 // cushion. The cue asks these live at each contact of the cue ball (to announce at once) and
 // once more when the balls have stopped (the turn's result).
 
-#include "game/shot/CUSHION.h"
-#include "game/shot/ResultCheckCount.h"
+#include "game/rules/CUSHION.h"
+#include "game/rules/ResultCheckCount.h"
 
 #include <vector>
 
@@ -24,5 +24,11 @@ CUSHION CheckCushion3(const std::vector<int>& hitInfo);
 // Four-ball: both reds without touching the other cue ball. The result passes through the
 // limiter with Limit (0: unchanged; the live check passes 1 so each code is reported once).
 CUSHION CheckBall4(const std::vector<int>& hitInfo, ResultCheckCount& limiter, int Limit);
+
+// Four-ball: a point adds to the player's run while penalty shots are played or the player's
+// score is still below the win point; at or past it the final three-cushion phase scores.
+constexpr bool Ball4PointAddsToRun(bool penaltyShots, int myPoints, int winPoint) {
+    return penaltyShots || myPoints < winPoint;
+}
 
 } // namespace carom

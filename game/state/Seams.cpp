@@ -1,0 +1,58 @@
+// The per-World registry of the match link and the table view.
+
+#include "game/state/MatchLink.h"
+#include "game/state/TableView.h"
+
+#include "engine/core/World.h"
+
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// One entry per World, kept while several worlds take turns (two tables in one test).
+template <class T> std::map<std::uint64_t, T*>& Installed() {
+    static std::map<std::uint64_t, T*> installed;
+    return installed;
+}
+
+std::uint64_t CurrentWorld() {
+    eng::World* w = eng::World::CurrentOrNull();
+    return w ? w->id() : 0;
+}
+
+template <class T, class Null> T& Lookup() {
+    static Null null;
+    auto& map = Installed<T>();
+    auto it = map.find(CurrentWorld());
+    return it != map.end() && it->second ? *it->second : null;
+}
+
+template <class T> void Put(T* value) {
+    if (value)
+        Installed<T>()[CurrentWorld()] = value;
+    else
+        Installed<T>().erase(CurrentWorld());
+}
+
+} // namespace
+
+eng::Task NullMatchLink::ConnectToMasterServer(bool) {
+    co_return;
+}
+
+MatchLink& MatchLink::Get() {
+    return Lookup<MatchLink, NullMatchLink>();
+}
+
+void MatchLink::Install(MatchLink* Link) {
+    Put(Link);
+}
+
+TableView& TableView::Get() {
+    return Lookup<TableView, NullTableView>();
+}
+
+void TableView::Install(TableView* View) {
+    Put(View);
+}
