@@ -71,6 +71,7 @@ public:
     std::vector<int> m_InPocketBallsTotalOld;                     // copies taken at each stroke,
     BALL_GROUP m_Ball8_GroupOld = BALL_GROUP::OPEN;               // for the practice undo
     int m_Ball8_ShotCount = 0;       // strokes since the rack; 0 before the break
+    int m_Ball8_ShotCountOld = 0;    // its copy at each stroke (undoing the break makes it 0 again)
     bool m_BallMove2_Ball8 = false;  // this player has ball in hand and has not struck yet
     ResultCheckCount m_ResultCheckCount;
     std::shared_ptr<eng::PhysicsMaterial> m_PhyBottom; // the bed's material: no bounce
@@ -92,6 +93,9 @@ public:
     // The practice game's rule step, after the turn was closed (its task: m_IE_ProcRule).
     void Proc_SinglePlay();
     eng::TaskId m_IE_ProcRule;
+    // The rule step is still deciding (its 2 s wait before a restart or ball in hand): no
+    // stroke and no undo until it has.
+    bool IsRuleStepRunning() const { return IsRunning(m_IE_ProcRule); }
     // The server's next turn in a network match.
     void TurnNext(const J_TurnNext& Next);
 

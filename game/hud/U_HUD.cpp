@@ -260,6 +260,8 @@ void U_HUD::Clicked_Shot() {
 }
 
 void U_HUD::Clicked_BallReset() {
+    // Not while the eight-ball rule step decides: its restart or ball in hand would follow the undo.
+    if (Existing<U_Ball8>() && U_Ball8::S()->IsRuleStepRunning()) return;
     if (U_State* state = U_State::S()) state->RestoreBallPosition();
     ShowBottomController(true);
     if (U_RealviewCamera* real = U_RealviewCamera::S()) real->ResetTweener();

@@ -106,6 +106,7 @@ CUSHION U_Ball8::CheckBall8(const U_Ball& CueBall, int Limit) {
 void U_Ball8::Backup_InPocketBalls() {
     m_InPocketBallsTotalOld = m_InPocketBallsTotal;
     m_Ball8_GroupOld = m_Ball8_Group;
+    m_Ball8_ShotCountOld = m_Ball8_ShotCount;
 }
 
 void U_Ball8::Restore_InPocketBalls() {
@@ -117,6 +118,7 @@ void U_Ball8::Restore_InPocketBalls() {
         Remove(m_Ball8_Stripes, b);
     }
     m_Ball8_Group = m_Ball8_GroupOld;
+    m_Ball8_ShotCount = m_Ball8_ShotCountOld;
 }
 
 void U_Ball8::ShotReady() {
@@ -144,6 +146,7 @@ void U_Ball8::ResetAllVariables() {
     m_InPocketBallsTotal.clear();
     m_InPocketBallsTotalOld.clear();
     m_Ball8_ShotCount = 0;
+    m_Ball8_ShotCountOld = 0;
     if (!m_PhyBottom)
         // The bed is the table map's object named "bottom".
         if (eng::GameObject* bed = eng::World::Current().Find("bottom"))
@@ -162,6 +165,10 @@ eng::Task U_Ball8::IE_ProcRule() {
     const ball8::PracticeOutcome outcome =
         ball8::JudgePractice(GroupState(), m_InPocketBalls, cue ? cue->m_HitInfo : noHits, m_Ball8_ShotCount);
 
+    // Every ending below waits before it acts: the table takes no stroke meanwhile (the undo
+    // button asks IsRuleStepRunning).
+    U_State* state = U_State::S();
+    if (outcome.end != End::NONE && state) state->m_CanShot = false;
     if (outcome.end == End::RESTART) {
         ToastKey("FOUL");
         co_await eng::WaitForSeconds(2);
@@ -184,6 +191,7 @@ eng::Task U_Ball8::IE_ProcRule() {
     }
     if (outcome.end == End::BALL_IN_HAND) {
         co_await eng::WaitForSeconds(2);
+        if (U_State* s = U_State::S(); s && s->m_SingleGame) s->m_CanShot = true;
         if (!NetworkMatchStarted()) {
             CueBallToCentre();
             if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);

@@ -222,6 +222,7 @@ void U_State::ResetAllVariables() {
         false;
     m_MyWhiteBall = true;
     m_Ball4_Point = 0;
+    m_MyPoints = 0;
     m_Ball4_Throw = BALL4_THROW::NONE;
     U_Ball8::S()->ResetAllVariables();
 }
@@ -232,7 +233,12 @@ void U_State::LoadLevel(std::string_view SceneName) {
 
 void U_State::LoadMap(GameType Type) {
     U_Photon* photon = U_Photon::S();
-    if (photon && Type != GameType::NONE) photon->m_GameType.SetGameType(Type);
+    if (photon && Type != GameType::NONE) {
+        // A practice table gets the single-game set-up (win point and the rest) with its type.
+        if (static_cast<int>(Type) >= static_cast<int>(GameType::PRACTICE_WORLD_LARGE_CUSHION3))
+            photon->m_GameType.SetSingle();
+        photon->m_GameType.SetGameType(Type);
+    }
     m_LastGameType = photon ? photon->m_GameType.GetGameType() : Type;
     LoadLevel("GAME_BASE");
 }

@@ -12,7 +12,12 @@ using namespace eng;
 void U_MapLoader::Awake() {
     World& world = gameObject()->world();
     U_Photon* photon = U_Photon::S();
-    if (photon && photon->m_GameType.GetGameType() == GameType::NONE) photon->m_GameType.SetGameType(m_Type);
+    if (photon && photon->m_GameType.GetGameType() == GameType::NONE) {
+        // A table opened with no match chosen is a practice game: its single-game set-up first
+        // (the win point among it), as a practice chosen in the menus gets.
+        photon->m_GameType.SetSingle();
+        photon->m_GameType.SetGameType(m_Type);
+    }
     const GameType type = photon ? photon->m_GameType.GetGameType() : m_Type;
     U_MapSettings::INFO info;
     if (U_MapSettings* settings = U_MapSettings::S()) info = settings->Get(type);

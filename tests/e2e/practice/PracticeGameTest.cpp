@@ -140,6 +140,7 @@ TEST(EightBallGame, ToTheEnd) {
         G groupBefore = b8->m_Ball8_Group;
         int shotCount = b8->m_Ball8_ShotCount;
         std::vector<int> totalBefore = b8->m_InPocketBallsTotal;
+        const std::vector<int> mineBefore = groupBefore == G::STRIPES ? b8->m_Ball8_Stripes : b8->m_Ball8_Solids;
         PracticeDriver::Shot shot = d.Play(d.SuggestStroke(random));
         ASSERT_TRUE(shot.m_Struck && shot.m_Closed) << at;
         ExpectReadyFlags(s, at);
@@ -149,10 +150,30 @@ TEST(EightBallGame, ToTheEnd) {
             // The 8 decides: a message, 2 s, a new rack with the cue ball in hand.
             EXPECT_TRUE(shot.m_Restarted) << at;
             EXPECT_GE(shot.m_Seconds, 2.0f) << at;
-            bool message = shot.m_Toasts.find(Localization::Get("YOU_WIN")) != std::string::npos ||
-                           shot.m_Toasts.find(Localization::Get("YOU_LOSE")) != std::string::npos ||
-                           shot.m_Toasts.find(Localization::Get("FOUL")) != std::string::npos;
-            EXPECT_TRUE(message) << at << ": " << shot.m_Toasts;
+            // The exact outcome: on an open table a foul; otherwise a loss with own balls left,
+            // another ball or the cue ball down with it, or a touch of the opponent's ball.
+            const auto has = [&](const char* key) {
+                return shot.m_Toasts.find(Localization::Get(key)) != std::string::npos;
+            };
+            const auto down = [&](int b) {
+                return std::find(shot.m_Pocketed.begin(), shot.m_Pocketed.end(), b) != shot.m_Pocketed.end();
+            };
+            if (groupBefore == G::OPEN) {
+                EXPECT_TRUE(has("FOUL")) << at << ": " << shot.m_Toasts;
+                EXPECT_FALSE(has("YOU_WIN") || has("YOU_LOSE")) << at << ": " << shot.m_Toasts;
+            } else {
+                const bool ownLeft = std::any_of(mineBefore.begin(), mineBefore.end(), [&](int b) { return !down(b); });
+                const bool another = std::any_of(shot.m_Pocketed.begin(), shot.m_Pocketed.end(), [](int b) { return b != 8; });
+                const bool touchedTheirs = std::any_of(shot.m_CueHits.begin(), shot.m_CueHits.end(), [&](int e) {
+                    return e < 255 && e != 8 && (groupBefore == G::SOLIDS ? e > 8 : e < 8);
+                });
+                const bool win = !ownLeft && !another && !touchedTheirs;
+                EXPECT_TRUE(has(win ? "YOU_WIN" : "YOU_LOSE")) << at << ": " << shot.m_Toasts;
+                EXPECT_FALSE(has(win ? "YOU_LOSE" : "YOU_WIN")) << at << ": " << shot.m_Toasts;
+                if (win) {
+                    EXPECT_GE(static_cast<int>(shot.m_Result), 0) << at << ": the winning shot is no foul";
+                }
+            }
             EXPECT_EQ(b8->m_Ball8_Group, G::OPEN);
             EXPECT_EQ(b8->m_Ball8_ShotCount, 0);
             EXPECT_TRUE(b8->m_InPocketBallsTotal.empty());

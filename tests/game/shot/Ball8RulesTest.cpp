@@ -7,6 +7,7 @@
 #include "engine/ui/Localization.h"
 #include "game/hud/U_HUD.h"
 #include "game/menus/U_Toast.h"
+#include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
@@ -227,6 +228,51 @@ TEST_F(EightBall, UndoRestoresTheOpenTableAndThePocketedList) {
     EXPECT_EQ(b8->m_InPocketBallsTotal, std::vector<int>{13});
     EXPECT_EQ(b8->m_Ball8_Solids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(b8->m_Ball8_Stripes, (std::vector<int>{9, 10, 11, 12, 14, 15}));
+}
+
+} // namespace
+
+namespace {
+
+// While the rule step waits before a restart or ball in hand, neither a stroke nor the undo
+// may slip in: the undo would be overridden by what the step does two seconds later.
+TEST_F(EightBall, NoStrokeAndNoUndoWhileTheRuleStepDecides) {
+    struct Case {
+        const char* name;
+        std::vector<int> pocketed;
+    } cases[] = {{"the cue ball down", {16}}, {"the 8 too early", {8}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(d.RunUntil([&] { return d.Ready(); }, 5)) << c.name;
+        b8->m_Ball8_Group = G::SOLIDS;
+        b8->m_Ball8_ShotCount = 5;
+        b8->m_InPocketBalls = c.pocketed;
+        const Vector3 before = cue->transform()->position();
+        d.state()->ProcNextTurn();
+        d.Frames(2);
+        EXPECT_TRUE(b8->IsRuleStepRunning()) << c.name;
+        EXPECT_FALSE(d.state()->m_CanShot) << c.name;
+        d.TapButton("Pivot_RT/Btn_BallReset");
+        EXPECT_FALSE(d.state()->m_CanShot) << c.name << ": the undo was refused";
+        d.TapButton("Pivot_Bottom/Btn_Shot");
+        U_Cue::S()->Shot(0, false);
+        d.Frames(2);
+        EXPECT_LT((cue->transform()->position() - before).Magnitude(), 1e-4f) << c.name << ": no stroke";
+        d.RunUntil([&] { return !b8->IsRuleStepRunning(); }, 3);
+        EXPECT_TRUE(d.state()->m_CanShot) << c.name << ": the table takes a stroke again";
+        EXPECT_TRUE(d.BallInHand()) << c.name;
+        d.CloseBallInHand({0, 0, 5});
+    }
+}
+
+// The undo of the break gives back a table before the break: the replayed break assigns no
+// group, and ball in hand keeps its head-string limit.
+TEST_F(EightBall, UndoingTheBreakMakesTheNextStrokeTheBreakAgain) {
+    b8->m_Ball8_ShotCount = 0;
+    ASSERT_TRUE(d.Play({.m_Angle = 90, .m_Spin = {}, .m_Power = 0.9f, .m_CutFollow = 0.5f}).m_Closed);
+    d.RunUntil([&] { return !b8->IsRuleStepRunning(); }, 3);
+    EXPECT_EQ(b8->m_Ball8_ShotCount, 1);
+    ASSERT_TRUE(d.TapButton("Pivot_RT/Btn_BallReset"));
+    EXPECT_EQ(b8->m_Ball8_ShotCount, 0);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "game/shot/U_BallRec.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "engine/ui/Localization.h"
+#include "game/menus/U_Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,30 @@ TEST_F(Cue, ResultTaskRunsAgainWhenTheBallsMoveDuringItsWait) {
     d.Frames(2);
     EXPECT_EQ(cue->m_ResultCount, 1) << "judged once";
     EXPECT_TRUE(state->m_CanShot);
+}
+
+} // namespace
+
+namespace {
+
+// A four-ball practice game is outside the final three-cushion phase: its points run up with
+// the "POINT" toast (its game type has the single-game win point, not 0).
+TEST(CueFourBall, PracticePointsRunWithThePointToast) {
+    practice_test::QuietLog quiet;
+    PracticeDriver d(PracticeDriver::Options::For(GameType::PRACTICE_KOR_MEDIUM_BALL4));
+    ASSERT_TRUE(d.Start()) << d.error();
+    U_Cue* cue = U_Cue::S();
+    ASSERT_TRUE(cue->m_Target);
+    for (int run = 1; run <= 2; ++run) {
+        cue->m_Target->m_HitInfo = {20, 30}; // both reds, no cushion: a direct point
+        cue->CheckCushionScore();
+        EXPECT_EQ(cue->m_LastResult, CUSHION::DIRECT);
+        EXPECT_EQ(d.state()->m_Ball4_Point, run);
+        ASSERT_TRUE(U_Toast::S()->m_Show);
+        if (run == 1) {
+            EXPECT_EQ(U_Toast::S()->m_Msg->text(), "1 " + eng::Localization::Get("POINT"));
+        }
+    }
 }
 
 } // namespace
