@@ -6,6 +6,7 @@
 #include "game/table/D_MapBox.h"
 #include "engine/core/Log.h"
 #include "game/scenes/ShotSimulator.h"
+#include "game/shot/U_BallRec.h"
 #include "game/table/T_BallPosition.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,12 @@ TEST(ShotTest, StraightStrokeDrivesTheObjectBallAlongTheLineOfCentres) {
         ASSERT_TRUE(r.stopped);
         ASSERT_FALSE(r.events.empty());
         EXPECT_EQ(r.events[0].e.kind, U_Ball8::Event::Kind::BallBall);
+        // The cue's own stroke path: the guide's predicted first contact is recorded, and the
+        // solver takes its normal for the shot's first contact.
+        const U_BallRec* rec = U_BallRec::S();
+        EXPECT_EQ(rec->m_FirstHitBallNumber, object) << GameTypeName(type);
+        EXPECT_EQ(r.events[0].e.normal, rec->m_FirstHitNormal) << GameTypeName(type);
+        EXPECT_NEAR(rec->m_FirstHitNormal.x, -0.8f, 1e-3f) << "from the object ball towards the cue ball";
         // The object ball's path up to its first cushion lies on the line of centres (0.8, 0.6).
         const size_t k = IndexOf(*sim, object);
         int checked = 0;
