@@ -35,6 +35,7 @@
 #include "game/menus/Notices.h"
 #include "game/menus/PopupFrame.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/TableSession.h"
 #include "game/shot/U_BallDrag.h"
 #include "game/shot/U_BallDrag2_Ball8.h"
 #include "game/shot/U_BallDrag_Ball8.h"
@@ -266,6 +267,8 @@ void BuildPopups(GameObject* ui, DS_ObjectManager* registry) {
 
 void BuildGameBaseScene(eng::World& world) {
     world.CreateObject("Localization")->AddComponent<DS_Localization>();
+    // First, so that the game state's steps reach the table from its creation on.
+    world.CreateObject("TableSession")->AddComponent<TableSession>();
     CreateStateHolder(world);
 
     // The build's scenes, for the map loader to check the map's name against.

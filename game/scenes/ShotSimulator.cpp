@@ -7,6 +7,7 @@
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/MapScenes.h"
+#include "game/scenes/TableSession.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
 #include "game/shot/U_Cue.h"
@@ -26,6 +27,7 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
     RegisterMapScenes(m_World);
     GameObject* holder = m_World.CreateObject("Game");
     m_World.Build([&] {
+        holder->AddComponent<TableSession>();
         holder->AddComponent<U_State>();
         holder->AddComponent<U_HUD>()->SetEnabled(false); // a holder of the stroke inputs: no practice start
         holder->AddComponent<U_Cue>();

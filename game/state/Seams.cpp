@@ -1,6 +1,7 @@
-// The per-World registry of the match link and the table view.
+// The per-World registry of the seams: the match link, the table view and the session table.
 
 #include "game/state/MatchLink.h"
+#include "game/state/SessionTable.h"
 #include "game/state/TableView.h"
 
 #include "engine/core/World.h"
@@ -55,4 +56,12 @@ TableView& TableView::Get() {
 
 void TableView::Install(TableView* View) {
     Put(View);
+}
+
+SessionTable& SessionTable::Get() {
+    return Lookup<SessionTable, NullSessionTable>();
+}
+
+void SessionTable::Install(SessionTable* Table) {
+    Put(Table);
 }

@@ -7,17 +7,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/storage/Settings.h"
-#include "game/ball/U_Ball.h"
-#include "game/ball/U_Ball8.h"
-#include "game/camera/U_CameraSelector.h"
-#include "game/camera/U_RealviewCamera.h"
-#include "game/hud/U_CueDummy.h"
-#include "game/hud/U_HUD.h"
-#include "game/hud/U_HUD_Shot.h"
-#include "game/hud/U_Popup_Menu.h"
-#include "game/hud/U_Popup_Result.h"
-#include "game/hud/U_Tray.h"
-#include "game/hud/U_UI_Aim.h"
 #include "game/menus/DS_Localization.h"
 #include "game/menus/NoticeHooks.h"
 #include "game/menus/U_Popup_Exit.h"
@@ -26,12 +15,8 @@
 #include "game/online/US_Settings.h"
 #include "game/online/U_Photon.h"
 #include "game/online/U_Settings.h"
-#include "game/shot/U_BallHitPoint.h"
-#include "game/shot/U_BallRec.h"
-#include "game/shot/U_BallSyncMessage.h"
-#include "game/shot/U_Cue.h"
-#include "game/table/T_BallPosition.h"
 #include "game/state/MatchLink.h"
+#include "game/state/SessionTable.h"
 #include "game/state/TableView.h"
 
 #include <cstdlib>
@@ -40,13 +25,8 @@
 
 namespace {
 
-using VIEW = U_CameraSelector::VIEW;
-
-T_BallPosition* Rack() {
-    return Existing<T_BallPosition>();
-}
-U_Cue* Cue() {
-    return Existing<U_Cue>();
+SessionTable& Table() {
+    return SessionTable::Get();
 }
 
 // The device's language as the localization names it: a Korean or Japanese system starts in
@@ -58,22 +38,6 @@ std::string SystemLanguage() {
     if (lang.rfind("ko", 0) == 0) return "Korean";
     if (lang.rfind("ja", 0) == 0) return "Japanese";
     return "English";
-}
-
-// Outside the top view the real view, selected again with the cue shown.
-void RealViewUnlessTop() {
-    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
-        cam->Select(VIEW::REAL, true);
-}
-
-void TurnFineTuneOff() {
-    U_State* state = U_State::S();
-    if (!state || !state->m_FineTune) return;
-    TableView::Get().ToggleFineTune();
-}
-
-void RedrawTray() {
-    if (U_Tray* tray = U_Tray::S()) tray->UpdateBalls(U_Ball8::S()->m_InPocketBallsTotal);
 }
 
 } // namespace
@@ -224,7 +188,7 @@ void U_State::ResetAllVariables() {
     m_Ball4_Point = 0;
     m_MyPoints = 0;
     m_Ball4_Throw = BALL4_THROW::NONE;
-    U_Ball8::S()->ResetAllVariables();
+    Table().ResetRules();
 }
 
 void U_State::LoadLevel(std::string_view SceneName) {
@@ -244,109 +208,52 @@ void U_State::LoadMap(GameType Type) {
 }
 
 void U_State::SelectBall(bool WhiteBall) {
-    T_BallPosition* rack = Rack();
-    if (!rack || rack->m_Balls.empty()) return;
-    U_Ball* ball = nullptr;
-    if (T_BallPosition::IsBall8())
-        ball = rack->m_Balls.size() > 15 ? rack->m_Balls[15] : nullptr;
-    else
-        ball = rack->m_Balls[WhiteBall ? 0 : 1];
-    if (!ball) return;
-
+    if (!Table().HasBall(WhiteBall)) return;
     m_oMyTurn = m_MyTurn;
-    TurnFineTuneOff();
-    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->ResetAim();
-    if (U_HUD* hud = U_HUD::S()) hud->Clicked_Throw_Reset();
-
-    U_Cue* cue = Cue();
-    U_CueDummy* dummy = U_CueDummy::S();
-    if (m_MyTurn || m_SingleGame) {
-        if (cue) cue->SelectBall(ball->transform());
-        if (dummy) dummy->HideCue();
-    } else {
-        if (dummy) dummy->SelectBall(ball->transform());
-        if (cue) cue->HideCue();
-    }
-    if (cue) {
-        cue->m_Target = ball;
-        cue->MoveToTarget();
-    }
-    if (U_CameraSelector* cam = U_CameraSelector::S())
-        if (U_RealviewCamera* real = U_RealviewCamera::S()) {
-            // The dummy eye behind the cue, looking at the ball (speed 4).
-            if (cam->m_Dummy_Eye)
-                real->SetPosLookAt(true, cam->m_Dummy_Eye, cam->m_Dummy_Eye->position(), ball->transform(), 4);
-        }
+    Table().SelectBall(WhiteBall, m_MyTurn || m_SingleGame);
 }
 
 void U_State::ProcNextTurn() {
     m_StrokeReady = true;
     m_BallRecReplay = false;
     if (m_SingleGame) m_CanShot = true;
-    U_CameraSelector* cam = U_CameraSelector::S();
-    if (!(m_NetworkGamePlaying && m_MatchStart)) {
-        if (T_BallPosition::IsBall8())
-            U_Ball8::S()->Proc_SinglePlay();
+    const bool practice = !(m_NetworkGamePlaying && m_MatchStart);
+    if (practice) {
+        if (Table().IsBall8())
+            Table().StartRuleStep();
         else
             SelectBall(m_MyWhiteBall == m_MyTurn);
-        if (cam) cam->Select(cam->IsTopView() ? VIEW::TOP : VIEW::REAL, true);
-    } else if (cam && static_cast<int>(cam->m_View) >= static_cast<int>(VIEW::CAM_AUTO)) {
-        cam->Select(VIEW::REAL, true);
-        cam->m_oIdx = static_cast<int>(cam->m_View);
     }
+    Table().ViewAfterTurn(practice);
 }
 
 void U_State::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow, uint8_t FirstHitBallNumber,
                    eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint) {
-    TableView::Get().CueDummyShot();
-    if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = 0;
     m_ReadyBallReplay = true;
-    U_Ball8::S()->m_Ball8_ShotCount += 1;
-    if (U_Cue* cue = Cue()) cue->m_FirstShot = false;
-    U_BallRec* rec = U_BallRec::S();
-    rec->Shot(Angle, Spin, Power, CutFollow, FirstHitBallNumber, FirstHitNormal, FirstHitPoint);
-    if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(false);
     U_Photon* photon = U_Photon::S();
-    rec->Replay(photon ? photon->m_BallSync : 0.8f);
+    Table().ReplayStroke(Angle, Spin, Power, CutFollow, FirstHitBallNumber, FirstHitNormal, FirstHitPoint,
+                         photon ? photon->m_BallSync : 0.8f);
 }
 
 void U_State::RestoreBallPosition() {
-    RealViewUnlessTop();
-    if (U_Cue* cue = Cue()) cue->ShowCue();
+    Table().RealViewUnlessTop();
+    Table().ShowCue();
     m_StrokeReady = m_CanShot = true;
-    U_BallRec::S()->Stop();
-    if (T_BallPosition* rack = Rack()) rack->RestoreLast();
+    Table().RestoreTable();
     if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(1);
-    if (T_BallPosition::IsBall8()) {
-        U_Ball8::S()->Restore_InPocketBalls();
-        RedrawTray();
-    }
 }
 
 void U_State::RestartGame() {
-    TurnFineTuneOff();
-    RealViewUnlessTop();
-    U_BallRec* rec = U_BallRec::S();
-    rec->Stop();
-    rec->m_Info.clear();
+    if (m_FineTune) TableView::Get().ToggleFineTune();
+    Table().RealViewUnlessTop();
+    Table().ClearRecorder();
     if (m_NetworkGamePlaying)
-        U_Ball8::S()->ResetAllVariables();
+        Table().ResetRules();
     else
         ResetAllVariables();
-    if (U_Cue* cue = Cue()) cue->ShowCue();
+    Table().ShowCue();
     m_StrokeReady = m_CanShot = m_MyTurn = m_SingleGame = true;
-    U_HUD* hud = U_HUD::S();
-    if (hud) hud->ShowBottomController(true);
-    T_BallPosition* rack = Rack();
-    if (rack) rack->StartBalls();
-    if (hud) hud->SetBallMove_Ball8(true);
-    if (U_Cue* cue = Cue()) {
-        cue->SetCueAngle(90);
-        cue->MoveToTarget();
-    }
-    if (U_BallHitPoint* guide = U_BallHitPoint::S()) guide->UpdateHit(0);
-    if (T_BallPosition::IsBall8()) RedrawTray();
-    if (rack) rack->BackupBeforeShot();
+    Table().RestartTable();
 }
 
 void U_State::Rematch(bool Join) {
@@ -354,15 +261,9 @@ void U_State::Rematch(bool Join) {
 }
 
 eng::Task U_State::IE_Rematch(bool Join) {
-    bool bReset = false;
-    if (U_Popup_Result* result = U_Popup_Result::S(); result && result->m_Show) {
-        bReset = true;
-        result->Hide();
-    }
-    if (U_HUD* hud = U_HUD::S()) {
-        if (hud->m_Waiting) hud->m_Waiting->SetActive(true);
-        TableView::Get().SetMatchingMode(bReset);
-    }
+    const bool bReset = Table().HideResultPopup();
+    Table().ShowWaiting();
+    TableView::Get().SetMatchingMode(bReset);
     // Back to the master server from the table, then wait for the lobby.
     co_await MatchLink::Get().ConnectToMasterServer(true);
     co_await eng::WaitUntil(
@@ -374,13 +275,11 @@ eng::Task U_State::IE_Rematch(bool Join) {
     }
     const bool onMaster = MatchLink::Get().IsOnMasterServer();
     if (onMaster && bReset) {
-        if (U_Popup_Result* result = U_Popup_Result::S()) result->Hide();
+        Table().HideResultPopup();
         ResetAllVariables();
         m_RankingMatch = false;
         m_SingleGame = m_MyTurn = m_StrokeReady = m_CanShot = true;
-        if (U_Cue* cue = Cue()) cue->ShowCue();
-        if (U_UI_Aim* aim = U_UI_Aim::S(); aim && aim->m_CueModel)
-            aim->m_CueModel->gameObject()->SetActive(true);
+        Table().ShowCueAndModel();
         SelectBall(true);
     }
     m_NetworkGamePlaying = true;
@@ -428,10 +327,8 @@ void U_State::LateUpdate() {
 void U_State::CheckBackKey() {
     if (!eng::Input::GetKeyDown(eng::KeyCode::Escape)) return;
     if (IsGameScene()) {
-        bool playing = (m_NetworkGamePlaying && m_MatchStart) || m_SingleGame;
-        U_HUD_Shot* power = U_HUD_Shot::S();
-        if (playing && !(power && power->m_FirstIn))
-            if (U_Popup_Menu* menu = U_Popup_Menu::S()) menu->Show();
+        const bool playing = (m_NetworkGamePlaying && m_MatchStart) || m_SingleGame;
+        if (playing) Table().ShowMenuOnBack();
         return;
     }
     U_Popup_Message* message = U_Popup_Message::S();
