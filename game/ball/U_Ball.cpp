@@ -7,11 +7,11 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball8.h"
-#include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Tools.h"
+#include "game/state/TableControls.h"
 
 using namespace eng;
 
@@ -157,7 +157,7 @@ void U_Ball::AddHitInfo(U_Ball* Obj, int BallType) {
         if (!st->m_MyTurn || st->m_Ball4_Throw != U_State::BALL4_THROW::NONE) return;
     m_HitInfo.push_back(BallType);
     // The live announcements of the scoring (cushion counts, bank shots, fouls).
-    if (U_Cue::HasInstance()) U_Cue::S()->AnnounceHit(*this, BallType == 255 ? nullptr : Obj);
+    TableControls::Get().AnnounceHit(*this, BallType == 255 ? nullptr : Obj);
 }
 
 float U_Ball::GetHitLength() { return Vector3::Distance(TR()->localPosition(), m_Spin.m_PrevHitPos); }

@@ -3,14 +3,11 @@
 #include "engine/core/Time.h"
 #include "engine/math/Heading.h"
 #include "game/ball/BALL.h"
-#include "game/hud/U_HUD.h"
-#include "game/hud/U_Tray.h"
-#include "game/shot/U_BallRec.h"
-#include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
 #include "game/util/DS_Tools.h"
+#include "game/state/TableControls.h"
 
 #include <array>
 #include <cmath>
@@ -50,9 +47,8 @@ U_State* U_Ball8::State() {
 
 float U_Ball8::CutFollow() {
     const U_State* st = U_State::S();
-    if (st && st->m_BallRecReplay) return U_BallRec::HasInstance() ? U_BallRec::S()->m_CutFollow : 0.0f;
-    const U_HUD* hud = U_HUD::S();
-    return hud ? hud->m_CutFollow : 0.0f;
+    const TableControls& controls = TableControls::Get();
+    return st && st->m_BallRecReplay ? controls.RecordedCutFollow() : controls.CutFollow();
 }
 
 void U_Ball8::SetFirstHit(std::uint8_t BallNumber, Vector3 HitNormal, Vector3 HitPoint) {
@@ -78,7 +74,7 @@ void U_Ball8::ProcPhysicsStep(U_Ball::SPIN& Spin, Vector3& Vel, float DeltaTime)
     if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower) Vel = Vel.Normalized() * rec.m_MaxShotPower;
     if (m_BallRecAdd) {
         m_BallRecAdd = false;
-        if (U_BallRec::HasInstance()) U_BallRec::S()->Add(true);
+        TableControls::Get().RecordKeyframe();
     }
 }
 
@@ -226,17 +222,13 @@ bool U_Ball8::GetLeftRight(Vector3 Vel, float /*Thickness*/, Vector3 Normal) {
 
 void U_Ball8::ProcInPocketBall(U_Ball* Ball, float Y) {
     if (!T_BallPosition::IsBall8() || !(Y < -0.5f) || !Ball->IsActive()) return;
-    if (Ball->m_BallNumber == 16 && U_Cue::HasInstance()) {
-        U_Cue* cue = U_Cue::S();
-        cue->m_ShowCue = false;
-        cue->HideCue();
-    }
+    if (Ball->m_BallNumber == 16) TableControls::Get().HideCueForPocketedCueBall();
     m_InPocketBalls.push_back(Ball->m_BallNumber);
     m_InPocketBallsTotal.push_back(Ball->m_BallNumber);
     const Vector3 at = Ball->TR()->position();
     Ball->Stop();
     Ball->GO()->SetActive(false);
-    if (U_Tray* tray = U_Tray::S()) tray->CreateBall(Ball->m_BallNumber);
+    TableControls::Get().TrayCreateBall(Ball->m_BallNumber);
     PlaySound("InPocket1", 1);
     Emit({Event::Kind::Pocketed, Ball->m_BallNumber, -1, at, {}, 0, 0, 0, 0});
 }

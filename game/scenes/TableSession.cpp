@@ -7,6 +7,7 @@
 #include "game/hud/U_CueDummy.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_HUD_Shot.h"
+#include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Menu.h"
 #include "game/hud/U_Popup_Result.h"
 #include "game/hud/U_Tray.h"
@@ -19,6 +20,8 @@
 #include "game/state/TableView.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+
+#include "engine/ui/Slider.h"
 
 namespace {
 
@@ -40,10 +43,12 @@ void RedrawTray() {
 
 void TableSession::Awake() {
     SessionTable::Install(this);
+    TableControls::Install(this);
 }
 
 void TableSession::OnDestroy() {
     if (&SessionTable::Get() == this) SessionTable::Install(nullptr);
+    if (&TableControls::Get() == this) TableControls::Install(nullptr);
 }
 
 U_Ball* TableSession::BallToStrike(bool WhiteBall) {
@@ -178,4 +183,171 @@ void TableSession::ShowMenuOnBack() {
     U_HUD_Shot* power = U_HUD_Shot::S();
     if (power && power->m_FirstIn) return;
     if (U_Popup_Menu* menu = U_Popup_Menu::S()) menu->Show();
+}
+
+// ---- TableControls ----
+
+float TableSession::ShotPower() const {
+    const U_HUD* hud = U_HUD::S();
+    return hud ? hud->m_ShotPower : 0.0f;
+}
+
+void TableSession::SetShotPower(float Power) {
+    if (U_HUD* hud = U_HUD::S()) hud->m_ShotPower = Power;
+}
+
+float TableSession::CutFollow() const {
+    const U_HUD* hud = U_HUD::S();
+    return hud ? hud->m_CutFollow : 0.0f;
+}
+
+float TableSession::CutFollowSetting() const {
+    const U_HUD* hud = U_HUD::S();
+    if (!hud) return 0;
+    return hud->m_ThrowSlider ? hud->m_ThrowSlider->value() : hud->m_CutFollow;
+}
+
+void TableSession::SetCutFollowSetting(float Value) {
+    if (U_HUD* hud = U_HUD::S()) {
+        hud->m_CutFollow = Value;
+        if (hud->m_ThrowSlider) hud->m_ThrowSlider->SetValue(Value);
+    }
+}
+
+eng::Vector2 TableSession::Aim() const {
+    const U_UI_Aim* aim = U_UI_Aim::S();
+    return aim ? aim->GetAim() : eng::Vector2{};
+}
+
+eng::Vector3 TableSession::AimPoint() const {
+    const U_UI_Aim* aim = U_UI_Aim::S();
+    return aim && aim->m_Point ? aim->m_Point->localPosition() : eng::Vector3{};
+}
+
+void TableSession::SetAimPoint(eng::Vector3 Point) {
+    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->SetAim(Point);
+}
+
+bool TableSession::IsReadyPopupShown() const {
+    const U_Popup_Ready* ready = U_Popup_Ready::S();
+    return ready && ready->m_Show;
+}
+
+void TableSession::ShowBottomController(bool Show) {
+    if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(Show);
+}
+
+void TableSession::SetBallMove_Ball8(bool Move) {
+    if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(Move);
+}
+
+void TableSession::EndBallMove_Ball8(float TargetY) {
+    if (U_HUD* hud = U_HUD::S()) {
+        hud->m_bkTargetY = TargetY;
+        hud->SetBallMove_Ball8(false);
+    }
+}
+
+void TableSession::Update_Single(bool Cushion) {
+    if (U_HUD* hud = U_HUD::S()) hud->Update_Single(Cushion);
+}
+
+void TableSession::StopShotClockSound() {
+    if (U_HUD* hud = U_HUD::S(); hud && hud->m_SFX_timer) hud->m_SFX_timer->Stop();
+}
+
+bool TableSession::HasTray() const {
+    return U_Tray::S() != nullptr;
+}
+
+void TableSession::TrayCreateBall(int Ball) {
+    if (U_Tray* tray = U_Tray::S()) tray->CreateBall(Ball);
+}
+
+void TableSession::TrayUpdateBalls(const std::vector<int>& Balls) {
+    if (U_Tray* tray = U_Tray::S()) tray->UpdateBalls(Balls);
+}
+
+void TableSession::TrayClear() {
+    if (U_Tray* tray = U_Tray::S()) tray->Clear();
+}
+
+bool TableSession::IsTopView() const {
+    const U_CameraSelector* cam = U_CameraSelector::S();
+    return cam && cam->IsTopView();
+}
+
+bool TableSession::IsRealView() const {
+    const U_CameraSelector* cam = U_CameraSelector::S();
+    return cam && cam->m_View == VIEW::REAL;
+}
+
+bool TableSession::IsRealViewMoving() const {
+    const U_RealviewCamera* real = U_RealviewCamera::S();
+    return IsRealView() && real && real->IsPlaying();
+}
+
+bool TableSession::IsMovingOutsideTopView() const {
+    const U_CameraSelector* cam = U_CameraSelector::S();
+    const U_RealviewCamera* real = U_RealviewCamera::S();
+    return cam && !cam->IsTopView() && real && real->IsPlaying();
+}
+
+void TableSession::SelectShotView() {
+    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && cam->m_View == VIEW::REAL)
+        cam->Select(VIEW::CAM_AUTO, false);
+}
+
+eng::Camera* TableSession::CurrentCamera() const {
+    const U_CameraSelector* cam = U_CameraSelector::S();
+    return cam ? cam->GetCurrentCamera() : nullptr;
+}
+
+void TableSession::ShowDummyCue() {
+    if (U_CueDummy* dummy = U_CueDummy::S()) dummy->ShowCue();
+}
+
+float TableSession::CueAngle() const {
+    return U_Cue::HasInstance() ? U_Cue::S()->GetAngle() : 0.0f;
+}
+
+void TableSession::ShowCueAt(float Angle) {
+    if (!U_Cue::HasInstance()) return;
+    U_Cue* cue = U_Cue::S();
+    cue->ShowCue();
+    cue->SetCueAngle(Angle);
+}
+
+void TableSession::CueAfterThrow() {
+    if (!U_Cue::HasInstance()) return;
+    U_Cue* cue = U_Cue::S();
+    cue->m_ShowCue = true;
+    cue->GO()->SendMessage("LookAtNearBall");
+}
+
+void TableSession::HideCueForPocketedCueBall() {
+    if (!U_Cue::HasInstance()) return;
+    U_Cue* cue = U_Cue::S();
+    cue->m_ShowCue = false;
+    cue->HideCue();
+}
+
+void TableSession::AnnounceHit(U_Ball& Ball, U_Ball* Other) {
+    if (U_Cue::HasInstance()) U_Cue::S()->AnnounceHit(Ball, Other);
+}
+
+float TableSession::RecordedCutFollow() const {
+    return U_BallRec::HasInstance() ? U_BallRec::S()->m_CutFollow : 0.0f;
+}
+
+void TableSession::RecordKeyframe() {
+    if (U_BallRec::HasInstance()) U_BallRec::S()->Add(true);
+}
+
+void TableSession::SetKeyframeInterval(float Seconds) {
+    if (U_BallRec::HasInstance()) U_BallRec::S()->m_AddInterval = Seconds;
+}
+
+void TableSession::RecordBall4Throw() {
+    if (U_BallRec::HasInstance()) U_BallRec::S()->Ball4_ThrowBalls();
 }

@@ -1,17 +1,20 @@
 #pragma once
-// The table scene's answer to the game state's session steps (SessionTable): it puts the cue
-// on the ball to strike, switches the cameras, drives the recorder, the rack and the eight-ball
-// rule state, and the HUD's turn controls and in-game popups. It sits in the table scene and
-// installs itself for its World while it lives; the game state reaches the table only through
-// it.
+// The table scene's answer to what the lower folders ask of the upper ones: the game state's
+// session steps (SessionTable: the cue on the ball to strike, the cameras, the recorder, the
+// rack and the eight-ball rule state, the HUD's turn controls and in-game popups), and the
+// table objects' questions and orders to the HUD, the spin control, the tray, the cameras, the
+// dummy cue, the cue and the recorder (TableControls). It sits in the table scene and installs
+// itself for its World while it lives; it only forwards, each call to the object that owns it.
 
 #include "game/base/L_Behaviour.h"
 #include "game/state/SessionTable.h"
+#include "game/state/TableControls.h"
 
 class U_Ball;
 
-class TableSession : public L_Behaviour, public SessionTable {
+class TableSession : public L_Behaviour, public SessionTable, public TableControls {
 public:
+    // ---- SessionTable ----
     bool HasBall(bool WhiteBall) const override;
     void SelectBall(bool WhiteBall, bool MyStroke) override;
     bool IsBall8() const override;
@@ -29,6 +32,42 @@ public:
     void ShowWaiting() override;
     void ShowCueAndModel() override;
     void ShowMenuOnBack() override;
+
+    // ---- TableControls ----
+    float ShotPower() const override;
+    void SetShotPower(float Power) override;
+    float CutFollow() const override;
+    float CutFollowSetting() const override;
+    void SetCutFollowSetting(float Value) override;
+    eng::Vector2 Aim() const override;
+    eng::Vector3 AimPoint() const override;
+    void SetAimPoint(eng::Vector3 Point) override;
+    bool IsReadyPopupShown() const override;
+    void ShowBottomController(bool Show) override;
+    void SetBallMove_Ball8(bool Move) override;
+    void EndBallMove_Ball8(float TargetY) override;
+    void Update_Single(bool Cushion) override;
+    void StopShotClockSound() override;
+    bool HasTray() const override;
+    void TrayCreateBall(int Ball) override;
+    void TrayUpdateBalls(const std::vector<int>& Balls) override;
+    void TrayClear() override;
+    bool IsTopView() const override;
+    bool IsRealView() const override;
+    bool IsRealViewMoving() const override;
+    bool IsMovingOutsideTopView() const override;
+    void SelectShotView() override;
+    eng::Camera* CurrentCamera() const override;
+    void ShowDummyCue() override;
+    float CueAngle() const override;
+    void ShowCueAt(float Angle) override;
+    void CueAfterThrow() override;
+    void HideCueForPocketedCueBall() override;
+    void AnnounceHit(U_Ball& Ball, U_Ball* Other) override;
+    float RecordedCutFollow() const override;
+    void RecordKeyframe() override;
+    void SetKeyframeInterval(float Seconds) override;
+    void RecordBall4Throw() override;
 
     void Awake() override;
     void OnDestroy() override;

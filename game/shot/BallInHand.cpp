@@ -5,19 +5,17 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/ball/U_Ball.h"
-#include "game/camera/U_CameraSelector.h"
 #include "game/shot/TableTouch.h"
+#include "game/state/TableControls.h"
 
 namespace ball_in_hand {
 
 eng::Camera* TouchCamera() {
-    if (U_CameraSelector* cam = U_CameraSelector::S()) return cam->GetCurrentCamera();
-    return nullptr;
+    return TableControls::Get().CurrentCamera();
 }
 
 bool TopView() {
-    U_CameraSelector* cam = U_CameraSelector::S();
-    return cam && cam->IsTopView();
+    return TableControls::Get().IsTopView();
 }
 
 bool TouchPoint(eng::Vector3& point) {

@@ -12,8 +12,6 @@
 #include "engine/ui/Localization.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/hud/U_HUD.h"
-#include "game/hud/U_Tray.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
 #include "game/online/records/J_TurnNext.h"
@@ -25,6 +23,7 @@
 #include "game/table/T_BallPosition.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
+#include "game/state/TableControls.h"
 
 #include <algorithm>
 
@@ -125,7 +124,7 @@ void U_Ball8::ShotReady() {
     m_ResultCheckCount.Reset();
     if (T_BallPosition::IsBall8()) {
         if (m_BallMove_Ball8)
-            if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(false);
+            TableControls::Get().SetBallMove_Ball8(false);
         m_InPocketBalls.clear();
     }
     U_State* state = U_State::S();
@@ -194,7 +193,7 @@ eng::Task U_Ball8::IE_ProcRule() {
         if (U_State* s = U_State::S(); s && s->m_SingleGame) s->m_CanShot = true;
         if (!NetworkMatchStarted()) {
             CueBallToCentre();
-            if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);
+            TableControls::Get().SetBallMove_Ball8(true);
         }
         co_return;
     }
@@ -213,9 +212,9 @@ void U_Ball8::TurnNext(const J_TurnNext& Next) {
         else
             other = &entry;
     }
-    if (U_Tray* tray = U_Tray::S()) {
+    if (TableControls::Get().HasTray()) {
         m_InPocketBallsTotal = Next.InPocketBalls;
-        tray->UpdateBalls(m_InPocketBallsTotal);
+        TableControls::Get().TrayUpdateBalls(m_InPocketBallsTotal);
     }
     if (m_Ball8_Group == BALL_GROUP::OPEN) {
         if (mine && !mine->Balls.empty()) {
@@ -256,7 +255,7 @@ void U_Ball8::TurnNext(const J_TurnNext& Next) {
                     U_Cue::S()->MoveToTarget();
                 }
             }
-        if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);
+        TableControls::Get().SetBallMove_Ball8(true);
         if (U_Toast* t = U_Toast::S()) {
             t->Hide();
             t->Show("MSG_FREEBALL", true);
@@ -269,13 +268,13 @@ void U_Ball8::TurnNext(const J_TurnNext& Next) {
         U_Cue::S()->SetCueAngle(90);
         if (state) state->SelectBall(true);
         U_Cue::S()->StartSendCueAngle();
-        if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(true);
+        TableControls::Get().ShowBottomController(true);
         if (rack) rack->SetStartBallPositions();
-        if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);
+        TableControls::Get().SetBallMove_Ball8(true);
         if (D_MapBox* box = D_MapBox::S())
             if (U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S())
                 drag->m_NetPos = {-0.25f * box->m_BoxSize.x, box->m_Radius * 0.5f, 0};
-        if (U_Tray* tray = U_Tray::S()) tray->Clear();
+        TableControls::Get().TrayClear();
         break;
     }
     default:

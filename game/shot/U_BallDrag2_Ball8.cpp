@@ -3,9 +3,9 @@
 #include "engine/physics/Collider.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/hud/U_HUD.h"
 #include "game/shot/BallInHand.h"
 #include "game/shot/TableTouch.h"
+#include "game/state/TableControls.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ void U_BallDrag2_Ball8::Update() {
         eng::GameObject* g = ball_in_hand::BallOf(h);
         U_Ball* ball = g ? g->GetComponent<U_Ball>() : nullptr;
         if (ball && ball->m_BallNumber == 16) {
-            if (U_HUD* hud = U_HUD::S()) hud->SetBallMove_Ball8(true);
+            TableControls::Get().SetBallMove_Ball8(true);
             return;
         }
     }

@@ -9,7 +9,6 @@
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/BallInHand.h"
 #include "game/shot/TableTouch.h"
@@ -18,6 +17,7 @@
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/state/MatchLink.h"
+#include "game/state/TableControls.h"
 
 #include <algorithm>
 #include <vector>
@@ -133,11 +133,8 @@ void U_BallDrag_Ball8::LateUpdate() {
                 eng::Vector3 from = cue->m_Target->transform()->position();
                 float a = eng::dmath::Atan2Deg(from.x - point.x, from.z - point.z);
                 if (a < 0) a += 360;
-                if (U_HUD* hud = U_HUD::S()) {
-                    hud->m_bkTargetY = a - 180;
-                    cue->MoveToTarget();
-                    hud->SetBallMove_Ball8(false);
-                }
+                cue->MoveToTarget();
+                TableControls::Get().EndBallMove_Ball8(a - 180);
             }
         }
     }

@@ -10,13 +10,11 @@
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/camera/U_CameraSelector.h"
-#include "game/camera/U_RealviewCamera.h"
-#include "game/hud/U_HUD.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/state/TableControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -127,12 +125,11 @@ void U_BallHitPoint::UpdateHit(float Delay) {
         return;
     }
     U_State* state = U_State::S();
-    U_HUD* hud = U_HUD::S();
     bool showCue = Existing<U_Cue>() && U_Cue::S()->m_ShowCue;
     bool ballInHand = (state && state->m_BallMove) || (Existing<U_Ball8>() && U_Ball8::S()->m_BallMove_Ball8);
-    bool visible = showCue && (!hud || hud->m_ShotPower <= 0) && !ballInHand;
-    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
-        if (U_RealviewCamera* real = U_RealviewCamera::S(); real && real->IsPlaying()) visible = false;
+    const TableControls& controls = TableControls::Get();
+    bool visible = showCue && controls.ShotPower() <= 0 && !ballInHand;
+    if (controls.IsMovingOutsideTopView()) visible = false;
     bool shown = m_TopPoint && m_TopPoint->gameObject()->activeSelf();
     if (visible != shown) SetVisible(visible);
 

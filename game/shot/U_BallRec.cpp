@@ -5,14 +5,13 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/ball/U_Ball8.h"
-#include "game/hud/U_CueDummy.h"
-#include "game/hud/U_Tray.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
+#include "game/state/TableControls.h"
 
 #include <cmath>
 
@@ -235,7 +234,7 @@ void U_BallRec::UpdateBalls() {
         if (!b) continue;
         if (!inFrame[i]) {
             if (b->IsActive())
-                if (U_Tray* tray = U_Tray::S()) tray->CreateBall(b->m_BallNumber);
+                TableControls::Get().TrayCreateBall(b->m_BallNumber);
             b->gameObject()->SetActive(false);
         } else {
             b->gameObject()->SetActive(true);

@@ -9,12 +9,6 @@
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/camera/U_CameraSelector.h"
-#include "game/camera/U_RealviewCamera.h"
-#include "game/hud/U_CueDummy.h"
-#include "game/hud/U_HUD.h"
-#include "game/hud/U_Popup_Ready.h"
-#include "game/hud/U_UI_Aim.h"
 #include "game/menus/NoticeHooks.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallHitPoint.h"
@@ -24,6 +18,7 @@
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
 #include "game/state/MatchLink.h"
+#include "game/state/TableControls.h"
 
 namespace {
 
@@ -66,16 +61,16 @@ rules::StrokeItems U_Cue::Items() {
 }
 
 void U_Cue::CalPower() {
-    U_HUD* hud = U_HUD::S();
-    const float shotPower = rules::ShotPower(hud ? hud->m_ShotPower : 0.0f);
-    if (hud) hud->m_ShotPower = shotPower;
+    TableControls& controls = TableControls::Get();
+    const float shotPower = rules::ShotPower(controls.ShotPower());
+    controls.SetShotPower(shotPower);
     m_Power = rules::StrokePower(shotPower, Items());
 }
 
 void U_Cue::Shot(float Power, bool /*TestRestart*/) {
     U_State* state = U_State::S();
-    U_Popup_Ready* ready = U_Popup_Ready::S();
-    if ((ready && ready->m_Show) || !state || !state->m_CanShot) return;
+    TableControls& controls = TableControls::Get();
+    if (controls.IsReadyPopupShown() || !state || !state->m_CanShot) return;
     if (!m_Target) return;
 
     BeginStroke();
@@ -83,16 +78,15 @@ void U_Cue::Shot(float Power, bool /*TestRestart*/) {
         CalPower();
     else
         m_Power = Power;
-    const eng::Vector2 aim = U_UI_Aim::S() ? U_UI_Aim::S()->GetAim() : eng::Vector2{};
-    const rules::StrokeParams stroke{.angle = GetAngle(), .spin = rules::StrokeSpin(aim, Items()), .power = m_Power};
+    const rules::StrokeParams stroke{
+        .angle = GetAngle(), .spin = rules::StrokeSpin(controls.Aim(), Items()), .power = m_Power};
     m_DontCheckCushion = false;
 
-    U_HUD* hud = U_HUD::S();
-    if (hud) hud->ShowBottomController(false);
+    controls.ShowBottomController(false);
     // The first contact as the aiming guide predicts it.
     const FirstContact first =
         U_BallHitPoint::ToFirstContact(U_BallHitPoint::S() ? U_BallHitPoint::S()->GetRaycastHit() : eng::RaycastHit{});
-    PlayStroke(stroke, hud ? hud->m_CutFollow : 0.0f, first);
+    PlayStroke(stroke, controls.CutFollow(), first);
 }
 
 void U_Cue::BeginStroke() {
@@ -127,13 +121,12 @@ void U_Cue::PlayStroke(const rules::StrokeParams& Stroke, float CutFollow, const
 void U_Cue::Strike() {
     U_State* state = U_State::S();
     m_Target->Storke({.angle = m_Angle, .spin = m_Spin, .power = m_Power});
-    if (U_HUD* hud = U_HUD::S(); hud && hud->m_SFX_timer) hud->m_SFX_timer->Stop();
+    TableControls::Get().StopShotClockSound();
     if (Existing<DS_Sound>()) {
         BALL* ball = BALL::S();
         DS_Sound::S()->PlaySFX("CueBall", m_Power / (ball ? ball->m_MaxShotPower : 60.0f));
     }
-    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && cam->m_View == U_CameraSelector::VIEW::REAL)
-        cam->Select(U_CameraSelector::VIEW::CAM_AUTO, false);
+    TableControls::Get().SelectShotView();
     if (state) state->m_StrokeReady = false;
     m_ShowResultEffect = false;
 }
@@ -205,10 +198,7 @@ void U_Cue::LateUpdate() {
         if (stopped) {
             // One result task per stroke: a held handle (even of a finished task) blocks a new one.
             if (!state->m_StrokeReady && !m_IE_ProcResult) m_IE_ProcResult = StartCoroutine(IE_ProcResult());
-            U_CameraSelector* cam = U_CameraSelector::S();
-            U_RealviewCamera* real = U_RealviewCamera::S();
-            bool cameraMoving =
-                cam && cam->m_View == U_CameraSelector::VIEW::REAL && real && real->IsPlaying();
+            const bool cameraMoving = TableControls::Get().IsRealViewMoving();
             if (state->m_MyTurn && state->m_oMyTurn && m_ShowCue && !IsCueShown() && !cameraMoving && m_Pivot)
                 m_Pivot->SetActive(true);
         } else if (m_ShowCue && !state->m_CanShot) {
@@ -236,7 +226,7 @@ eng::Task U_Cue::IE_ProcResult() {
     if (rack->IsBallStoped() && !state->m_StrokeReady) {
         state->ProcNextTurn();
         if (!BallInHand()) CheckCushionScore();
-        if (U_HUD* hud = U_HUD::S()) hud->ShowBottomController(true);
+        TableControls::Get().ShowBottomController(true);
     } else if (!state->m_StrokeReady) {
         // The balls moved again during the wait (a ball settling into a pocket, a push from a
         // neighbour): let go of the handle so that the next standstill closes the turn.
@@ -251,7 +241,7 @@ void U_Cue::IV_Ball4_End() {
         if (Existing<T_BallPosition>()) T_BallPosition::S()->Ball4_ThrowBalls(false, false);
     } else {
         state->m_Ball4_Throw = U_State::BALL4_THROW::NONE;
-        if (U_CueDummy* dummy = U_CueDummy::S()) dummy->ShowCue();
+        TableControls::Get().ShowDummyCue();
     }
 }
 
@@ -265,7 +255,7 @@ eng::Task U_Cue::Send_Cue_Angle() {
             continue;
         if (b8 && b8->m_BallMove_Ball8) continue;
         float yaw = TR()->localEulerAngles().y;
-        float power = U_HUD::S() ? U_HUD::S()->m_ShotPower : 0.0f;
+        const float power = TableControls::Get().ShotPower();
         MatchLink::Get().Send_Cue(yaw, power);
     }
 }

@@ -7,7 +7,6 @@
 #include "engine/ui/Localization.h"
 #include "game/ball/U_Ball.h"
 #include "game/ball/U_Ball8.h"
-#include "game/hud/U_HUD.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
 #include "game/rules/CaromScoring.h"
@@ -20,6 +19,7 @@
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
 #include "game/online/records/J_TurnResult.h"
+#include "game/state/TableControls.h"
 
 #include <string>
 
@@ -193,7 +193,7 @@ void U_Cue::CheckCushionScore() {
     m_LastResult = result;
     m_ResultCount += 1;
     if (state->m_SingleGame)
-        if (U_HUD* hud = U_HUD::S()) hud->Update_Single(static_cast<int>(result) > 0);
+        TableControls::Get().Update_Single(static_cast<int>(result) > 0);
     if (NetworkMatchStarted() && state->m_MyTurn) StartCoroutine(SendResult(result));
 }
 

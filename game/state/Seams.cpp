@@ -2,6 +2,7 @@
 
 #include "game/state/MatchLink.h"
 #include "game/state/SessionTable.h"
+#include "game/state/TableControls.h"
 #include "game/state/TableView.h"
 
 #include "engine/core/World.h"
@@ -64,4 +65,12 @@ SessionTable& SessionTable::Get() {
 
 void SessionTable::Install(SessionTable* Table) {
     Put(Table);
+}
+
+TableControls& TableControls::Get() {
+    return Lookup<TableControls, NullTableControls>();
+}
+
+void TableControls::Install(TableControls* Controls) {
+    Put(Controls);
 }

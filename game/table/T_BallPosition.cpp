@@ -6,15 +6,12 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/ball/BALL.h"
 #include "game/ball/U_Ball.h"
-#include "game/hud/U_HUD.h"
-#include "game/hud/U_UI_Aim.h"
 #include "game/online/U_Settings.h"
 #include "game/online/records/U_GameType.h"
-#include "game/shot/U_BallRec.h"
-#include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/U_MapSettings.h"
+#include "game/state/TableControls.h"
 
 #include <algorithm>
 #include <chrono>
@@ -128,8 +125,8 @@ void T_BallPosition::Awake() {
         if (m_GameType == GameType::Cushion3 || m_GameType == GameType::Ball4)
             if (BALL* rec = BALL::S()) rec->m_BallRadius = box->m_Radius * 100;
     }
-    if (U_BallRec::HasInstance())
-        U_BallRec::S()->m_AddInterval = (m_GameType == GameType::Cushion3 || m_GameType == GameType::Ball4) ? 0.01f : 0.02f;
+    TableControls::Get().SetKeyframeInterval(
+        (m_GameType == GameType::Cushion3 || m_GameType == GameType::Ball4) ? 0.01f : 0.02f);
     SetPhysics(true);
     CreateBalls();
 }
@@ -260,11 +257,7 @@ void T_BallPosition::Ball4_ThrowBalls(bool /*ResetPosition*/, bool Throw) {
     U_State* st = U_State::S();
     if (!Throw) {
         if (st) st->m_Ball4_Throw = U_State::BALL4_THROW::NONE;
-        if (U_Cue::HasInstance()) {
-            U_Cue* cue = U_Cue::S();
-            cue->m_ShowCue = true;
-            cue->GO()->SendMessage("LookAtNearBall");
-        }
+        TableControls::Get().CueAfterThrow();
         // The camera returns to the real view with the camera selector.
         return;
     }
@@ -279,7 +272,7 @@ void T_BallPosition::Ball4_ThrowBalls(bool /*ResetPosition*/, bool Throw) {
         st->m_Ball4_Throw = U_State::BALL4_THROW::THROW;
         st->m_StrokeReady = true;
     }
-    if (U_BallRec::HasInstance()) U_BallRec::S()->Ball4_ThrowBalls();
+    TableControls::Get().RecordBall4Throw();
 }
 
 void T_BallPosition::BackupBeforeShot() {
@@ -294,9 +287,10 @@ void T_BallPosition::BackupBeforeShot() {
         m_Last.m_Pos[i] = ball->Body() ? ball->Body()->position() : ball->TR()->position();
         m_Last.m_Rot[i] = ball->TR()->rotation();
     }
-    if (U_Cue::HasInstance()) m_LastCueAngle = U_Cue::S()->GetAngle();
-    if (const U_UI_Aim* aim = U_UI_Aim::S(); aim && aim->m_Point) m_LastSpin = aim->m_Point->localPosition();
-    if (const U_HUD* hud = U_HUD::S()) m_LastStopFollow = hud->m_ThrowSlider ? hud->m_ThrowSlider->value() : hud->m_CutFollow;
+    const TableControls& controls = TableControls::Get();
+    m_LastCueAngle = controls.CueAngle();
+    m_LastSpin = controls.AimPoint();
+    m_LastStopFollow = controls.CutFollowSetting();
 }
 
 void T_BallPosition::RestoreLast() {
@@ -311,16 +305,10 @@ void T_BallPosition::RestoreLast() {
         if (Rigidbody* rb = ball->Body()) rb->SetRotation(m_Last.m_Rot[i]);
         ball->m_Proc = true;
     }
-    if (U_Cue::HasInstance()) {
-        U_Cue* cue = U_Cue::S();
-        cue->ShowCue();
-        cue->SetCueAngle(m_LastCueAngle);
-    }
-    if (U_UI_Aim* aim = U_UI_Aim::S()) aim->SetAim(m_LastSpin);
-    if (U_HUD* hud = U_HUD::S()) {
-        hud->m_CutFollow = m_LastStopFollow;
-        if (hud->m_ThrowSlider) hud->m_ThrowSlider->SetValue(m_LastStopFollow);
-    }
+    TableControls& controls = TableControls::Get();
+    controls.ShowCueAt(m_LastCueAngle);
+    controls.SetAimPoint(m_LastSpin);
+    controls.SetCutFollowSetting(m_LastStopFollow);
 }
 
 void T_BallPosition::SetPhysics(bool High) {
