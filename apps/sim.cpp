@@ -3,7 +3,7 @@
 // the final table. See --help.
 
 #include "engine/core/Log.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/U_Ball.h"
 #include "game/table/D_MapBox.h"
 #include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"

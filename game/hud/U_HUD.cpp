@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/TextFormat.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueCtrlType2.h"

@@ -20,7 +20,7 @@
 #include "engine/ui/UIBoxCollider.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRoot.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueCtrlType2.h"

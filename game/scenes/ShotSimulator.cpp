@@ -2,8 +2,8 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ball/BALL.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/BALL.h"
+#include "game/table/U_Ball.h"
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/MapScenes.h"

@@ -1,7 +1,7 @@
 #include "game/scenes/TableSession.h"
 
-#include "game/ball/U_Ball.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueDummy.h"

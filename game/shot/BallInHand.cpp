@@ -4,7 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/U_Ball.h"
 #include "game/shot/TableTouch.h"
 #include "game/state/TableControls.h"
 

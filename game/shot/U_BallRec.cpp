@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"

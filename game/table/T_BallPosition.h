@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
-#include "game/ball/BallPrefab.h"
+#include "game/table/BallPrefab.h"
 #include "game/base/Singletons.h"
 
 #include <string>

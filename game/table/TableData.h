@@ -6,8 +6,8 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "game/ball/BALL.h"
-#include "game/ball/BallPrefab.h"
+#include "game/table/BALL.h"
+#include "game/table/BallPrefab.h"
 #include "game/state/GameType.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // record. Read from the tables' data files (assets/tables/).
 
 #include "engine/math/Color.h"
-#include "game/ball/BALL.h"
+#include "game/table/BALL.h"
 #include "game/base/Singletons.h"
 #include "game/state/GameType.h"
 

@@ -4,7 +4,7 @@
 // read the table of a practice game.
 
 #include "engine/core/Log.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/U_Ball.h"
 #include "game/scenes/PracticeDriver.h"
 #include "game/table/D_MapBox.h"
 

@@ -5,7 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 #include "game/hud/U_HUD.h"
 #include "game/rules/CaromScoring.h"
 #include "game/shot/U_Cue.h"

@@ -6,7 +6,7 @@
 #include "../../game/PracticeTestSupport.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallRec.h"

@@ -1,6 +1,6 @@
 // The eight-ball rules on the real table: the classification of a shot, whose balls count on
 // the opponent's turn, and the practice rule step (groups, the 8, the cue ball, the undo).
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 
 #include "../../game/PracticeTestSupport.h"
 #include "engine/core/Time.h"

@@ -4,8 +4,8 @@
 
 #include "../../game/PracticeTestSupport.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ball/BALL.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/BALL.h"
+#include "game/table/U_Ball8.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_UI_Aim.h"

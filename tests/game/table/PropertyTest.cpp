@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/CupCollider.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/U_Ball.h"
 #include "game/table/D_MapBox.h"
 #include "game/scenes/ShotSimulator.h"
 #include "game/table/T_BallPosition.h"

@@ -1,8 +1,8 @@
 // Strokes on the real tables, simulated to rest through the game's own ball code.
 
 #include "engine/physics/Rigidbody.h"
-#include "game/ball/U_Ball.h"
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/table/D_MapBox.h"
 #include "engine/core/Log.h"
 #include "game/scenes/ShotSimulator.h"

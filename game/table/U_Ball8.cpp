@@ -1,8 +1,8 @@
-#include "game/ball/U_Ball8.h"
+#include "game/table/U_Ball8.h"
 
 #include "engine/core/Time.h"
 #include "engine/math/Heading.h"
-#include "game/ball/BALL.h"
+#include "game/table/BALL.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"

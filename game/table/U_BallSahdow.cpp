@@ -1,4 +1,4 @@
-#include "game/ball/U_BallSahdow.h"
+#include "game/table/U_BallSahdow.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

@@ -5,8 +5,8 @@
 // that dropped into a pocket. All constants come from the table's physics record BALL.
 
 #include "engine/math/Vector3.h"
-#include "game/ball/BALL.h"
-#include "game/ball/U_Ball.h"
+#include "game/table/BALL.h"
+#include "game/table/U_Ball.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"

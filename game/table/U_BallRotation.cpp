@@ -1,4 +1,4 @@
-#include "game/ball/U_BallRotation.h"
+#include "game/table/U_BallRotation.h"
 
 #include "engine/core/Time.h"
 

@@ -1,10 +1,10 @@
-#include "game/ball/BallPrefab.h"
+#include "game/table/BallPrefab.h"
 
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/ball/U_Ball.h"
-#include "game/ball/U_BallSahdow.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_BallSahdow.h"
 
 using namespace eng;
 
