@@ -41,6 +41,10 @@ void InputState::Sample() {
         switch (e.kind) {
         case Event::Key: {
             size_t i = e.code < kKeys ? e.code : 0;
+            if (m_Hidden[i]) {
+                if (!e.down) m_Hidden[i] = false; // the hidden press ends unseen
+                break;
+            }
             if (e.down && !m_Held[i]) m_Down[i] = true;
             if (!e.down && m_Held[i]) m_Up[i] = true;
             m_Held[i] = e.down;
@@ -53,6 +57,14 @@ void InputState::Sample() {
             m_Scroll += e.value;
             break;
         case Event::TouchEv: {
+            if (auto h = std::find(m_HiddenFingers.begin(), m_HiddenFingers.end(), e.finger);
+                h != m_HiddenFingers.end()) {
+                // A hidden touch ends unseen. A new touch of the same finger (its end was lost)
+                // is an ordinary one.
+                bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;
+                if (ends || e.phase == TouchPhase::Began) m_HiddenFingers.erase(h);
+                if (e.phase != TouchPhase::Began) break;
+            }
             auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
             if (it == m_Touches.end()) {
                 if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) break;
@@ -71,10 +83,16 @@ void InputState::Sample() {
 }
 
 void InputState::Reset() {
+    for (size_t i = 0; i < kKeys; ++i)
+        if (m_Held[i]) m_Hidden[i] = true;
     m_Held.fill(false);
     m_Down.fill(false);
     m_Up.fill(false);
     m_Scroll = {};
+    for (const Touch& t : m_Touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+            m_HiddenFingers.push_back(t.fingerId);
+    m_Touches.clear();
 }
 
 bool InputState::anyKey() const { return std::any_of(m_Held.begin(), m_Held.end(), [](bool b) { return b; }); }

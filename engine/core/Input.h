@@ -50,7 +50,10 @@ public:
     void FeedTouch(int fingerId, Vector2 pixels, TouchPhase phase);
 
     void Sample();
-    // Clears every held key and button and this frame's edges (the engine's "reset input").
+    // The engine's "reset input", used when a popup opens on a press: this frame's edges and
+    // scroll are cleared, and every key, button and touch held now is hidden for the rest of
+    // its gesture (it reads as up, its repeats, moves and release are not reported). Presses
+    // that begin after the reset are seen as usual.
     void Reset();
 
     bool GetKey(KeyCode k) const { return Held(k); }
@@ -77,8 +80,10 @@ private:
 
     static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
     std::array<bool, kKeys> m_Held{}, m_Down{}, m_Up{};
+    std::array<bool, kKeys> m_Hidden{}; // held at a reset, until released
     Vector2 m_Pointer, m_Scroll;
     std::vector<Touch> m_Touches;
+    std::vector<int> m_HiddenFingers; // touching at a reset, until lifted
     std::vector<Event> m_Pending;
 };
 

@@ -15,6 +15,10 @@ void DS_Localization::Awake() {
     }
     L_Singleton::Awake();
     Load();
+    // Every scene brings its own chooser: it starts in the language the game already shows
+    // (chosen from "LANG" at the first start, or changed in the options since), which the
+    // localization data keeps across the load.
+    m_CurLanguage = eng::Localization::languageIndex();
 }
 
 void DS_Localization::Load() {

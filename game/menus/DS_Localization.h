@@ -2,7 +2,8 @@
 // Chooses the language the UI shows. It loads the localization documents of m_Data (asset
 // paths: the first replaces any earlier data, each further one is merged in), knows the
 // language names they define, and applies the wanted language in its per-frame step.
-// The game state selects the stored "LANG" at start; the options popup cycles with Next.
+// The game state selects the stored "LANG" at start; the options popup cycles with Next. A
+// chooser made later (each scene has its own) starts in the language the game already shows.
 
 #include "game/base/Singletons.h"
 

@@ -77,7 +77,7 @@ public:
 
     virtual void Show() {
         if (m_Show) return;
-        eng::Input::ResetInputAxes(); // the touch or key that opened it is not seen again
+        eng::Input::ResetInputAxes(); // the press that opened it is not seen again, nor its release
         GO()->SetActive(true);
         m_Show = true;
         if (m_Tweener) m_Tweener->PlayForward();

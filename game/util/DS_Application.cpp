@@ -13,8 +13,9 @@ bool DS_Application::IsIOS() const { return m_ForceIOS || AppSettings::platform(
 
 void DS_Application::Awake() {
     if (IsDuplicate()) {
+        // Inert, not destroyed: its object and whatever else is on it stay.
         m_WillDestroy = true;
-        gameObject()->world().Destroy(gameObject());
+        SetEnabled(false); // no per-frame step either
         return;
     }
     L_SingletonNULL<DS_Application>::Awake();

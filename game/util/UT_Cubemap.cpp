@@ -20,6 +20,13 @@ void UT_Cubemap::Update() {
     float now = eng::Time::realtimeSinceStartup();
     if (now - m_LastRenderTime < m_RenderTime) return;
     m_LastRenderTime = now;
-    int mask = m_OneFramePerFrame ? 1 << (eng::Time::frameCount() % 6) : 63;
-    cam->RenderToCubemap(m_Cubemap, mask);
+    if (!m_OneFramePerFrame) {
+        cam->RenderToCubemap(m_Cubemap, 63);
+        return;
+    }
+    // The faces in turn. A face picked by the frame count repeats some faces and skips others
+    // whenever the frames between refreshes share a factor with 6 (at 48 frames/s a refresh
+    // comes every 8 frames, which would draw only three faces).
+    cam->RenderToCubemap(m_Cubemap, 1 << m_NextFace);
+    m_NextFace = (m_NextFace + 1) % 6;
 }

@@ -78,17 +78,21 @@ TEST_F(GYieldTest, StopEndsANamedTaskAndItsBoundWaits) {
     EXPECT_EQ(world.tasks().RunningCount(), 0);
     EXPECT_FALSE(GYield::IsRunning("named"));
 
-    // A wait bound to the identifier ends at its next check once the identifier is stopped.
+    // A wait bound to an identifier ends at its next check once the identifier is stopped,
+    // long before its time, and the task waiting on it goes on.
+    int namedSteps = 0;
+    runner->StartCoroutine(GYield::Start("bound", Forever(namedSteps)));
     bool waitEnded = false;
-    runner->StartCoroutine(GYield::Start("bound", [](bool& ended) -> Task {
+    runner->StartCoroutine([](bool& ended) -> Task {
         co_await GYield::WaitForSeconds("bound", 100.0f);
         ended = true;
-    }(waitEnded)));
-    headless.Frames(2, 0.01f);
-    GYield::WaitForSecondsId& wait = GYield::WaitForSeconds("bound", 100.0f);
-    EXPECT_TRUE(wait.keepWaiting());
+    }(waitEnded));
+    headless.Frames(3, 0.01f);
+    EXPECT_FALSE(waitEnded);
     GYield::Stop("bound");
-    EXPECT_FALSE(wait.keepWaiting());
+    headless.Frame(0.01f);
+    EXPECT_TRUE(waitEnded);
+    EXPECT_EQ(world.tasks().RunningCount(), 0);
 }
 
 TEST_F(GYieldTest, WaitActionTimesOutInGameTimeAndNeverAtTimeScaleZero) {

@@ -1,7 +1,10 @@
+#include "../PracticeTestSupport.h" // the stored settings in a throw-away folder
 #include "MenuRig.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
 #include "engine/ui/Localization.h"
+#include "game/scenes/GameScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +83,30 @@ TEST(DS_Localization, ASecondChooserStaysInert) {
     m.world.Build([&] { second = m.world.CreateObject("again")->AddComponent<DS_Localization>(); });
     EXPECT_TRUE(second->m_WillDestroy);
     EXPECT_EQ(DS_Localization::S(), m.localization);
+}
+
+// Every scene brings its own chooser; the language stored under "LANG" (chosen by the game
+// state at the first start) must hold in each scene the player goes through, not only in the
+// first, or the options popup would store the first language back for good.
+TEST(DS_Localization, TheStoredLanguageHoldsInEverySceneLoaded) {
+    practice_test::QuietLog quiet;
+    eng::Settings& settings = eng::Settings::User();
+    settings.SetString("LANG", "Japanese");
+    eng::World world;
+    eng::Headless headless(world);
+    RegisterGameScenes(world);
+    for (const char* scene : {"logo", "main", "GAME_BASE"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(world.LoadScene(scene));
+        headless.Frames(3, 1.0f / 60);
+        ASSERT_TRUE(DS_Localization::S());
+        EXPECT_EQ(DS_Localization::S()->GetCurrent(), "Japanese");
+        U_Popup_Wait* wait = U_Popup_Wait::S();
+        ASSERT_TRUE(wait);
+        wait->Show();
+        headless.Frame(1.0f / 60);
+        EXPECT_EQ(wait->m_TextMsg->text(), "しばらくお待ちください…");
+        wait->HideImmediate();
+    }
+    EXPECT_EQ(settings.GetString("LANG"), "Japanese");
 }

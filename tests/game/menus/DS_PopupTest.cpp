@@ -127,24 +127,104 @@ TEST(DS_Popup, WithoutTweensItOpensAndClosesInTheSameCall) {
     EXPECT_EQ(plain->gameObject()->Find("back")->GetComponent<eng::TextureWidget>()->width(), 5000);
 }
 
-TEST(DS_Popup, ShowResetsTheInputThatOpenedIt) {
-    MenuRig m;
-    bool seenAfter = true;
-    // Opens the box on the back key during the per-frame step; a later step of the same frame
-    // must not see the key any more.
-    eng::GameObject* g = m.world.CreateObject("opener");
-    struct Opener : eng::Behaviour {
-        bool* seen;
-        void Update() override {
-            if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) U_Popup_Message::S()->Show();
-        }
-        void LateUpdate() override { *seen = eng::Input::GetKeyDown(eng::KeyCode::Escape); }
+// The press that opens a popup is not seen by anything after the opening: not later in that
+// frame, not while it is held or moved, not its release (on a phone it would reach the table
+// under the popup). The next press is seen as usual. A touch comes with the pointer button, as
+// the platform reports them.
+TEST(DS_Popup, ShowHidesThePressThatOpenedItAndNothingAfter) {
+    enum Act { Press, Move, Release, None }; // fed before a frame; a held key's Move is its auto-repeat
+    struct Frame {
+        Act act;
+        // What the steps after the opener see: "d" down, "h" held, "u" up, for each of the
+        // back key, the pointer button and the touch that is in use.
+        const char* seen;
     };
-    g->AddComponentWith<Opener>([&](Opener& o) { o.seen = &seenAfter; });
-    m.headless.PressKey(eng::KeyCode::Escape);
-    m.Frame();
-    EXPECT_TRUE(U_Popup_Message::S()->m_Show);
-    EXPECT_FALSE(seenAfter);
+    struct Case {
+        const char* name;
+        bool touch;     // a finger (with its pointer button), else the back key
+        bool onRelease; // opened by the release (a button's click), not the press
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"back key, opened on its press",
+         false,
+         false,
+         {{Press, ""}, {None, ""}, {Move, ""}, {Release, ""}, {Press, "dh"}, {Release, "u"}}},
+        {"touch, opened on its press",
+         true,
+         false,
+         {{Press, ""}, {Move, ""}, {Release, ""}, {Press, "dh dh"}, {Release, "u u"}}},
+        {"touch, opened on its release",
+         true,
+         true,
+         {{Press, "dh dh"}, {Release, ""}, {None, ""}, {Press, "dh dh"}, {Release, "u u"}}},
+    };
+    // Opens the message box once, in the per-frame step.
+    struct Opener : eng::Behaviour {
+        bool onRelease = false, armed = true;
+        void Update() override {
+            using eng::Input;
+            eng::TouchPhase phase =
+                Input::touchCount() > 0 ? Input::GetTouch(0).phase : eng::TouchPhase::Canceled;
+            bool press = Input::GetKeyDown(eng::KeyCode::Escape) || phase == eng::TouchPhase::Began;
+            bool release = Input::GetKeyUp(eng::KeyCode::Escape) || phase == eng::TouchPhase::Ended;
+            if (armed && (onRelease ? release : press)) {
+                armed = false;
+                U_Popup_Message::S()->Show();
+            }
+        }
+    };
+    struct Probe : eng::Behaviour {
+        std::string seen;
+        void LateUpdate() override {
+            using eng::Input;
+            auto letters = [](bool d, bool h, bool u) {
+                return std::string(d ? "d" : "") + (h ? "h" : "") + (u ? "u" : "");
+            };
+            std::string touches;
+            for (int i = 0; i < Input::touchCount(); ++i) {
+                eng::TouchPhase p = Input::GetTouch(i).phase;
+                touches += letters(p == eng::TouchPhase::Began, p != eng::TouchPhase::Ended,
+                                   p == eng::TouchPhase::Ended);
+            }
+            seen.clear();
+            for (const std::string& part :
+                 {letters(Input::GetKeyDown(eng::KeyCode::Escape), Input::GetKey(eng::KeyCode::Escape),
+                          Input::GetKeyUp(eng::KeyCode::Escape)),
+                  letters(Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)),
+                  touches})
+                if (!part.empty()) seen += (seen.empty() ? "" : " ") + part;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRig m;
+        auto* opener = m.world.CreateObject("opener")->AddComponentWith<Opener>(
+            [&](Opener& o) { o.onRelease = c.onRelease; });
+        auto* probe = m.world.CreateObject("probe")->AddComponent<Probe>();
+        const eng::Vector2 at{40, 40}, moved{60, 40};
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            Act act = c.frames[i].act;
+            if (!c.touch && (act == Press || act == Move)) m.headless.PressKey(eng::KeyCode::Escape);
+            if (!c.touch && act == Release) m.headless.ReleaseKey(eng::KeyCode::Escape);
+            if (c.touch && act == Press) {
+                m.headless.PointerDown(at);
+                m.headless.TouchBegin(0, at);
+            }
+            if (c.touch && act == Move) {
+                m.headless.PointerMove(moved);
+                m.headless.TouchMove(0, moved);
+            }
+            if (c.touch && act == Release) {
+                m.headless.PointerUp(moved);
+                m.headless.TouchEnd(0, moved);
+            }
+            m.Frame();
+            EXPECT_EQ(probe->seen, c.frames[i].seen) << "frame " << i;
+        }
+        EXPECT_FALSE(opener->armed);
+        EXPECT_TRUE(U_Popup_Message::S()->m_Show);
+    }
 }
 
 TEST(DS_ObjectManager, FindsInactivePopupsAndRestoresAuthoredStates) {

@@ -197,18 +197,26 @@ TEST(U_Popup_Reconnecting, CountsAttemptsClosesWhenBackAndTheBackKeyLogsOut) {
     m.Frame();
     EXPECT_EQ(r->m_TextMsg->text(), eng::Localization::Get("RECONNECTING") + "(4)");
 
-    // The back key gives up; the rules after it in the frame do not see the key.
+    // The back key gives up; the rules after it do not see the key, in that frame, while it
+    // is held, or its release.
     bool seenLater = false;
     struct Probe : eng::Behaviour {
         bool* seen;
-        void LateUpdate() override { *seen = *seen || eng::Input::GetKeyDown(eng::KeyCode::Escape); }
+        void LateUpdate() override {
+            using eng::Input;
+            *seen = *seen || Input::GetKeyDown(eng::KeyCode::Escape) || Input::GetKey(eng::KeyCode::Escape) ||
+                    Input::GetKeyUp(eng::KeyCode::Escape);
+        }
     };
     m.world.CreateObject("probe")->AddComponentWith<Probe>([&](Probe& p) { p.seen = &seenLater; });
     m.headless.PressKey(eng::KeyCode::Escape);
     m.Frame();
     EXPECT_EQ(logouts, 1);
-    EXPECT_FALSE(seenLater);
+    m.Frame();
     m.headless.ReleaseKey(eng::KeyCode::Escape);
+    m.Frame();
+    EXPECT_FALSE(seenLater);
+    EXPECT_EQ(logouts, 1);
 
     loggedIn = true;
     m.Run(0.5f);

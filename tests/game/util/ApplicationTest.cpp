@@ -28,14 +28,33 @@ TEST(DS_Application, AppliesItsSettingsAndPlatformAnswersFollowTheBuild) {
     EXPECT_FALSE(app->IsDebug());
     eng::Log::SetMinimumLevel(eng::LogLevel::Info); // a release build raised it
 
-    auto* dup = world.CreateObject("app2")->AddComponent<DS_Application>();
-    EXPECT_TRUE(dup->m_WillDestroy);
-    EXPECT_EQ(DS_Application::S(), app);
-
     eng::LogCapture log;
     app->ToggleRunInBackground();
     EXPECT_FALSE(eng::AppSettings::runInBackground());
     EXPECT_TRUE(log.Contains("Run In Background : false"));
+}
+
+// A second settings object (its scene loaded again) stays inert: it applies nothing and
+// takes nothing away, and its object, with whatever else is on it, lives on.
+TEST(DS_Application, ASecondOneStaysInertAndKeepsItsObject) {
+    eng::World world;
+    eng::Headless headless(world);
+    auto* app = world.CreateObject("app")->AddComponentWith<DS_Application>(
+        [](DS_Application& a) { a.m_TargetFrameRate = 60; });
+    eng::GameObject* holder = world.CreateObject("holder");
+    struct Neighbour : eng::Behaviour {};
+    eng::Ref<Neighbour> neighbour = holder->AddComponent<Neighbour>();
+    eng::Ref<DS_Application> dup =
+        holder->AddComponentWith<DS_Application>([](DS_Application& a) { a.m_TargetFrameRate = 30; });
+    headless.Frames(2, 0.01f);
+    ASSERT_TRUE(dup) << "the duplicate itself stays";
+    EXPECT_TRUE(dup->m_WillDestroy);
+    EXPECT_TRUE(neighbour) << "so does its object";
+    EXPECT_EQ(DS_Application::S(), app);
+    EXPECT_EQ(eng::AppSettings::targetFrameRate(), 60) << "the duplicate applies nothing";
+    world.Destroy(holder);
+    headless.Frame(0.01f);
+    EXPECT_EQ(DS_Application::S(), app) << "destroying the duplicate leaves the first registered";
 }
 
 TEST(DS_Fps, MeasuresRenderedFramesPerRealSecondAndAlternatesItsText) {
@@ -56,9 +75,11 @@ TEST(DS_Fps, MeasuresRenderedFramesPerRealSecondAndAlternatesItsText) {
     std::string first = fps->Text();
     headless.Frames(25, 0.02f);
     std::string second = fps->Text();
-    EXPECT_NE(first, second);
-    EXPECT_TRUE(first == "50 fps" || first == "0.003 fdt") << first;
-    EXPECT_TRUE(second == "50 fps" || second == "0.003 fdt") << second;
+    // The physics step first, then the frame rate, and so on in turn.
+    EXPECT_EQ(first, "0.003 fdt");
+    EXPECT_EQ(second, "50 fps");
+    headless.Frames(25, 0.02f);
+    EXPECT_EQ(fps->Text(), "0.003 fdt");
 }
 
 TEST(SceneUtilities, KeepAliveSceneListAndQuit) {

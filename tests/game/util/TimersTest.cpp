@@ -24,9 +24,34 @@ TEST(DS_CountDown, PausedTimeDoesNotCount) {
     EXPECT_NEAR(c.m_Time, 15, 1e-3) << "ends 15 s after its start";
     c.AddTime(2);
     EXPECT_NEAR(c.GetTime(), 9, 1e-3);
-    c.Stop();
-    EXPECT_FALSE(c.m_Play);
-    EXPECT_EQ(c.m_Time, 0);
+}
+
+// A stopped countdown has no time left, whether it was stopped running or paused, and stays
+// stopped when unpaused; only a new start runs it again.
+TEST(DS_CountDown, AStoppedCountdownHasNoTimeLeftAndUnpausingDoesNotRestartIt) {
+    for (bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst ? "stopped while paused" : "stopped while running");
+        eng::World world;
+        eng::Headless headless(world);
+        DS_CountDown c;
+        c.Start(10);
+        headless.Advance(3, 0.1f);
+        if (pausedFirst) c.SetPause(true);
+        headless.Advance(1, 0.1f);
+        c.Stop();
+        EXPECT_EQ(c.GetTime(), 0);
+        c.SetPause(false);
+        headless.Advance(2, 0.1f);
+        EXPECT_EQ(c.GetTime(), 0) << "unpausing does not run it again";
+        c.Resume();
+        c.SetPause(true);
+        c.SetPause(false);
+        headless.Advance(2, 0.1f);
+        EXPECT_EQ(c.GetTime(), 0);
+        c.Start(5);
+        headless.Advance(1, 0.1f);
+        EXPECT_NEAR(c.GetTime(), 4, 1e-3) << "a new start runs as usual";
+    }
 }
 
 TEST(DS_Time, ChecksRearmAndRestart) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 using eng::Vector3;
 using uitest::UiRig;
 
@@ -201,7 +203,7 @@ TEST(DS_Tools, UIFunctions) {
     EXPECT_EQ(sprite->keepAspectRatio(), eng::Widget::AspectRatioSource::BasedOnHeight);
 }
 
-TEST(UT_Cubemap, RefreshesOneFaceAtATimeSixTimesASecond) {
+TEST(UT_Cubemap, EachRefreshDrawsTheNextFaceAndTheWholeCubeInASecond) {
     eng::World world;
     eng::Headless headless(world);
     eng::GameObject* ball = world.CreateObject("chrome");
@@ -214,14 +216,22 @@ TEST(UT_Cubemap, RefreshesOneFaceAtATimeSixTimesASecond) {
     EXPECT_EQ(cube->m_Cubemap->width, 128);
     EXPECT_EQ(ball->GetComponent<eng::MeshRenderer>()->material->GetTexture("_Cube"), cube->m_Cubemap);
 
-    headless.Advance(1.0f, 0.01f);
+    // At 48 frames a second a refresh comes every 8 or 9 frames. From the first refresh on,
+    // one second (48 frames) holds six refreshes, and together they draw every face once.
+    const float dt = 1.0f / 48;
+    ASSERT_TRUE(headless.RunUntil([&] { return !cam->renderRequests().empty(); }, 0.5f, dt));
+    headless.Frames(47, dt);
     const auto& requests = cam->renderRequests();
-    EXPECT_GE(requests.size(), 5u);
-    EXPECT_LE(requests.size(), 6u);
+    ASSERT_EQ(requests.size(), 6u);
+    int drawn = 0;
     for (const auto& r : requests) {
-        EXPECT_EQ(r.faceMask, 1 << (r.frame % 6));
+        SCOPED_TRACE(r.frame);
         EXPECT_EQ(r.target, cube->m_Cubemap);
+        EXPECT_EQ(std::popcount(static_cast<unsigned>(r.faceMask)), 1) << "one face per refresh";
+        EXPECT_EQ(drawn & r.faceMask, 0) << "face drawn twice in a second: " << r.faceMask;
+        drawn |= r.faceMask;
     }
+    EXPECT_EQ(drawn, 63) << "every face";
     cam->TakeRenderRequests();
     cube->m_OneFramePerFrame = false;
     headless.Advance(0.34f, 0.01f);
