@@ -136,6 +136,7 @@ void U_BallRec::Add(bool FromBody) {
     if (!rack) return;
     INFO info;
     info.m_Time = now - m_ShotTime;
+    info.m_Balls.reserve(rack->m_Balls.size()); // one allocation per keyframe
     for (size_t i = 0; i < rack->m_Balls.size(); ++i) {
         U_Ball* b = rack->m_Balls[i];
         if (!b || !b->IsActive()) continue;
