@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Headless.h"
 #include "game/ball/U_Ball8.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <cstdint>
 #include <optional>
