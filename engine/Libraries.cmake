@@ -1,3 +1,3 @@
-# Third-party libraries of the engine library.
+# Third-party libraries of the engine modules.
 find_package(CURL REQUIRED)
-target_link_libraries(engine PUBLIC CURL::libcurl)
+target_link_libraries(engine_web PRIVATE CURL::libcurl)

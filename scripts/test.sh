@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, configures, builds and runs the whole suite,
+# The test command: installs what is missing, checks the formatting (seconds, so a badly
+# formatted file fails before the long build), configures, builds and runs the whole suite,
 # then builds again with AddressSanitizer + UndefinedBehaviorSanitizer and runs the unit
 # tests once more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
+echo "== format"
+scripts/check-format.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 

@@ -19,6 +19,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/task/TaskRunner.h"
@@ -170,7 +171,7 @@ private:
     TimeState m_Time;
     InputState m_Input;
     AppState m_App;
-    TaskRunner m_Tasks{m_Time};
+    TaskRunner m_Tasks{m_Time, &Log::Error};
     std::vector<std::unique_ptr<GameObject>> m_Objects; // creation order; holes until compaction
     std::vector<Behaviour*> m_Behaviours;               // creation order; holes until compaction
     std::vector<Behaviour*> m_StartList;

@@ -1,7 +1,5 @@
 #include "engine/task/TaskRunner.h"
 
-#include "engine/core/Log.h"
-
 #include <cassert>
 #include <exception>
 #include <string>
@@ -11,13 +9,15 @@ namespace eng {
 using detail::WaitKind;
 
 void Task::promise_type::unhandled_exception() {
-    // Tasks are game code; an exception escaping one ends that task only.
+    // Tasks are game code; an exception escaping one ends that task only. A task body runs
+    // only when its runner resumes it, so the runner is known here.
+    assert(runner);
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::Error(std::string("task ended by an exception: ") + e.what());
+        runner->ReportError(std::string("task ended by an exception: ") + e.what());
     } catch (...) {
-        Log::Error("task ended by an unknown exception");
+        runner->ReportError("task ended by an unknown exception");
     }
 }
 

@@ -2,16 +2,20 @@
 // Runs the tasks of one world. The world calls the Resume* functions at their places in the
 // frame (see engine/core/World.h for the order); behaviours start and stop tasks through it.
 
-#include "engine/core/Time.h"
 #include "engine/task/Task.h"
+#include "engine/task/TimeState.h"
 
+#include <string_view>
 #include <vector>
 
 namespace eng {
 
 class TaskRunner {
 public:
-    explicit TaskRunner(const TimeState& time) : m_Time(time) {}
+    // Where a line about a failed task goes (the world passes the engine log's error line).
+    using ErrorReport = void (*)(std::string_view line);
+
+    TaskRunner(const TimeState& time, ErrorReport report) : m_Time(time), m_Report(report) {}
     ~TaskRunner();
     TaskRunner(const TaskRunner&) = delete;
     TaskRunner& operator=(const TaskRunner&) = delete;
@@ -33,6 +37,8 @@ public:
     // Called from the awaiters (engine/task/Task.h).
     void Suspend(uint32_t record, const detail::WaitRequest& w);
     bool SuspendOnChild(uint32_t record, Task::Handle child, detail::PredicateFn guard, void* guardContext);
+    // Called from a task whose body let an exception escape.
+    void ReportError(std::string_view line) const { m_Report(line); }
 
 private:
     struct Record {
@@ -69,6 +75,7 @@ private:
     }
 
     const TimeState& m_Time;
+    ErrorReport m_Report;
     std::vector<Record> m_Records;
     std::vector<uint32_t> m_Free;
     std::vector<Entry> m_FrameWaits, m_FixedWaits, m_EndWaits, m_Spare;

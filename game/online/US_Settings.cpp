@@ -11,16 +11,16 @@ constexpr const char* kResource = "settings/MySettings.json";
 } // namespace
 
 std::optional<US_Settings> US_Settings::FromJSON(std::string_view text) {
-    std::optional<RecordJson> object = ParseRecordObject(text, "MySettings");
-    if (!object) return std::nullopt;
     US_Settings settings;
-    RecordReader read(*object, "MySettings");
-    read("m_RealServerURL", settings.m_RealServerURL);
-    read("m_TestServerURL", settings.m_TestServerURL);
-    read("m_MajorVersion", settings.m_MajorVersion);
-    read("m_MatchVersion", settings.m_MatchVersion);
-    read("m_BundleVersion", settings.m_BundleVersion);
-    read("m_VersionCode", settings.m_VersionCode);
+    const bool isObject = ReadObject(text, "MySettings", [&settings](RecordReader& read) {
+        read("m_RealServerURL", settings.m_RealServerURL);
+        read("m_TestServerURL", settings.m_TestServerURL);
+        read("m_MajorVersion", settings.m_MajorVersion);
+        read("m_MatchVersion", settings.m_MatchVersion);
+        read("m_BundleVersion", settings.m_BundleVersion);
+        read("m_VersionCode", settings.m_VersionCode);
+    });
+    if (!isObject) return std::nullopt;
     settings.UpdateVersionTexts();
     return settings;
 }

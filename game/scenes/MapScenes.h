@@ -5,7 +5,7 @@
 // game scene loads one of them additively (U_MapLoader).
 
 #include "engine/core/World.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <string>
 #include <vector>

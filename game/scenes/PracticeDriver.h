@@ -15,7 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Headless.h"
 #include "game/rules/CUSHION.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <cstdint>
 #include <functional>

@@ -10,8 +10,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/platform/Headless.h"
+#include "game/rules/GameType.h"
 #include "game/table/U_Ball8.h"
-#include "game/state/GameType.h"
 
 #include <cstdint>
 #include <optional>

@@ -12,7 +12,7 @@
 #include "engine/rx/Rx.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <cstdint>
 #include <functional>

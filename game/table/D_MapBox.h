@@ -6,7 +6,7 @@
 #include "engine/math/Random.h"
 #include "engine/math/Vector3.h"
 #include "game/base/Singletons.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <array>
 #include <vector>

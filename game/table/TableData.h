@@ -8,7 +8,7 @@
 #include "engine/math/Vector3.h"
 #include "game/table/BALL.h"
 #include "game/table/BallPrefab.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // its own (not inside the game scene) would ask the game state to load the game scene.
 
 #include "game/base/L_Behaviour.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 class U_MapBaseLoader : public L_Behaviour {
 public:

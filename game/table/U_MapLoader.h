@@ -3,7 +3,7 @@
 // game type) additively, after making the table's physics record from the map settings.
 
 #include "game/base/L_Behaviour.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 class U_MapLoader : public L_Behaviour {
 public:

@@ -6,7 +6,7 @@
 #include "engine/math/Color.h"
 #include "game/table/BALL.h"
 #include "game/base/Singletons.h"
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 #include <string>
 #include <vector>

@@ -59,5 +59,5 @@ std::string J_ServerInfo::ToString(double utcOffsetHours) const {
     J_ServerInfo utc = *this;
     utc.StartDate = ShiftDateText(StartDate, -utcOffsetHours);
     utc.EndDate = ShiftDateText(EndDate, -utcOffsetHours);
-    return DumpRecordJson(RecordToJson(utc), 4);
+    return WriteRecord(utc, 4);
 }

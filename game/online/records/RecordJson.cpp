@@ -1,5 +1,7 @@
 #include "game/online/records/RecordJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +80,7 @@ template <class T> std::optional<T> NumberAs(const RecordJson& value) {
     }
 }
 
-} // namespace
-
+// One JSON object from `text`, or none and a warning naming `record`.
 std::optional<RecordJson> ParseRecordObject(std::string_view text, std::string_view record) {
     if (NestedDeeperThan(text, kRecordMaxDepth)) {
         eng::Log::Warning(std::string(record) + ": JSON nested too deeply; record ignored");
@@ -106,10 +107,12 @@ std::optional<RecordJson> ParseRecordObject(std::string_view text, std::string_v
     return root;
 }
 
+// Compact text of `value` unless `indent` is given; invalid UTF-8 in strings is replaced.
 std::string DumpRecordJson(const RecordJson& value, int indent) {
     return value.dump(indent, ' ', false, RecordJson::error_handler_t::replace);
 }
 
+// The JSON number for a float field: the shortest decimal that reads back as the same float.
 RecordJson FloatToJson(float value) {
     if (!std::isfinite(value)) return nullptr;
     char text[32];
@@ -120,6 +123,46 @@ RecordJson FloatToJson(float value) {
     // The shortest float text read as a double: the JSON writer prints that double shortest, so
     // the text survives.
     return std::strtod(text, nullptr);
+}
+
+} // namespace
+
+bool ReadRecordObject(std::string_view text, std::string_view record, RecordReadFn read, void* context) {
+    std::optional<RecordJson> object = ParseRecordObject(text, record);
+    if (!object) return false;
+    RecordReader reader(*object, record);
+    read(reader, context);
+    return true;
+}
+
+std::string WriteRecordObject(RecordWriteFn write, const void* context, int indent) {
+    RecordJson object = RecordJson::object();
+    RecordWriter writer(object);
+    write(writer, context);
+    return DumpRecordJson(object, indent);
+}
+
+std::string JsonStringText(const std::string& text) {
+    return DumpRecordJson(RecordJson(text), -1);
+}
+
+RecordReader::Entries RecordReader::ReadEntries(const char* key, void* items, EntryReadFn add) {
+    const RecordJson* value = Find(key);
+    if (!value) return Entries::Absent;
+    if (value->is_null()) return Entries::Null;
+    if (!value->is_array()) {
+        WrongType(key, *value);
+        return Entries::Wrong;
+    }
+    for (const RecordJson& entry : *value) {
+        if (!entry.is_object()) {
+            WrongType(key, entry);
+            return Entries::Wrong;
+        }
+        RecordReader inner(entry, m_Record);
+        add(inner, items);
+    }
+    return Entries::Read;
 }
 
 const RecordJson* RecordReader::Find(const char* key) const {
@@ -214,4 +257,47 @@ void RecordReader::operator()(const char* key, std::vector<std::string>& field) 
         read.push_back(entry.get<std::string>());
     }
     field = std::move(read);
+}
+
+void RecordWriter::operator()(const char* key, const int& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const std::int64_t& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const float& field) {
+    m_Object[key] = FloatToJson(field);
+}
+
+void RecordWriter::operator()(const char* key, const bool& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const std::string& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const std::vector<int>& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const std::vector<std::int64_t>& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::operator()(const char* key, const std::vector<std::string>& field) {
+    m_Object[key] = field;
+}
+
+void RecordWriter::WriteEntries(const char* key, const void* items, std::size_t count, EntryWriteFn write) {
+    RecordJson array = RecordJson::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        RecordJson entry = RecordJson::object();
+        RecordWriter inner(entry);
+        write(inner, items, i);
+        array.push_back(std::move(entry));
+    }
+    m_Object[key] = std::move(array);
 }

@@ -3,31 +3,25 @@
 // order they are written, through a static member template `Fields(self, visitor)`; the
 // reader and the writer below are the two visitors. Used inside game/online only: other
 // folders see records through their FromJSON / ToJSON.
+//
+// The JSON library is compiled in RecordJson.cpp alone: this header sees its value type as a
+// forward declaration, and nested lists and whole records reach the visitors through small
+// function pointers, so a record's own file never parses the library.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 using RecordJson = nlohmann::ordered_json;
 
 // Deeper nesting than this is refused before parsing: no record nests more than three levels,
 // and a hostile text of a million brackets must not cost a million allocations.
 inline constexpr int kRecordMaxDepth = 32;
-
-// Parses `text` as one JSON object. Malformed text, a root that is not an object or nesting
-// beyond kRecordMaxDepth give none and a warning naming `record`.
-std::optional<RecordJson> ParseRecordObject(std::string_view text, std::string_view record);
-
-// Compact text of `value` (no white space; invalid UTF-8 in strings is replaced, never thrown).
-std::string DumpRecordJson(const RecordJson& value, int indent = -1);
-
-// The JSON number for a float field: the shortest decimal that reads back as the same float,
-// so 0.1f is written "0.1" and not "0.10000000149011612".
-RecordJson FloatToJson(float value);
 
 // Reads the fields of one record from a JSON object. A missing key leaves the field as it is
 // (its construction default); a key of the wrong type leaves it too and logs a warning; keys
@@ -46,30 +40,36 @@ public:
     void operator()(const char* key, std::vector<std::string>& field);
 
     // A list of nested records (the `INFO` entries). An entry that is not an object leaves the
-    // whole list at its default.
+    // whole list at its default; null empties it.
     template <class T> void operator()(const char* key, std::vector<T>& list) {
-        const RecordJson* value = Find(key);
-        if (!value || value->is_null()) {
-            if (value) list.clear();
-            return;
-        }
-        if (!value->is_array()) return WrongType(key, *value);
         std::vector<T> read;
-        read.reserve(value->size());
-        for (const RecordJson& entry : *value) {
-            if (!entry.is_object()) return WrongType(key, entry);
-            T item;
-            RecordReader inner(entry, m_Record);
-            T::Fields(item, inner);
-            read.push_back(std::move(item));
+        auto add = [](RecordReader& entry, void* items) {
+            T& item = static_cast<std::vector<T>*>(items)->emplace_back();
+            T::Fields(item, entry);
+        };
+        switch (ReadEntries(key, &read, add)) {
+        case Entries::Read:
+            list = std::move(read);
+            break;
+        case Entries::Null:
+            list.clear();
+            break;
+        case Entries::Absent:
+        case Entries::Wrong:
+            break;
         }
-        list = std::move(read);
     }
 
     // Fields that are written only when above zero read like any other.
     template <class T> void Positive(const char* key, T& field) { (*this)(key, field); }
 
 private:
+    enum class Entries { Absent, Null, Wrong, Read };
+    using EntryReadFn = void (*)(RecordReader& entry, void* items);
+    // Hands every entry of the array at `key` to `add`, in order; stops at the first entry that
+    // is not an object.
+    Entries ReadEntries(const char* key, void* items, EntryReadFn add);
+
     const RecordJson* Find(const char* key) const;
     void WrongType(const char* key, const RecordJson& value) const;
     template <class T> void ReadNumbers(const char* key, std::vector<T>& field);
@@ -78,29 +78,27 @@ private:
     std::string_view m_Record;
 };
 
-// Writes the fields of one record into a JSON object, in visiting order.
+// Writes the fields of one record into a JSON object, in visiting order. Floats are written as
+// the shortest decimal that reads back as the same float (0.1f is "0.1", not
+// "0.10000000149011612").
 class RecordWriter {
 public:
     explicit RecordWriter(RecordJson& object) : m_Object(object) {}
 
-    void operator()(const char* key, const int& field) { m_Object[key] = field; }
-    void operator()(const char* key, const std::int64_t& field) { m_Object[key] = field; }
-    void operator()(const char* key, const float& field) { m_Object[key] = FloatToJson(field); }
-    void operator()(const char* key, const bool& field) { m_Object[key] = field; }
-    void operator()(const char* key, const std::string& field) { m_Object[key] = field; }
-    void operator()(const char* key, const std::vector<int>& field) { m_Object[key] = field; }
-    void operator()(const char* key, const std::vector<std::int64_t>& field) { m_Object[key] = field; }
-    void operator()(const char* key, const std::vector<std::string>& field) { m_Object[key] = field; }
+    void operator()(const char* key, const int& field);
+    void operator()(const char* key, const std::int64_t& field);
+    void operator()(const char* key, const float& field);
+    void operator()(const char* key, const bool& field);
+    void operator()(const char* key, const std::string& field);
+    void operator()(const char* key, const std::vector<int>& field);
+    void operator()(const char* key, const std::vector<std::int64_t>& field);
+    void operator()(const char* key, const std::vector<std::string>& field);
 
     template <class T> void operator()(const char* key, const std::vector<T>& list) {
-        RecordJson array = RecordJson::array();
-        for (const T& item : list) {
-            RecordJson entry = RecordJson::object();
-            RecordWriter inner(entry);
-            T::Fields(item, inner);
-            array.push_back(std::move(entry));
-        }
-        m_Object[key] = std::move(array);
+        auto write = [](RecordWriter& entry, const void* items, std::size_t i) {
+            T::Fields((*static_cast<const std::vector<T>*>(items))[i], entry);
+        };
+        WriteEntries(key, &list, list.size(), write);
     }
 
     template <class T> void Positive(const char* key, const T& field) {
@@ -108,26 +106,42 @@ public:
     }
 
 private:
+    using EntryWriteFn = void (*)(RecordWriter& entry, const void* items, std::size_t index);
+    // Writes an array of `count` objects at `key`, each filled by `write`.
+    void WriteEntries(const char* key, const void* items, std::size_t count, EntryWriteFn write);
+
     RecordJson& m_Object;
 };
 
+// Parses `text` as one JSON object and hands its reader to `read`. Malformed text, a root that
+// is not an object or nesting beyond kRecordMaxDepth give false and a warning naming `record`.
+using RecordReadFn = void (*)(RecordReader& reader, void* context);
+bool ReadRecordObject(std::string_view text, std::string_view record, RecordReadFn read, void* context);
+
+// Compact text (or indented by `indent` spaces) of the object `write` fills. Invalid UTF-8 in
+// strings is replaced, never thrown.
+using RecordWriteFn = void (*)(RecordWriter& writer, const void* context);
+std::string WriteRecordObject(RecordWriteFn write, const void* context, int indent = -1);
+
+// The JSON text of one string: quotes and escapes included, invalid UTF-8 replaced.
+std::string JsonStringText(const std::string& text);
+
+// Reads `text` as one JSON object through `read(RecordReader&)`; false (and a warning) when the
+// text is not a JSON object.
+template <class F> bool ReadObject(std::string_view text, std::string_view record, F read) {
+    auto call = [](RecordReader& reader, void* f) { (*static_cast<F*>(f))(reader); };
+    return ReadRecordObject(text, record, call, &read);
+}
+
 // The whole record from a text: none (and a warning) when the text is not a JSON object.
 template <class R> std::optional<R> ReadRecord(std::string_view text, std::string_view record) {
-    std::optional<RecordJson> object = ParseRecordObject(text, record);
-    if (!object) return std::nullopt;
-    R result;
-    RecordReader reader(*object, record);
-    R::Fields(result, reader);
+    std::optional<R> result;
+    ReadObject(text, record, [&result](RecordReader& reader) { R::Fields(result.emplace(), reader); });
     return result;
 }
 
-template <class R> RecordJson RecordToJson(const R& record) {
-    RecordJson object = RecordJson::object();
-    RecordWriter writer(object);
-    R::Fields(record, writer);
-    return object;
-}
-
-template <class R> std::string WriteRecord(const R& record) {
-    return DumpRecordJson(RecordToJson(record));
+// The record as JSON text: compact unless `indent` is given, fields in visiting order.
+template <class R> std::string WriteRecord(const R& record, int indent = -1) {
+    auto write = [](RecordWriter& writer, const void* r) { R::Fields(*static_cast<const R*>(r), writer); };
+    return WriteRecordObject(write, &record, indent);
 }

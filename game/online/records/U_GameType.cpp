@@ -158,7 +158,7 @@ std::string U_GameType::ToJSON() const {
     // The password with JSON escapes: quotes, backslashes and control characters escaped,
     // everything else (UTF-8 included) as it is.
     out += ",\"m_PrivatePassword\":";
-    out += DumpRecordJson(RecordJson(m_PrivatePassword));
+    out += JsonStringText(m_PrivatePassword);
     out += ',';
     number(out, "m_WinningPoints", m_WinningPoints);
     flag(out, "m_BundleVersion56", m_BundleVersion56);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/state/GameType.h"
+#include "game/rules/GameType.h"
 
 struct U_GameType {
     int m_MatchVersion = 0; // the build's match version: different versions never meet

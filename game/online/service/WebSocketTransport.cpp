@@ -1,66 +1,20 @@
-// The client side of the wire: the only Beast code in the game library.
+// The client side of the wire: the service client's WebSocket transport. It parses the
+// address, sets up TLS and hands the socket work to a plain or a TLS connection
+// (PlainConnection.cpp, TlsConnection.cpp: the game library's Beast code, kept out of this file).
 #include <utility>
 
-#include "game/online/service/Transport.h"
+#include "game/online/service/WebSocketShared.h"
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
-#include <deque>
-#include <mutex>
+#include <exception>
 #include <optional>
-#include <thread>
 
-namespace svc {
-
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-
+namespace svc::transport {
 namespace {
 
 std::atomic<int> g_Threads{1};
-
-// One io_context for every transport of the process, run by its own threads for as long
-// as a transport exists.
-class NetworkThread {
-public:
-    explicit NetworkThread(int threads) : m_Work(asio::make_work_guard(m_Io)) {
-        for (int i = 0; i < threads; ++i) m_Threads.emplace_back([this] { m_Io.run(); });
-    }
-    ~NetworkThread() {
-        m_Work.reset();
-        m_Io.stop();
-        for (auto& t : m_Threads) {
-            if (t.get_id() == std::this_thread::get_id()) t.detach();
-            else t.join();
-        }
-    }
-    asio::io_context& Io() { return m_Io; }
-
-    // Made on first use and kept until the process exits, so that no connection can end
-    // the loop it runs on.
-    static std::shared_ptr<NetworkThread> Get() {
-        static std::shared_ptr<NetworkThread> thread = std::make_shared<NetworkThread>(std::max(1, g_Threads.load()));
-        return thread;
-    }
-
-private:
-    asio::io_context m_Io;
-    asio::executor_work_guard<asio::io_context::executor_type> m_Work;
-    std::vector<std::thread> m_Threads;
-};
-
-struct Url {
-    bool tls = false;
-    std::string host, port, path;
-};
 
 std::optional<Url> ParseUrl(const std::string& text) {
     Url u;
@@ -91,191 +45,6 @@ std::optional<Url> ParseUrl(const std::string& text) {
     return u;
 }
 
-// What both socket kinds share: the event queue read by Poll.
-class Inbox {
-public:
-    void Push(TransportEvent::Kind kind, std::string data) {
-        std::lock_guard lock(m_Mutex);
-        m_Events.push_back({kind, std::move(data)});
-    }
-    void Drain(std::vector<TransportEvent>& out) {
-        std::lock_guard lock(m_Mutex);
-        for (auto& e : m_Events) out.push_back(std::move(e));
-        m_Events.clear();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<TransportEvent> m_Events;
-};
-
-class ConnectionBase {
-public:
-    virtual ~ConnectionBase() = default;
-    virtual void Start(Url url) = 0;
-    virtual void Send(std::string frame) = 0;
-    virtual void Close() = 0;
-};
-
-template <class Stream>
-class WsConnection final : public ConnectionBase, public std::enable_shared_from_this<WsConnection<Stream>> {
-public:
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
-
-    WsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox, std::size_t maxFrame)
-        : m_Net(std::move(net)), m_Strand(asio::make_strand(m_Net->Io())), m_Inbox(std::move(inbox)),
-          m_Resolver(m_Strand), m_Ws(m_Strand), m_MaxFrame(maxFrame) {}
-    WsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
-                 std::shared_ptr<asio::ssl::context> ssl)
-        : m_Net(std::move(net)), m_Strand(asio::make_strand(m_Net->Io())), m_Inbox(std::move(inbox)),
-          m_Resolver(m_Strand), m_Ssl(ssl), m_Ws(m_Strand, *ssl), m_MaxFrame(maxFrame) {}
-
-    void Start(Url url) override {
-        auto self = this->shared_from_this();
-        asio::dispatch(m_Strand, [self, url = std::move(url)]() mutable {
-            self->m_Url = std::move(url);
-            self->m_Resolver.async_resolve(self->m_Url.host, self->m_Url.port,
-                                           [self](beast::error_code ec, tcp::resolver::results_type results) {
-                                               if (ec) return self->Fail("cannot resolve " + self->m_Url.host + ": " + ec.message());
-                                               self->OnResolved(results);
-                                           });
-        });
-    }
-
-    void Send(std::string frame) override {
-        auto self = this->shared_from_this();
-        asio::post(m_Strand, [self, frame = std::move(frame)]() mutable {
-            if (!self->m_Open || self->m_Done || self->m_Closing) return;
-            self->m_Queue.push_back(std::move(frame));
-            if (!self->m_Writing) self->DoWrite();
-        });
-    }
-
-    void Close() override {
-        auto self = this->shared_from_this();
-        asio::post(m_Strand, [self] {
-            if (self->m_Done || self->m_Closing) return;
-            self->m_Closing = true;
-            if (!self->m_Open) {
-                beast::get_lowest_layer(self->m_Ws).cancel();
-                beast::error_code ignored;
-                beast::get_lowest_layer(self->m_Ws).socket().close(ignored);
-                return self->Fail("closed by the client");
-            }
-            if (!self->m_Writing) self->DoClose();
-        });
-    }
-
-private:
-    void OnResolved(const tcp::resolver::results_type& results) {
-        auto self = this->shared_from_this();
-        beast::get_lowest_layer(m_Ws).expires_after(std::chrono::seconds(10));
-        beast::get_lowest_layer(m_Ws).async_connect(results, [self](beast::error_code ec, tcp::endpoint) {
-            if (ec) return self->Fail("cannot connect to " + self->m_Url.host + ":" + self->m_Url.port + ": " + ec.message());
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->m_Ws).socket().set_option(tcp::no_delay(true), ignored);
-            if constexpr (kTls) {
-                if (!SSL_set_tlsext_host_name(self->m_Ws.next_layer().native_handle(), self->m_Url.host.c_str()))
-                    return self->Fail("TLS: cannot set the server name");
-                self->m_Ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(self->m_Url.host));
-                self->m_Ws.next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
-                    if (e) return self->Fail("TLS handshake failed: " + e.message());
-                    self->Handshake();
-                });
-            } else {
-                self->Handshake();
-            }
-        });
-    }
-
-    void Handshake() {
-        auto self = this->shared_from_this();
-        beast::get_lowest_layer(m_Ws).expires_never();
-        websocket::stream_base::timeout t{};
-        t.handshake_timeout = std::chrono::seconds(10);
-        t.idle_timeout = std::chrono::seconds(30);
-        t.keep_alive_pings = true;
-        m_Ws.set_option(t);
-        m_Ws.read_message_max(m_MaxFrame);
-        m_Ws.binary(true);
-        m_Ws.auto_fragment(false);
-        std::string host = m_Url.host + ":" + m_Url.port;
-        m_Ws.async_handshake(host, m_Url.path, [self](beast::error_code ec) {
-            if (ec) return self->Fail("WebSocket handshake failed: " + ec.message());
-            self->m_Open = true;
-            self->m_Inbox->Push(TransportEvent::Kind::Opened, {});
-            if (self->m_Closing) return self->DoClose();
-            if (!self->m_Queue.empty() && !self->m_Writing) self->DoWrite();
-            self->DoRead();
-        });
-    }
-
-    void DoRead() {
-        auto self = this->shared_from_this();
-        m_Ws.async_read(m_Buffer, [self](beast::error_code ec, std::size_t) {
-            if (ec) {
-                if (ec == websocket::error::closed) {
-                    auto reason = self->m_Ws.reason();
-                    std::string text(reason.reason.data(), reason.reason.size());
-                    return self->Fail(text.empty() ? "closed by the server (code " + std::to_string(reason.code) + ")"
-                                                   : "closed by the server: " + text);
-                }
-                return self->Fail(self->m_Closing ? "closed by the client" : "connection lost: " + ec.message());
-            }
-            auto data = self->m_Buffer.cdata();
-            if (self->m_Ws.got_binary())
-                self->m_Inbox->Push(TransportEvent::Kind::Frame,
-                                    std::string(static_cast<const char*>(data.data()), data.size()));
-            self->m_Buffer.consume(self->m_Buffer.size());
-            self->DoRead();
-        });
-    }
-
-    void DoWrite() {
-        m_Writing = true;
-        auto self = this->shared_from_this();
-        m_Ws.async_write(asio::buffer(m_Queue.front()), [self](beast::error_code ec, std::size_t) {
-            self->m_Writing = false;
-            if (self->m_Done) {
-                self->m_Queue.clear();
-                return;
-            }
-            self->m_Queue.pop_front();
-            if (ec) return self->Fail("write failed: " + ec.message());
-            if (!self->m_Queue.empty()) self->DoWrite();
-            else if (self->m_Closing) self->DoClose();
-        });
-    }
-
-    void DoClose() {
-        m_Writing = true;
-        auto self = this->shared_from_this();
-        beast::get_lowest_layer(m_Ws).expires_after(std::chrono::seconds(3));
-        m_Ws.async_close(websocket::close_code::normal, [self](beast::error_code) { self->Fail("closed by the client"); });
-    }
-
-    void Fail(std::string reason) {
-        if (m_Done) return;
-        m_Done = true;
-        if (!m_Writing) m_Queue.clear(); // a pending write still reads its frame
-        beast::error_code ignored;
-        beast::get_lowest_layer(m_Ws).socket().close(ignored);
-        m_Inbox->Push(TransportEvent::Kind::Closed, std::move(reason));
-    }
-
-    std::shared_ptr<NetworkThread> m_Net;
-    asio::strand<asio::io_context::executor_type> m_Strand;
-    std::shared_ptr<Inbox> m_Inbox;
-    tcp::resolver m_Resolver;
-    std::shared_ptr<asio::ssl::context> m_Ssl; // before m_Ws: the stream uses it
-    websocket::stream<Stream> m_Ws;
-    std::size_t m_MaxFrame;
-    Url m_Url;
-    beast::flat_buffer m_Buffer;
-    std::deque<std::string> m_Queue;
-    bool m_Open = false, m_Writing = false, m_Closing = false, m_Done = false;
-};
-
 class WebSocketTransport final : public Transport {
 public:
     explicit WebSocketTransport(TransportOptions options)
@@ -305,11 +74,9 @@ public:
                 m_Inbox->Push(TransportEvent::Kind::Closed, std::string("TLS set-up failed: ") + e.what());
                 return;
             }
-            auto c = std::make_shared<WsConnection<beast::ssl_stream<beast::tcp_stream>>>(m_Net, m_Inbox,
-                                                                                           m_Options.maxFrameBytes, m_Ssl);
-            m_Connection = c;
+            m_Connection = MakeTlsConnection(m_Net, m_Inbox, m_Options.maxFrameBytes, m_Ssl);
         } else {
-            m_Connection = std::make_shared<WsConnection<beast::tcp_stream>>(m_Net, m_Inbox, m_Options.maxFrameBytes);
+            m_Connection = MakePlainConnection(m_Net, m_Inbox, m_Options.maxFrameBytes);
         }
         m_Connection->Start(*parsed);
     }
@@ -333,10 +100,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<Transport> MakeWebSocketTransport(const TransportOptions& options) {
-    return std::make_unique<WebSocketTransport>(options);
+std::shared_ptr<NetworkThread> NetworkThread::Get() {
+    static std::shared_ptr<NetworkThread> thread = std::make_shared<NetworkThread>(std::max(1, g_Threads.load()));
+    return thread;
 }
 
-void SetNetworkThreads(int threads) { g_Threads = threads; }
+} // namespace svc::transport
+
+namespace svc {
+
+std::unique_ptr<Transport> MakeWebSocketTransport(const TransportOptions& options) {
+    return std::make_unique<transport::WebSocketTransport>(options);
+}
+
+void SetNetworkThreads(int threads) { transport::g_Threads = threads; }
 
 } // namespace svc

@@ -1,9 +1,11 @@
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Headless.h"
 #include "tests/support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,21 @@ TEST_F(Tasks, WaitingForAnotherTaskAndInstructions) {
     EXPECT_TRUE(instr);
     headless.Frames(2, 0.01f);
     EXPECT_TRUE(after);
+}
+
+TEST_F(Tasks, AnExceptionEndsOnlyItsOwnTaskAndIsLoggedAsAnError) {
+    LogCapture log;
+    int n = 0;
+    runner->StartCoroutine(Count(n, 1000));
+    TaskId failing = runner->StartCoroutine([]() -> Task {
+        co_await NextFrame{};
+        throw std::runtime_error("cue lost");
+    }());
+    headless.Frames(3, 0.01f);
+    EXPECT_FALSE(runner->IsRunning(failing));
+    EXPECT_EQ(world.tasks().RunningCount(), 1);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(log.Count("task ended by an exception: cue lost", LogLevel::Error), 1);
 }
 
 TEST_F(Tasks, WaitingAllocatesNothingOnceRunning) {

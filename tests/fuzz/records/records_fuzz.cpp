@@ -47,6 +47,8 @@
 #include "game/online/records/RecordJson.h"
 #include "game/online/records/U_GameType.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
@@ -60,8 +62,8 @@ namespace {
 // writes all it holds.
 template <class R> R Written(R record) {
     if constexpr (std::is_same_v<R, U_GameType>) {
-        record.m_PrivatePassword =
-            RecordJson::parse(DumpRecordJson(RecordJson(record.m_PrivatePassword))).get<std::string>();
+        const std::string written = JsonStringText(record.m_PrivatePassword);
+        record.m_PrivatePassword = nlohmann::ordered_json::parse(written).get<std::string>();
     }
     if constexpr (std::is_same_v<R, J_ItemList2>) {
         for (J_ItemList2::INFO& e : record.m_Info)

@@ -1,9 +1,9 @@
 #pragma once
 // The game mode: which discipline and whether it is a ranking (online) or a practice game.
-// The game state will expose it as U_State::GameType (an alias of this type); it lives in its
-// own header so the server records can use it without the game state. Practice values are the
-// ranking values plus 20. Nine-ball, snooker and one-cushion are declared only: no part of the
-// game plays them.
+// The game state exposes it as U_State::GameType (an alias of this type); it lives with the
+// rules, below the game state, so the server records, the rules and the server's judge use it
+// without the rest of the game. Practice values are the ranking values plus 20. Nine-ball,
+// snooker and one-cushion are declared only: no part of the game plays them.
 
 enum class GameType : int {
     NONE = -1,
