@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, checks the formatting (seconds, so a badly
-# formatted file fails before the long build), configures, builds and runs the whole suite,
+# The test command: installs what is missing, checks the formatting and the layering of the
+# includes (seconds, so either fails before the long build), configures, builds and runs the whole suite,
 # then builds again with AddressSanitizer + UndefinedBehaviorSanitizer and runs the unit
 # tests once more.
 set -euo pipefail
@@ -9,6 +9,8 @@ cd "$root"
 scripts/install-deps.sh
 echo "== format"
 scripts/check-format.sh
+echo "== layering"
+python3 scripts/check-layering.py
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
