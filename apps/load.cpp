@@ -34,8 +34,8 @@ namespace {
 struct Options {
     int rooms = 100;
     double seconds = 10;
-    double rate = 60; // events per second per striker
-    int threads = 0;  // network threads of this process; 0: half the cores, 2 to 8
+    double rate = 60;   // events per second per striker
+    int threads = 0;    // network threads of this process; 0: half the cores, 2 to 8
     std::string server; // an address to use instead of starting a server
     std::string serverBinary;
 };
@@ -123,7 +123,8 @@ ProcessUsage ReadUsage(pid_t pid) {
             // Fields after the command name (which may hold spaces) start past the last ')'.
             const char* p = std::strrchr(buf, ')');
             unsigned long utime = 0, stime = 0;
-            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                                 &stime) == 2)
                 u.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
         }
         std::fclose(f);
@@ -155,10 +156,12 @@ struct LoadPlayer : ServiceListener {
     }
 };
 
-bool PumpUntil(std::vector<std::unique_ptr<LoadPlayer>>& players, const std::function<bool()>& done, double seconds) {
+bool PumpUntil(std::vector<std::unique_ptr<LoadPlayer>>& players, const std::function<bool()>& done,
+               double seconds) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
-        for (auto& p : players) p->client.Service();
+        for (auto& p : players)
+            p->client.Service();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -185,11 +188,16 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--rooms") o.rooms = std::atoi(next());
-        else if (a == "--seconds") o.seconds = std::atof(next());
-        else if (a == "--rate") o.rate = std::atof(next());
-        else if (a == "--threads") o.threads = std::atoi(next());
-        else if (a == "--server") o.server = next();
+        if (a == "--rooms")
+            o.rooms = std::atoi(next());
+        else if (a == "--seconds")
+            o.seconds = std::atof(next());
+        else if (a == "--rate")
+            o.rate = std::atof(next());
+        else if (a == "--threads")
+            o.threads = std::atoi(next());
+        else if (a == "--server")
+            o.server = next();
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -218,7 +226,8 @@ int main(int argc, char** argv) {
                 static_cast<int>(child.pid), o.rooms, o.rate, o.seconds);
     std::fflush(stdout);
     // Too few client threads and the clients, not the server, set the latency at 1000 rooms.
-    if (o.threads == 0) o.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
+    if (o.threads == 0)
+        o.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     SetNetworkThreads(o.threads);
     std::printf("load program: %d network threads\n", o.threads);
 
@@ -244,14 +253,18 @@ int main(int argc, char** argv) {
                 ++bad;
                 cause = p->cause;
             }
-        std::fprintf(stderr, "billiards-load: %s (%d clients disconnected%s%s)\n", what, bad, cause.empty() ? "" : ": ",
-                     cause.c_str());
+        std::fprintf(stderr, "billiards-load: %s (%d clients disconnected%s%s)\n", what, bad,
+                     cause.empty() ? "" : ": ", cause.c_str());
         exitCode = 1;
     };
 
     auto t0 = Clock::now();
-    for (auto& p : players) p->client.ConnectToMaster(address);
-    if (!PumpUntil(players, [&] { return std::all_of(players.begin(), players.end(), [](auto& p) { return p->lobby > 0; }); }, 120)) {
+    for (auto& p : players)
+        p->client.ConnectToMaster(address);
+    if (!PumpUntil(
+            players,
+            [&] { return std::all_of(players.begin(), players.end(), [](auto& p) { return p->lobby > 0; }); },
+            120)) {
         fail("not every client reached the lobby");
     }
     auto signedIn = Clock::now();
@@ -264,25 +277,37 @@ int main(int argc, char** argv) {
         return t.ToJSON();
     };
     for (int r = 0; exitCode == 0 && r < o.rooms; ++r)
-        players[2 * r]->client.OpJoinRandomRoom(Table{{"C0", Value(key(r))}}, 2, proto::MatchMode::FillRoom, "Ranking2");
-    if (exitCode == 0 && !PumpUntil(players, [&] {
-            for (int r = 0; r < o.rooms; ++r) {
-                LoadPlayer& a = *players[2 * r];
-                if (a.failed == 1 && a.client.InLobby() && a.joined == 0) {
-                    RoomOptions ro;
-                    ro.CustomRoomProperties.Set("C0", Value(key(r)));
-                    ro.CustomRoomPropertiesForLobby = {"C0"};
-                    a.client.OpCreateRoom("", ro, "Ranking2");
-                    a.failed = 2;
+        players[2 * r]->client.OpJoinRandomRoom(Table{{"C0", Value(key(r))}}, 2, proto::MatchMode::FillRoom,
+                                                "Ranking2");
+    if (exitCode == 0 &&
+        !PumpUntil(
+            players,
+            [&] {
+                for (int r = 0; r < o.rooms; ++r) {
+                    LoadPlayer& a = *players[2 * r];
+                    if (a.failed == 1 && a.client.InLobby() && a.joined == 0) {
+                        RoomOptions ro;
+                        ro.CustomRoomProperties.Set("C0", Value(key(r)));
+                        ro.CustomRoomPropertiesForLobby = {"C0"};
+                        a.client.OpCreateRoom("", ro, "Ranking2");
+                        a.failed = 2;
+                    }
                 }
-            }
-            return std::all_of(players.begin(), players.end(), [&, i = 0](auto& p) mutable { return (i++ % 2) || p->joined; });
-        }, 120))
+                return std::all_of(players.begin(), players.end(),
+                                   [&, i = 0](auto& p) mutable { return (i++ % 2) || p->joined; });
+            },
+            120))
         fail("not every room was created");
     for (int r = 0; exitCode == 0 && r < o.rooms; ++r)
-        players[2 * r + 1]->client.OpJoinRandomRoom(Table{{"C0", Value(key(r))}}, 2, proto::MatchMode::FillRoom, "Ranking2");
-    if (exitCode == 0 &&
-        !PumpUntil(players, [&] { return std::all_of(players.begin(), players.end(), [](auto& p) { return p->joined > 0; }); }, 120))
+        players[2 * r + 1]->client.OpJoinRandomRoom(Table{{"C0", Value(key(r))}}, 2,
+                                                    proto::MatchMode::FillRoom, "Ranking2");
+    if (exitCode == 0 && !PumpUntil(
+                             players,
+                             [&] {
+                                 return std::all_of(players.begin(), players.end(),
+                                                    [](auto& p) { return p->joined > 0; });
+                             },
+                             120))
         fail("not every second player found its room");
     for (int r = 0; exitCode == 0 && r < o.rooms; ++r)
         if (players[2 * r]->client.CurrentRoom()->Name != players[2 * r + 1]->client.CurrentRoom()->Name) {
@@ -308,7 +333,8 @@ int main(int argc, char** argv) {
             const Dict* d = content.As<Dict>();
             const std::int64_t* sent = d && d->Find(2) ? d->Find(2)->As<std::int64_t>() : nullptr;
             if (!sent) return;
-            auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+            auto now =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
             latencies.push_back(static_cast<double>(now - *sent) / 1e6);
             ++received;
         });
@@ -318,8 +344,9 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     auto period = std::chrono::duration<double>(1.0 / o.rate);
     std::vector<Clock::time_point> next(static_cast<std::size_t>(o.rooms));
-    for (int r = 0; r < o.rooms; ++r)  // spread the strikers over one period
-        next[static_cast<std::size_t>(r)] = start + std::chrono::duration_cast<Clock::duration>(period * (static_cast<double>(r) / o.rooms));
+    for (int r = 0; r < o.rooms; ++r) // spread the strikers over one period
+        next[static_cast<std::size_t>(r)] =
+            start + std::chrono::duration_cast<Clock::duration>(period * (static_cast<double>(r) / o.rooms));
     auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     long sent = 0;
     while (Clock::now() < end) {
@@ -329,25 +356,30 @@ int main(int argc, char** argv) {
             if (now < due) continue;
             due += std::chrono::duration_cast<Clock::duration>(period);
             // A CUE event as a striker sends while aiming: angle, power, and our send time.
-            std::int64_t stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+            std::int64_t stamp =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
             Dict content{{0, Value(45.0f)}, {1, Value(0.5f)}, {2, Value(stamp)}};
-            if (players[2 * r]->client.OpRaiseEvent(ToByte(MyEventCode::CUE), Value(content), proto::Receivers::Others, true))
+            if (players[2 * r]->client.OpRaiseEvent(ToByte(MyEventCode::CUE), Value(content),
+                                                    proto::Receivers::Others, true))
                 ++sent;
         }
-        for (auto& p : players) p->client.Service();
+        for (auto& p : players)
+            p->client.Service();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     auto sendEnd = Clock::now();
     ProcessUsage after = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
     ProcessUsage selfAfter = ReadUsage(getpid());
     // Let the last events arrive.
-    PumpUntil(players, [&] { return received >= sent; }, 5);
+    PumpUntil(
+        players, [&] { return received >= sent; }, 5);
     double wall = std::chrono::duration<double>(sendEnd - start).count();
 
     std::vector<double> copy = latencies;
     double p50 = Percentile(copy, 0.50), p99 = Percentile(copy, 0.99);
     double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("events sent %ld, received %ld (%.1f%%)\n", sent, received, sent ? 100.0 * received / sent : 0.0);
+    std::printf("events sent %ld, received %ld (%.1f%%)\n", sent, received,
+                sent ? 100.0 * received / sent : 0.0);
     std::printf("delivery latency ms: p50 %.3f  p99 %.3f  max %.3f\n", p50, p99, worst);
     if (child.pid > 0)
         std::printf("server: CPU %.1f%% of one core over %.1f s, RSS %.1f MB (peak %.1f MB)\n",
@@ -355,8 +387,14 @@ int main(int argc, char** argv) {
                     after.peakKb / 1024.0);
     std::printf("load program: CPU %.1f%% of one core (its own clients, for comparison)\n",
                 100.0 * (selfAfter.cpuSeconds - selfBefore.cpuSeconds) / wall);
-    for (auto& p : players) p->client.Disconnect();
-    PumpUntil(players, [&] { return std::all_of(players.begin(), players.end(), [](auto& p) { return p->disconnected > 0; }); }, 5);
+    for (auto& p : players)
+        p->client.Disconnect();
+    PumpUntil(
+        players,
+        [&] {
+            return std::all_of(players.begin(), players.end(), [](auto& p) { return p->disconnected > 0; });
+        },
+        5);
     StopServer(child);
     return received == sent ? 0 : 1;
 }

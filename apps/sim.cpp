@@ -3,13 +3,13 @@
 // the final table. See --help.
 
 #include "engine/core/Log.h"
-#include "game/table/U_Ball.h"
-#include "game/table/D_MapBox.h"
+#include "game/scenes/PracticeSim.h"
 #include "game/scenes/ShotSimulator.h"
+#include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
 #include "game/table/TopViewImage.h"
-#include "game/scenes/PracticeSim.h"
+#include "game/table/U_Ball.h"
 
 #include <cerrno>
 #include <cmath>
@@ -67,7 +67,8 @@ float Number(const std::string& option, const std::string& text) {
     errno = 0;
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE) Bad(option + ": \"" + text + "\" is not a number");
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
+        Bad(option + ": \"" + text + "\" is not a number");
     if (!std::isfinite(v)) Bad(option + ": \"" + text + "\" is not a finite number");
     return v;
 }
@@ -90,27 +91,37 @@ Args Parse(int argc, char** argv) {
             if (i + 1 >= argc) Bad(opt + " needs a value");
             return argv[++i];
         };
-        if (opt == "--table") a.table = value();
-        else if (opt == "--balls") a.balls = value();
-        else if (opt == "--angle") a.angle = Number(opt, value());
-        else if (opt == "--spin") std::tie(a.spinX, a.spinY) = Pair(opt, value());
-        else if (opt == "--power") a.power = Number(opt, value());
-        else if (opt == "--cut-follow") a.cutFollow = Number(opt, value());
+        if (opt == "--table")
+            a.table = value();
+        else if (opt == "--balls")
+            a.balls = value();
+        else if (opt == "--angle")
+            a.angle = Number(opt, value());
+        else if (opt == "--spin")
+            std::tie(a.spinX, a.spinY) = Pair(opt, value());
+        else if (opt == "--power")
+            a.power = Number(opt, value());
+        else if (opt == "--cut-follow")
+            a.cutFollow = Number(opt, value());
         else if (opt == "--seed") {
             const std::string v = value();
             char* end = nullptr;
             errno = 0;
             const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || v[0] == '-' || end != v.c_str() + v.size() || errno == ERANGE || s > 0xFFFFFFFFull)
+            if (v.empty() || v[0] == '-' || end != v.c_str() + v.size() || errno == ERANGE ||
+                s > 0xFFFFFFFFull)
                 Bad("--seed: \"" + v + "\" is not a whole number from 0 to 4294967295");
             a.seed = static_cast<std::uint32_t>(s);
-        } else if (opt == "--png") a.png = value();
-        else Bad("unknown option \"" + opt + "\"");
+        } else if (opt == "--png")
+            a.png = value();
+        else
+            Bad("unknown option \"" + opt + "\"");
     }
     if (a.table.empty()) Bad("--table is required");
     if (a.power < 0 || a.power > 1) Bad("--power must be from 0 to 1");
     if (a.cutFollow < 0 || a.cutFollow > 1) Bad("--cut-follow must be from 0 to 1");
-    if (a.spinX < -1 || a.spinX > 1 || a.spinY < -1 || a.spinY > 1) Bad("--spin: each value must be from -1 to 1");
+    if (a.spinX < -1 || a.spinX > 1 || a.spinY < -1 || a.spinY > 1)
+        Bad("--spin: each value must be from -1 to 1");
     return a;
 }
 
@@ -125,7 +136,8 @@ std::vector<std::pair<int, eng::Vector2>> ParseBalls(const std::string& text) {
         const std::string num = item.substr(0, colon);
         char* end = nullptr;
         const long n = std::strtol(num.c_str(), &end, 10);
-        if (num.empty() || end != num.c_str() + num.size()) Bad("--balls: \"" + num + "\" is not a ball number");
+        if (num.empty() || end != num.c_str() + num.size())
+            Bad("--balls: \"" + num + "\" is not a ball number");
         for (const auto& [m, at] : out)
             if (m == n) Bad("--balls: ball " + num + " is given twice");
         const auto [x, z] = Pair("--balls", item.substr(colon + 1));
@@ -140,18 +152,25 @@ std::string F(double v) {
     std::snprintf(buf, sizeof buf, "%.6g", std::fabs(v) < 5e-7 ? 0.0 : v);
     return buf;
 }
-std::string V(eng::Vector3 v) { return "[" + F(v.x) + "," + F(v.y) + "," + F(v.z) + "]"; }
+std::string V(eng::Vector3 v) {
+    return "[" + F(v.x) + "," + F(v.y) + "," + F(v.z) + "]";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::vector<std::string> all(argv + 1, argv + argc); IsPracticeSim(all)) return RunPracticeSim(all, std::cout, std::cerr);
+    if (std::vector<std::string> all(argv + 1, argv + argc); IsPracticeSim(all))
+        return RunPracticeSim(all, std::cout, std::cerr);
     const Args args = Parse(argc, argv);
     GameType type;
-    if (args.table == "three-cushion") type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
-    else if (args.table == "four-ball") type = GameType::PRACTICE_KOR_MEDIUM_BALL4;
-    else if (args.table == "eight-ball") type = GameType::PRACTICE_BALL8;
-    else Bad("--table: \"" + args.table + "\" is not one of three-cushion, four-ball, eight-ball");
+    if (args.table == "three-cushion")
+        type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
+    else if (args.table == "four-ball")
+        type = GameType::PRACTICE_KOR_MEDIUM_BALL4;
+    else if (args.table == "eight-ball")
+        type = GameType::PRACTICE_BALL8;
+    else
+        Bad("--table: \"" + args.table + "\" is not one of three-cushion, four-ball, eight-ball");
     std::vector<std::pair<int, eng::Vector2>> balls;
     if (args.balls) balls = ParseBalls(*args.balls);
 
@@ -161,7 +180,8 @@ int main(int argc, char** argv) {
     options.recordPaths = args.png.has_value();
     ShotSimulator sim(options);
     if (!sim.ok()) {
-        std::cerr << "billiards-sim: the " << args.table << " table could not be built (see the warnings above)\n";
+        std::cerr << "billiards-sim: the " << args.table
+                  << " table could not be built (see the warnings above)\n";
         return 1;
     }
     if (!balls.empty()) {
@@ -170,17 +190,20 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < balls.size(); ++i) {
             const auto& [n, at] = balls[i];
             if (std::fabs(at.x) > box.x / 2 - r || std::fabs(at.y) > box.z / 2 - r)
-                Bad("--balls: ball " + std::to_string(n) + " at " + F(at.x) + "," + F(at.y) + " is not on the table (|x| <= " +
-                    F(box.x / 2 - r) + ", |z| <= " + F(box.z / 2 - r) + ")");
+                Bad("--balls: ball " + std::to_string(n) + " at " + F(at.x) + "," + F(at.y) +
+                    " is not on the table (|x| <= " + F(box.x / 2 - r) + ", |z| <= " + F(box.z / 2 - r) +
+                    ")");
             for (size_t j = 0; j < i; ++j) {
                 const float dx = at.x - balls[j].second.x, dz = at.y - balls[j].second.y;
                 if (dx * dx + dz * dz < 4 * r * r)
-                    Bad("--balls: balls " + std::to_string(balls[j].first) + " and " + std::to_string(n) + " overlap");
+                    Bad("--balls: balls " + std::to_string(balls[j].first) + " and " + std::to_string(n) +
+                        " overlap");
             }
         }
         if (!sim.PlaceBalls(balls)) Bad("--balls: a number is not a ball of the " + args.table + " table");
         if (!sim.CueBall() || !sim.CueBall()->IsActive())
-            Bad(std::string("--balls: the cue ball (") + (type == GameType::PRACTICE_BALL8 ? "16" : "0") + ") must be on the table");
+            Bad(std::string("--balls: the cue ball (") + (type == GameType::PRACTICE_BALL8 ? "16" : "0") +
+                ") must be on the table");
     }
 
     ShotSimulator::Stroke stroke;
@@ -195,18 +218,23 @@ int main(int argc, char** argv) {
         std::string line;
         switch (e.kind) {
         case U_Ball8::Event::Kind::BallBall:
-            line = "{\"event\":\"ball-ball\",\"time\":" + F(ev.time) + ",\"balls\":[" + std::to_string(e.ball) + "," +
-                   std::to_string(e.other) + "],\"point\":" + V(e.point) + ",\"normal\":" + V(e.normal) + ",\"speeds\":{\"before\":[" +
-                   F(e.speedBefore) + "," + F(e.otherSpeedBefore) + "],\"after\":[" + F(e.speedAfter) + "," + F(e.otherSpeedAfter) + "]}}";
+            line = "{\"event\":\"ball-ball\",\"time\":" + F(ev.time) + ",\"balls\":[" +
+                   std::to_string(e.ball) + "," + std::to_string(e.other) + "],\"point\":" + V(e.point) +
+                   ",\"normal\":" + V(e.normal) + ",\"speeds\":{\"before\":[" + F(e.speedBefore) + "," +
+                   F(e.otherSpeedBefore) + "],\"after\":[" + F(e.speedAfter) + "," + F(e.otherSpeedAfter) +
+                   "]}}";
             break;
         case U_Ball8::Event::Kind::Cushion:
         case U_Ball8::Event::Kind::Pocket:
-            line = "{\"event\":\"ball-cushion\",\"time\":" + F(ev.time) + ",\"balls\":[" + std::to_string(e.ball) +
-                   "],\"surface\":\"" + (e.kind == U_Ball8::Event::Kind::Pocket ? "pocket" : "cushion") + "\",\"point\":" + V(e.point) +
-                   ",\"normal\":" + V(e.normal) + ",\"speeds\":{\"before\":[" + F(e.speedBefore) + "],\"after\":[" + F(e.speedAfter) + "]}}";
+            line = "{\"event\":\"ball-cushion\",\"time\":" + F(ev.time) + ",\"balls\":[" +
+                   std::to_string(e.ball) + "],\"surface\":\"" +
+                   (e.kind == U_Ball8::Event::Kind::Pocket ? "pocket" : "cushion") +
+                   "\",\"point\":" + V(e.point) + ",\"normal\":" + V(e.normal) + ",\"speeds\":{\"before\":[" +
+                   F(e.speedBefore) + "],\"after\":[" + F(e.speedAfter) + "]}}";
             break;
         case U_Ball8::Event::Kind::Pocketed:
-            line = "{\"event\":\"pocketed\",\"time\":" + F(ev.time) + ",\"balls\":[" + std::to_string(e.ball) + "],\"point\":" + V(e.point) + "}";
+            line = "{\"event\":\"pocketed\",\"time\":" + F(ev.time) + ",\"balls\":[" +
+                   std::to_string(e.ball) + "],\"point\":" + V(e.point) + "}";
             break;
         }
         std::cout << line << "\n";
@@ -214,8 +242,8 @@ int main(int argc, char** argv) {
     std::string final = "{\"final\":{\"balls\":[";
     for (size_t i = 0; i < result.balls.size(); ++i) {
         const auto& b = result.balls[i];
-        final += std::string(i ? "," : "") + "{\"number\":" + std::to_string(b.number) + ",\"position\":" + V(b.position) +
-                 ",\"onTable\":" + (b.onTable ? "true" : "false") + "}";
+        final += std::string(i ? "," : "") + "{\"number\":" + std::to_string(b.number) +
+                 ",\"position\":" + V(b.position) + ",\"onTable\":" + (b.onTable ? "true" : "false") + "}";
     }
     final += "],\"time\":" + F(result.time) + ",\"steps\":" + std::to_string(result.steps) +
              ",\"stopped\":" + (result.stopped ? "true" : "false") + "}}";

@@ -22,18 +22,21 @@ struct Worker : eng::Behaviour {
 };
 
 eng::Task TimedLoop() {
-    for (;;) co_await eng::WaitForSeconds(0.25f);
+    for (;;)
+        co_await eng::WaitForSeconds(0.25f);
 }
 
 eng::Task PredicateLoop(const Worker* w) {
-    for (;;) co_await eng::WaitUntil([w] { return w->updates % 97 == 0; });
+    for (;;)
+        co_await eng::WaitUntil([w] { return w->updates % 97 == 0; });
 }
 
 void BM_Frame1000Behaviours1000Tasks(benchmark::State& state) {
     eng::World world;
     eng::Headless headless(world);
     std::vector<Worker*> workers;
-    for (int i = 0; i < 1000; ++i) workers.push_back(world.CreateObject("w")->AddComponent<Worker>());
+    for (int i = 0; i < 1000; ++i)
+        workers.push_back(world.CreateObject("w")->AddComponent<Worker>());
     for (int i = 0; i < 1000; ++i) {
         Worker* w = workers[static_cast<size_t>(i)];
         if (i % 2 == 0)

@@ -27,8 +27,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -41,7 +45,8 @@ struct Shot {
 const Shot kBreak{GameType::PRACTICE_BALL8, {.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f}};
 // White from the right side spot with a little running side, at a bit over half power: a
 // typical round-the-table stroke.
-const Shot kThreeCushion{GameType::PRACTICE_WORLD_LARGE_CUSHION3, {.angle = 62, .spin = {0.3f, 0.2f}, .power = 0.55f, .cutFollow = 0.5f}};
+const Shot kThreeCushion{GameType::PRACTICE_WORLD_LARGE_CUSHION3,
+                         {.angle = 62, .spin = {0.3f, 0.2f}, .power = 0.55f, .cutFollow = 0.5f}};
 
 void RunShot(benchmark::State& state, const Shot& shot) {
     const float step = static_cast<float>(state.range(0)) / 10000.0f;
@@ -68,23 +73,40 @@ void RunShot(benchmark::State& state, const Shot& shot) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["steps_per_shot"] = static_cast<double>(steps) / n;
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["events_per_shot"] = static_cast<double>(events) / n;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
     state.counters["allocs_per_shot"] = static_cast<double>(allocations) / n;
     state.counters["table_bytes"] = static_cast<double>(sim.physics().MemoryBytes());
 }
 
-void BM_EightBallBreak(benchmark::State& state) { RunShot(state, kBreak); }
-void BM_ThreeCushionStroke(benchmark::State& state) { RunShot(state, kThreeCushion); }
+void BM_EightBallBreak(benchmark::State& state) {
+    RunShot(state, kBreak);
+}
+void BM_ThreeCushionStroke(benchmark::State& state) {
+    RunShot(state, kThreeCushion);
+}
 
 } // namespace
 
 // The argument is the fixed step in 0.1 ms. The machine is shared: the minimum of the
 // repetitions is reported beside the median.
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-BENCHMARK(BM_EightBallBreak)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
-BENCHMARK(BM_ThreeCushionStroke)->Arg(28)->Arg(38)->Unit(benchmark::kMillisecond)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+BENCHMARK(BM_EightBallBreak)
+    ->Arg(28)
+    ->Arg(38)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_ThreeCushionStroke)
+    ->Arg(28)
+    ->Arg(38)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_MAIN();

@@ -14,9 +14,9 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -67,7 +67,8 @@ struct Server::Parts {
 
 namespace {
 bool IsLoopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address == "localhost" || address.rfind("127.", 0) == 0;
+    return address == "127.0.0.1" || address == "::1" || address == "localhost" ||
+           address.rfind("127.", 0) == 0;
 }
 } // namespace
 
@@ -124,12 +125,14 @@ bool Server::Start(std::string& error) {
     lo.tlsCertFile = m_Config.tlsCertFile;
     lo.tlsKeyFile = m_Config.tlsKeyFile;
     WebDocuments* web = m->web.get();
-    m->listener = std::make_unique<Listener>(m->io, m->ioThreadCount ? &m->ioThreads : nullptr, lo, *m->service, [web](std::string_view t) { return web->Serve(t); });
+    m->listener =
+        std::make_unique<Listener>(m->io, m->ioThreadCount ? &m->ioThreads : nullptr, lo, *m->service,
+                                   [web](std::string_view t) { return web->Serve(t); });
     if (!m->listener->Start(error)) return false;
     m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
-    m_Log->Write("server.start", {{"address", std::string_view(Address())},
-                                  {"store", m->store->Backend()},
-                                  {"tls", m_Config.Tls()}});
+    m_Log->Write(
+        "server.start",
+        {{"address", std::string_view(Address())}, {"store", m->store->Backend()}, {"tls", m_Config.Tls()}});
     m->Tick();
     return true;
 }
@@ -164,8 +167,12 @@ void Server::Stop() {
     });
 }
 
-std::uint16_t Server::Port() const { return m->listener ? m->listener->Port() : 0; }
+std::uint16_t Server::Port() const {
+    return m->listener ? m->listener->Port() : 0;
+}
 
-std::string Server::Address() const { return m_Config.GameServerAddress(Port()); }
+std::string Server::Address() const {
+    return m_Config.GameServerAddress(Port());
+}
 
 } // namespace srv

@@ -78,9 +78,15 @@ TaskId Behaviour::StartCoroutine(Task task) {
     return gameObject()->world().tasks().Start(std::move(task), this);
 }
 
-void Behaviour::StopCoroutine(TaskId id) { gameObject()->world().tasks().Stop(id); }
-void Behaviour::StopAllCoroutines() { gameObject()->world().tasks().StopAll(this); }
-bool Behaviour::IsRunning(TaskId id) const { return gameObject()->world().tasks().IsRunning(id); }
+void Behaviour::StopCoroutine(TaskId id) {
+    gameObject()->world().tasks().Stop(id);
+}
+void Behaviour::StopAllCoroutines() {
+    gameObject()->world().tasks().StopAll(this);
+}
+bool Behaviour::IsRunning(TaskId id) const {
+    return gameObject()->world().tasks().IsRunning(id);
+}
 
 void Behaviour::OnMessage(std::string name, std::function<void(const MessageArg&)> handler) {
     m_Handlers.push_back({std::move(name), std::move(handler)});
@@ -97,7 +103,9 @@ bool Behaviour::HandleMessage(std::string_view method, const MessageArg& arg) {
     return handled;
 }
 
-void Behaviour::Invoke(std::string name, float delay) { InvokeRepeating(std::move(name), delay, -1); }
+void Behaviour::Invoke(std::string name, float delay) {
+    InvokeRepeating(std::move(name), delay, -1);
+}
 
 void Behaviour::Invoke(std::string name, float delay, std::function<void()> fn) {
     gameObject()->world().AddInvoke(this, std::move(name), delay, -1, std::move(fn));
@@ -110,7 +118,11 @@ void Behaviour::InvokeRepeating(std::string name, float delay, float rate, std::
 void Behaviour::CancelInvoke(std::string_view name) {
     if (!name.empty()) gameObject()->world().CancelInvokes(this, name);
 }
-void Behaviour::CancelInvoke() { gameObject()->world().CancelInvokes(this, {}); }
-bool Behaviour::IsInvoking(std::string_view name) const { return gameObject()->world().HasInvoke(this, name); }
+void Behaviour::CancelInvoke() {
+    gameObject()->world().CancelInvokes(this, {});
+}
+bool Behaviour::IsInvoking(std::string_view name) const {
+    return gameObject()->world().HasInvoke(this, name);
+}
 
 } // namespace eng

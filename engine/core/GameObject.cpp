@@ -39,7 +39,8 @@ void GameObject::RefreshActive(bool parentActive) {
         if (!c->m_DestroyRequested) c->OnHierarchyActiveChanged(now);
         if (m_ActiveInHierarchy != now) return; // a handler changed it again
     }
-    for (size_t i = 0; i < m_Children.size(); ++i) m_Children[i]->RefreshActive(m_ActiveInHierarchy);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->RefreshActive(m_ActiveInHierarchy);
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -71,7 +72,8 @@ void GameObject::SendMessage(std::string_view method, const MessageArg& arg) {
 void GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg) {
     if (!m_ActiveInHierarchy) return;
     SendMessage(method, arg);
-    for (size_t i = 0; i < m_Children.size(); ++i) m_Children[i]->BroadcastMessage(method, arg);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->BroadcastMessage(method, arg);
 }
 
 } // namespace eng

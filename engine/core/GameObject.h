@@ -44,51 +44,44 @@ public:
 
     // Adds a component. `init` runs before the component's creation handler, so a builder can
     // set its fields first (as values authored on a scene object would be).
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* c = owned.get();
         Attach(std::move(owned), {});
         return c;
     }
-    template <class T>
-    T* AddComponentWith(const std::function<void(T&)>& init) {
+    template <class T> T* AddComponentWith(const std::function<void(T&)>& init) {
         auto owned = std::make_unique<T>();
         T* c = owned.get();
         Attach(std::move(owned), [&init, c] { init(*c); });
         return c;
     }
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& c : m_Components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_DestroyRequested) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : m_Components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_DestroyRequested) out.push_back(t);
         return out;
     }
     // Depth first, this object first; inactive objects only when asked.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_ActiveInHierarchy) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (GameObject* child : m_Children)
             if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren(out, includeInactive);
         return out;
     }
-    template <class T>
-    T* GetComponentInParent() const {
+    template <class T> T* GetComponentInParent() const {
         for (const GameObject* g = this; g; g = g->m_Parent)
             if (T* t = g->GetComponent<T>()) return t;
         return nullptr;
@@ -108,11 +101,12 @@ private:
 
     void Attach(std::unique_ptr<Component> c, const std::function<void()>& init);
     void RefreshActive(bool parentActive);
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !m_ActiveInHierarchy) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
-        for (GameObject* child : m_Children) child->CollectInChildren(out, includeInactive);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
+        for (GameObject* child : m_Children)
+            child->CollectInChildren(out, includeInactive);
     }
 
     World* m_World;

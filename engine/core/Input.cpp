@@ -32,7 +32,9 @@ void InputState::Sample() {
     m_Up.fill(false);
     m_Scroll = {};
     // Touches that ended last frame are gone; the others are stationary until moved.
-    std::erase_if(m_Touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(m_Touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : m_Touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -65,14 +67,16 @@ void InputState::Sample() {
                 if (ends || e.phase == TouchPhase::Began) m_HiddenFingers.erase(h);
                 if (e.phase != TouchPhase::Began) break;
             }
-            auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+            auto it = std::find_if(m_Touches.begin(), m_Touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.finger; });
             if (it == m_Touches.end()) {
                 if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) break;
                 m_Touches.push_back({e.finger, e.value, {}, TouchPhase::Began});
             } else {
                 it->deltaPosition += e.value - it->position;
                 it->position = e.value;
-                if (it->phase != TouchPhase::Began) it->phase = e.phase == TouchPhase::Began ? TouchPhase::Moved : e.phase;
+                if (it->phase != TouchPhase::Began)
+                    it->phase = e.phase == TouchPhase::Began ? TouchPhase::Moved : e.phase;
                 if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) it->phase = e.phase;
             }
             break;
@@ -95,23 +99,57 @@ void InputState::Reset() {
     m_Touches.clear();
 }
 
-bool InputState::anyKey() const { return std::any_of(m_Held.begin(), m_Held.end(), [](bool b) { return b; }); }
-bool InputState::anyKeyDown() const { return std::any_of(m_Down.begin(), m_Down.end(), [](bool b) { return b; }); }
+bool InputState::anyKey() const {
+    return std::any_of(m_Held.begin(), m_Held.end(), [](bool b) { return b; });
+}
+bool InputState::anyKeyDown() const {
+    return std::any_of(m_Down.begin(), m_Down.end(), [](bool b) { return b; });
+}
 
-InputState& Input::State() { return World::Current().input(); }
-bool Input::GetKey(KeyCode k) { return State().GetKey(k); }
-bool Input::GetKeyDown(KeyCode k) { return State().GetKeyDown(k); }
-bool Input::GetKeyUp(KeyCode k) { return State().GetKeyUp(k); }
-static KeyCode MouseKey(int b) { return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + std::clamp(b, 0, 2)); }
-bool Input::GetMouseButton(int b) { return State().GetKey(MouseKey(b)); }
-bool Input::GetMouseButtonDown(int b) { return State().GetKeyDown(MouseKey(b)); }
-bool Input::GetMouseButtonUp(int b) { return State().GetKeyUp(MouseKey(b)); }
-bool Input::anyKey() { return State().anyKey(); }
-bool Input::anyKeyDown() { return State().anyKeyDown(); }
-Vector3 Input::mousePosition() { return State().mousePosition(); }
-Vector2 Input::mouseScrollDelta() { return State().mouseScrollDelta(); }
-int Input::touchCount() { return State().touchCount(); }
-Touch Input::GetTouch(int index) { return State().GetTouch(index); }
-void Input::ResetInputAxes() { State().Reset(); }
+InputState& Input::State() {
+    return World::Current().input();
+}
+bool Input::GetKey(KeyCode k) {
+    return State().GetKey(k);
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return State().GetKeyDown(k);
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return State().GetKeyUp(k);
+}
+static KeyCode MouseKey(int b) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + std::clamp(b, 0, 2));
+}
+bool Input::GetMouseButton(int b) {
+    return State().GetKey(MouseKey(b));
+}
+bool Input::GetMouseButtonDown(int b) {
+    return State().GetKeyDown(MouseKey(b));
+}
+bool Input::GetMouseButtonUp(int b) {
+    return State().GetKeyUp(MouseKey(b));
+}
+bool Input::anyKey() {
+    return State().anyKey();
+}
+bool Input::anyKeyDown() {
+    return State().anyKeyDown();
+}
+Vector3 Input::mousePosition() {
+    return State().mousePosition();
+}
+Vector2 Input::mouseScrollDelta() {
+    return State().mouseScrollDelta();
+}
+int Input::touchCount() {
+    return State().touchCount();
+}
+Touch Input::GetTouch(int index) {
+    return State().GetTouch(index);
+}
+void Input::ResetInputAxes() {
+    State().Reset();
+}
 
 } // namespace eng

@@ -39,12 +39,17 @@ void Log::Write(LogLevel level, std::string_view line) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
         return;
     }
-    for (LogSink* sink : s.sinks) sink->Write(level, line);
+    for (LogSink* sink : s.sinks)
+        sink->Write(level, line);
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = static_cast<int>(level); }
+void Log::SetMinimumLevel(LogLevel level) {
+    State().minimum = static_cast<int>(level);
+}
 
-LogLevel Log::MinimumLevel() { return static_cast<LogLevel>(State().minimum.load()); }
+LogLevel Log::MinimumLevel() {
+    return static_cast<LogLevel>(State().minimum.load());
+}
 
 void Log::AddSink(LogSink* sink) {
     std::lock_guard lock(State().mutex);
@@ -57,9 +62,13 @@ void Log::RemoveSink(LogSink* sink) {
     v.erase(std::remove(v.begin(), v.end(), sink), v.end());
 }
 
-LogCapture::LogCapture() { Log::AddSink(this); }
+LogCapture::LogCapture() {
+    Log::AddSink(this);
+}
 
-LogCapture::~LogCapture() { Log::RemoveSink(this); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(this);
+}
 
 void LogCapture::Write(LogLevel level, std::string_view line) {
     std::lock_guard lock(m_Mutex);
@@ -80,8 +89,9 @@ int LogCapture::Count(std::string_view text, LogLevel level) const {
 
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(m_Mutex);
-    return static_cast<int>(std::count_if(m_Entries.begin(), m_Entries.end(),
-                                          [&](const Entry& e) { return e.line.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(m_Entries.begin(), m_Entries.end(), [&](const Entry& e) {
+        return e.line.find(text) != std::string::npos;
+    }));
 }
 
 void LogCapture::Clear() {

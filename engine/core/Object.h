@@ -29,15 +29,13 @@ private:
     std::shared_ptr<LifeToken> m_Life;
 };
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : m_Ptr(p), m_Life(p ? p->Life() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(o.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.Get()) {}
 
     T* Get() const { return (m_Ptr && m_Life->alive) ? m_Ptr : nullptr; }
     T* operator->() const { return Get(); }

@@ -8,25 +8,47 @@
 
 namespace eng {
 
-static AppState& App() { return World::Current().app(); }
+static AppState& App() {
+    return World::Current().app();
+}
 
-int Screen::width() { return App().screenWidth; }
-int Screen::height() { return App().screenHeight; }
+int Screen::width() {
+    return App().screenWidth;
+}
+int Screen::height() {
+    return App().screenHeight;
+}
 void Screen::SetSize(int w, int h) {
     if (w > 0 && h > 0) {
         App().screenWidth = w;
         App().screenHeight = h;
     }
 }
-int Screen::sleepTimeout() { return App().sleepTimeout; }
-void Screen::SetSleepTimeout(int seconds) { App().sleepTimeout = seconds; }
-ScreenOrientation Screen::orientation() { return App().orientation; }
-void Screen::SetOrientation(ScreenOrientation o) { App().orientation = o; }
+int Screen::sleepTimeout() {
+    return App().sleepTimeout;
+}
+void Screen::SetSleepTimeout(int seconds) {
+    App().sleepTimeout = seconds;
+}
+ScreenOrientation Screen::orientation() {
+    return App().orientation;
+}
+void Screen::SetOrientation(ScreenOrientation o) {
+    App().orientation = o;
+}
 
-int AppSettings::targetFrameRate() { return App().targetFrameRate; }
-void AppSettings::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
-bool AppSettings::runInBackground() { return App().runInBackground; }
-void AppSettings::SetRunInBackground(bool run) { App().runInBackground = run; }
+int AppSettings::targetFrameRate() {
+    return App().targetFrameRate;
+}
+void AppSettings::SetTargetFrameRate(int fps) {
+    App().targetFrameRate = fps;
+}
+bool AppSettings::runInBackground() {
+    return App().runInBackground;
+}
+void AppSettings::SetRunInBackground(bool run) {
+    App().runInBackground = run;
+}
 
 void AppSettings::CollectUnusedMemory() {
 #if defined(__GLIBC__)

@@ -76,7 +76,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject()->children().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(gameObject()->children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     const auto& c = gameObject()->children();
@@ -91,7 +93,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() const {
     const Transform* t = this;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return const_cast<Transform*>(t);
 }
 
@@ -111,7 +114,9 @@ void Transform::SetSiblingIndex(int index) {
     c.insert(c.begin() + index, gameObject());
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent())

@@ -22,7 +22,8 @@ World::World() : m_Id(g_NextWorldId++) {
 World::~World() {
     // Tear down like a scene unload: every behaviour gets OnDisable and OnDestroy, so the
     // singletons of this world let go of their instances.
-    for (GameObject* root : RootObjects()) DestroyNow(root);
+    for (GameObject* root : RootObjects())
+        DestroyNow(root);
     if (t_Current == this) t_Current = m_Previous;
 }
 
@@ -31,9 +32,13 @@ World& World::Current() {
     return *t_Current;
 }
 
-World* World::CurrentOrNull() { return t_Current; }
+World* World::CurrentOrNull() {
+    return t_Current;
+}
 
-void World::MakeCurrent() { t_Current = this; }
+void World::MakeCurrent() {
+    t_Current = this;
+}
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
@@ -69,7 +74,9 @@ void World::Build(const std::function<void()>& build) {
     m_AwakeQueue.clear();
 }
 
-void World::RegisterBehaviour(Behaviour* b) { m_Behaviours.push_back(b); }
+void World::RegisterBehaviour(Behaviour* b) {
+    m_Behaviours.push_back(b);
+}
 
 void World::QueueStart(Behaviour* b) {
     if (b->m_InStartList) return;
@@ -100,7 +107,8 @@ void World::DestroyImmediate(GameObject* obj) {
 void World::DestroyNow(GameObject* obj) {
     obj->m_DestroyRequested = true;
     // Children first, so each behaviour's OnDestroy still finds its parents.
-    while (!obj->m_Children.empty()) DestroyNow(obj->m_Children.back());
+    while (!obj->m_Children.empty())
+        DestroyNow(obj->m_Children.back());
     for (size_t i = obj->m_Components.size(); i-- > 0;) {
         Component* c = obj->m_Components[i].get();
         if (c->m_DestroyRequested) continue;
@@ -146,7 +154,8 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         std::string_view rootName = nameOrPath.substr(0, slash);
         for (const auto& o : m_Objects)
             if (o && !o->m_Parent && o->activeInHierarchy() && o->name() == rootName)
-                if (GameObject* g = o->Find(nameOrPath.substr(slash + 1)); g && g->activeInHierarchy()) return g;
+                if (GameObject* g = o->Find(nameOrPath.substr(slash + 1)); g && g->activeInHierarchy())
+                    return g;
         return nullptr;
     }
     for (const auto& o : m_Objects)
@@ -179,11 +188,17 @@ int World::objectCount() const {
                                           [](const auto& o) { return o && !o->m_DestroyRequested; }));
 }
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { m_Builders[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    m_Builders[std::move(name)] = std::move(builder);
+}
 
-bool World::LoadScene(std::string_view name) { return RequestLoad(name, false); }
+bool World::LoadScene(std::string_view name) {
+    return RequestLoad(name, false);
+}
 
-bool World::LoadSceneAdditive(std::string_view name) { return RequestLoad(name, true); }
+bool World::LoadSceneAdditive(std::string_view name) {
+    return RequestLoad(name, true);
+}
 
 bool World::RequestLoad(std::string_view name, bool additive) {
     if (!HasScene(name)) {
@@ -224,7 +239,8 @@ bool World::IsSceneLoaded(std::string_view name) const {
 
 void World::DontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
-    while (obj->m_Parent) obj = obj->m_Parent;
+    while (obj->m_Parent)
+        obj = obj->m_Parent;
     obj->m_KeepAlive = true;
     obj->m_Scene.clear();
 }
@@ -239,9 +255,10 @@ void World::RemoveFrameHook(int handle) {
         if (h.first == handle) h.second = nullptr; // removed after the loop that may be running
 }
 
-void World::AddInvoke(Behaviour* target, std::string name, float delay, float rate, std::function<void()> fn) {
-    m_Invokes.push_back({Ref<Behaviour>(target), std::move(name), m_Time.frameTime + std::max(0.0f, delay), rate,
-                         m_Time.frameCount, std::move(fn)});
+void World::AddInvoke(Behaviour* target, std::string name, float delay, float rate,
+                      std::function<void()> fn) {
+    m_Invokes.push_back({Ref<Behaviour>(target), std::move(name), m_Time.frameTime + std::max(0.0f, delay),
+                         rate, m_Time.frameCount, std::move(fn)});
 }
 
 void World::CancelInvokes(const Behaviour* target, std::string_view name) {
@@ -310,7 +327,8 @@ void World::RunPhysicsSteps() {
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
         for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-            if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled()) b->FixedUpdate();
+            if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled())
+                b->FixedUpdate();
         if (m_Physics) m_Physics->Simulate(t.fixedDeltaTime);
         m_Tasks.ResumeAfterFixedStep();
     }
@@ -366,7 +384,8 @@ void World::RunInvokes() {
 
 void World::EndOfFrame() {
     m_Tasks.ResumeEndOfFrame();
-    for (size_t i = 0; i < m_ComponentDestroyQueue.size(); ++i) DestroyComponentNow(m_ComponentDestroyQueue[i]);
+    for (size_t i = 0; i < m_ComponentDestroyQueue.size(); ++i)
+        DestroyComponentNow(m_ComponentDestroyQueue[i]);
     m_ComponentDestroyQueue.clear();
     std::vector<GameObject*> due;
     for (GameObject* g : m_DestroyQueue)
@@ -377,7 +396,8 @@ void World::EndOfFrame() {
     if (m_NeedsCompaction) Compact();
     std::vector<PendingLoad> loads;
     loads.swap(m_PendingLoads);
-    for (const PendingLoad& l : loads) DoLoad(l.name, l.additive);
+    for (const PendingLoad& l : loads)
+        DoLoad(l.name, l.additive);
 }
 
 void World::Compact() {

@@ -73,19 +73,18 @@ public:
     void Build(const std::function<void()>& build);
     bool building() const { return m_BuildDepth > 0; }
 
-    template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : m_Objects)
             if (o && !o->m_DestroyRequested && (includeInactive || o->activeInHierarchy()))
                 if (T* t = o->GetComponent<T>()) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (const auto& o : m_Objects)
             if (o && !o->m_DestroyRequested && (includeInactive || o->activeInHierarchy()))
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
+                for (T* t : o->GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
     // An active object by name, or by a path from a root object ("UI Root/Camera").

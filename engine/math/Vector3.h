@@ -26,10 +26,30 @@ struct Vector3 {
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3& operator+=(Vector3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(Vector3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     // Exact comparison of the components (not the engine's approximate equality).
     constexpr bool operator==(const Vector3&) const = default;
 
@@ -56,7 +76,9 @@ struct Vector3 {
         float d = Dot(onNormal, onNormal);
         return d < 1e-15f ? zero() : onNormal * (Dot(v, onNormal) / d);
     }
-    static constexpr Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
+    static constexpr Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
+        return v - Project(v, planeNormal);
+    }
     // Reflection of `direction` off a plane with unit normal `normal`.
     static constexpr Vector3 Reflect(Vector3 direction, Vector3 normal) {
         return direction - normal * (2.0f * Dot(normal, direction));
@@ -79,6 +101,8 @@ struct Vector3 {
     static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis);
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 } // namespace eng

@@ -9,8 +9,8 @@ namespace eng {
 class BoxCollider final : public Collider {
 public:
     struct Desc {
-        Vector3 center{};          // in the object's local space
-        Vector3 size{1, 1, 1};     // full edge lengths, local
+        Vector3 center{};      // in the object's local space
+        Vector3 size{1, 1, 1}; // full edge lengths, local
         std::shared_ptr<PhysicsMaterial> material{};
     };
 
@@ -20,9 +20,15 @@ public:
     }
 
     Vector3 center() const { return m_Center; }
-    void SetCenter(Vector3 c) { m_Center = c; MarkDirty(); }
+    void SetCenter(Vector3 c) {
+        m_Center = c;
+        MarkDirty();
+    }
     Vector3 size() const { return m_Size; }
-    void SetSize(Vector3 s) { m_Size = s; MarkDirty(); }
+    void SetSize(Vector3 s) {
+        m_Size = s;
+        MarkDirty();
+    }
 
 private:
     Vector3 m_Center;

@@ -9,10 +9,10 @@ namespace eng {
 class CapsuleCollider final : public Collider {
 public:
     struct Desc {
-        Vector3 center{};   // in the object's local space
+        Vector3 center{}; // in the object's local space
         float radius = 0.5f;
-        float height = 2;   // end to end, caps included (never less than 2 * radius)
-        int direction = 1;  // axis of the segment in local space: 0 x, 1 y, 2 z
+        float height = 2;  // end to end, caps included (never less than 2 * radius)
+        int direction = 1; // axis of the segment in local space: 0 x, 1 y, 2 z
         std::shared_ptr<PhysicsMaterial> material{};
     };
 
@@ -24,11 +24,20 @@ public:
     }
 
     Vector3 center() const { return m_Center; }
-    void SetCenter(Vector3 c) { m_Center = c; MarkDirty(); }
+    void SetCenter(Vector3 c) {
+        m_Center = c;
+        MarkDirty();
+    }
     float radius() const { return m_Radius; }
-    void SetRadius(float r) { m_Radius = r; MarkDirty(); }
+    void SetRadius(float r) {
+        m_Radius = r;
+        MarkDirty();
+    }
     float height() const { return m_Height; }
-    void SetHeight(float h) { m_Height = h; MarkDirty(); }
+    void SetHeight(float h) {
+        m_Height = h;
+        MarkDirty();
+    }
     int direction() const { return m_Direction; }
 
 private:

@@ -22,7 +22,9 @@ Rigidbody* Collider::attachedRigidbody() const {
     return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr;
 }
 
-int Collider::layer() const { return gameObject()->layer(); }
+int Collider::layer() const {
+    return gameObject()->layer();
+}
 
 void Collider::MarkDirty() {
     m_Dirty = true;

@@ -55,8 +55,8 @@ private:
     // Bookkeeping of the world this collider is registered with.
     PhysicsWorld* m_World = nullptr;
     Rigidbody* m_Body = nullptr; // the body it moves with, while registered
-    int m_Index = -1;        // slot in the world's collider list
-    std::uint32_t m_Id = 0;  // unique per world, in registration order: orders pairs and hits
+    int m_Index = -1;            // slot in the world's collider list
+    std::uint32_t m_Id = 0;      // unique per world, in registration order: orders pairs and hits
     bool m_Dirty = true;
 };
 

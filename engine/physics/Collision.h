@@ -19,20 +19,20 @@ class Rigidbody;
 class Transform;
 
 struct ContactPoint {
-    Vector3 point;          // world position, on the surfaces between the two colliders
-    Vector3 normal;         // unit, from the other collider towards this one
-    float separation = 0;   // distance between the surfaces at detection (< 0: overlapping)
+    Vector3 point;        // world position, on the surfaces between the two colliders
+    Vector3 normal;       // unit, from the other collider towards this one
+    float separation = 0; // distance between the surfaces at detection (< 0: overlapping)
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
 
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other body; none for table geometry
+    Collider* collider = nullptr;   // the other collider
+    Rigidbody* rigidbody = nullptr; // the other body; none for table geometry
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    Vector3 relativeVelocity;        // this body's velocity minus the other's, before the response
-    Vector3 impulse;                 // total impulse the engine's response applied to this side
+    Vector3 relativeVelocity; // this body's velocity minus the other's, before the response
+    Vector3 impulse;          // total impulse the engine's response applied to this side
     std::span<const ContactPoint> contacts;
 
     int contactCount() const { return static_cast<int>(contacts.size()); }

@@ -14,8 +14,8 @@ namespace eng {
 class CupCollider final : public Collider {
 public:
     struct Desc {
-        float radius = 0.5f; // inner radius of the wall
-        float depth = 1;     // from the top (the object's height) down to the floor
+        float radius = 0.5f;  // inner radius of the wall
+        float depth = 1;      // from the top (the object's height) down to the floor
         float wallHeight = 0; // of the back above the top
         eng::Vector2 mouthDirection{};
         float mouthHalfAngle = 0; // degrees; 0: no mouth (the back goes all round)
@@ -30,9 +30,15 @@ public:
     }
 
     float radius() const { return m_Radius; }
-    void SetRadius(float r) { m_Radius = r; MarkDirty(); }
+    void SetRadius(float r) {
+        m_Radius = r;
+        MarkDirty();
+    }
     float depth() const { return m_Depth; }
-    void SetDepth(float d) { m_Depth = d; MarkDirty(); }
+    void SetDepth(float d) {
+        m_Depth = d;
+        MarkDirty();
+    }
     float wallHeight() const { return m_WallHeight; }
     eng::Vector2 mouthDirection() const { return m_MouthDirection; }
     float mouthHalfAngle() const { return m_MouthHalfAngle; }

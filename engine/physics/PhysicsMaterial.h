@@ -30,10 +30,14 @@ struct PhysicsMaterial {
         const Combine cb = b ? b->bounceCombine : Combine::Average;
         const Combine c = static_cast<int>(ca) > static_cast<int>(cb) ? ca : cb;
         switch (c) {
-        case Combine::Minimum: return ea < eb ? ea : eb;
-        case Combine::Multiply: return ea * eb;
-        case Combine::Maximum: return ea > eb ? ea : eb;
-        case Combine::Average: break;
+        case Combine::Minimum:
+            return ea < eb ? ea : eb;
+        case Combine::Multiply:
+            return ea * eb;
+        case Combine::Maximum:
+            return ea > eb ? ea : eb;
+        case Combine::Average:
+            break;
         }
         return (ea + eb) * 0.5f;
     }

@@ -17,13 +17,19 @@ namespace eng {
 
 namespace {
 
-inline float Abs(float v) { return v < 0 ? -v : v; }
+inline float Abs(float v) {
+    return v < 0 ? -v : v;
+}
 inline float MaxAbs(Vector3 v) {
     const float a = Abs(v.x), b = Abs(v.y), c = Abs(v.z);
     return a > b ? (a > c ? a : c) : (b > c ? b : c);
 }
-inline bool IsZero(Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-inline bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+inline bool IsZero(Vector3 v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+inline bool IsIdentity(const Quaternion& q) {
+    return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+}
 
 inline Vector3 MaskPosition(Vector3 v, RigidbodyConstraints c) {
     if (c == RigidbodyConstraints::None) return v;
@@ -57,7 +63,9 @@ inline geom::WorldShape SphereShape(Vector3 c, float r) {
 }
 
 // Where the contact points of a stopped body may come within of another surface.
-inline float StopGap(float contactOffset) { return contactOffset * 0.5f; }
+inline float StopGap(float contactOffset) {
+    return contactOffset * 0.5f;
+}
 
 } // namespace
 
@@ -66,8 +74,10 @@ inline float StopGap(float contactOffset) { return contactOffset * 0.5f; }
 PhysicsWorld::PhysicsWorld(World& world, const Settings& settings) : m_World(world), m_Settings(settings) {
     if (m_Settings.solverIterations < 1) m_Settings.solverIterations = 1;
     world.SetPhysics(this);
-    for (Rigidbody* b : world.FindObjectsOfType<Rigidbody>()) AddBody(b);
-    for (Collider* c : world.FindObjectsOfType<Collider>()) AddCollider(c);
+    for (Rigidbody* b : world.FindObjectsOfType<Rigidbody>())
+        AddBody(b);
+    for (Collider* c : world.FindObjectsOfType<Collider>())
+        AddCollider(c);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -86,14 +96,18 @@ PhysicsWorld::~PhysicsWorld() {
     if (m_World.physics() == this) m_World.SetPhysics(nullptr);
 }
 
-PhysicsWorld* PhysicsWorld::Of(const World& world) { return dynamic_cast<PhysicsWorld*>(world.physics()); }
+PhysicsWorld* PhysicsWorld::Of(const World& world) {
+    return dynamic_cast<PhysicsWorld*>(world.physics());
+}
 
 int PhysicsWorld::bodyCount() const {
-    return static_cast<int>(std::count_if(m_Bodies.begin(), m_Bodies.end(), [](auto* b) { return b != nullptr; }));
+    return static_cast<int>(
+        std::count_if(m_Bodies.begin(), m_Bodies.end(), [](auto* b) { return b != nullptr; }));
 }
 
 int PhysicsWorld::colliderCount() const {
-    return static_cast<int>(std::count_if(m_Colliders.begin(), m_Colliders.end(), [](auto* c) { return c != nullptr; }));
+    return static_cast<int>(
+        std::count_if(m_Colliders.begin(), m_Colliders.end(), [](auto* c) { return c != nullptr; }));
 }
 
 void PhysicsWorld::AddBody(Rigidbody* body) {
@@ -186,9 +200,11 @@ void PhysicsWorld::UpdateSphere(SphereCollider* s) const {
 
 void PhysicsWorld::Compact() {
     std::erase(m_Bodies, nullptr);
-    for (size_t i = 0; i < m_Bodies.size(); ++i) m_Bodies[i]->m_Index = static_cast<int>(i);
+    for (size_t i = 0; i < m_Bodies.size(); ++i)
+        m_Bodies[i]->m_Index = static_cast<int>(i);
     std::erase(m_Colliders, nullptr);
-    for (size_t i = 0; i < m_Colliders.size(); ++i) m_Colliders[i]->m_Index = static_cast<int>(i);
+    for (size_t i = 0; i < m_Colliders.size(); ++i)
+        m_Colliders[i]->m_Index = static_cast<int>(i);
     std::erase_if(m_PrevPairs, [](const Pair& p) { return p.a == nullptr; });
     m_NeedsCompaction = false;
     m_OrderDirty = true;
@@ -259,7 +275,8 @@ void PhysicsWorld::RefreshStatics() const {
             s.minZ = p.z - pc->size().y * sz * 0.5f;
             s.maxZ = p.z + pc->size().y * sz * 0.5f;
             for (const PlaneCollider::Hole& h : pc->holes())
-                st.holes.push_back({p.x + h.center.x * sx, p.z + h.center.y * sz, h.radius * (sx > sz ? sx : sz)});
+                st.holes.push_back(
+                    {p.x + h.center.x * sx, p.z + h.center.y * sz, h.radius * (sx > sz ? sx : sz)});
             break;
         }
         case Collider::Shape::Cup: {
@@ -314,7 +331,8 @@ void PhysicsWorld::BuildGrid() const {
     }
     // About a ball's size per cell; at most 256 cells a side however large the geometry.
     float cell = 1.0f;
-    while ((maxX - minX) / cell > 255.0f || (maxZ - minZ) / cell > 255.0f) cell *= 2.0f;
+    while ((maxX - minX) / cell > 255.0f || (maxZ - minZ) / cell > 255.0f)
+        cell *= 2.0f;
     m_GridCell = cell;
     m_GridMinX = minX;
     m_GridMinZ = minZ;
@@ -332,9 +350,11 @@ void PhysicsWorld::BuildGrid() const {
         int x0, x1, z0, z1;
         cellRange(st.shape.bounds, x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) m_CellStart[static_cast<size_t>(z * m_GridW + x + 1)]++;
+            for (int x = x0; x <= x1; ++x)
+                m_CellStart[static_cast<size_t>(z * m_GridW + x + 1)]++;
     }
-    for (size_t i = 1; i < m_CellStart.size(); ++i) m_CellStart[i] += m_CellStart[i - 1];
+    for (size_t i = 1; i < m_CellStart.size(); ++i)
+        m_CellStart[i] += m_CellStart[i - 1];
     m_CellItems.assign(static_cast<size_t>(m_CellStart.back()), 0);
     std::vector<int> fill(m_CellStart.begin(), m_CellStart.end() - 1);
     for (size_t si = 0; si < m_Statics.size(); ++si) {
@@ -342,19 +362,22 @@ void PhysicsWorld::BuildGrid() const {
         int x0, x1, z0, z1;
         cellRange(m_Statics[si].shape.bounds, x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) m_CellItems[static_cast<size_t>(fill[static_cast<size_t>(z * m_GridW + x)]++)] = static_cast<int>(si);
+            for (int x = x0; x <= x1; ++x)
+                m_CellItems[static_cast<size_t>(fill[static_cast<size_t>(z * m_GridW + x)]++)] =
+                    static_cast<int>(si);
     }
 }
 
-template <class Fn>
-void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn) const {
+template <class Fn> void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn) const {
     for (const int si : m_Planes)
         if (m_Statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
     if (m_GridW == 0) return;
     const float cell = m_GridCell;
     const float gx = box.min.x - m_GridMinX, gz = box.min.z - m_GridMinZ;
     const float hx = box.max.x - m_GridMinX, hz = box.max.z - m_GridMinZ;
-    if (hx < 0 || hz < 0 || gx > static_cast<float>(m_GridW) * cell || gz > static_cast<float>(m_GridH) * cell) return;
+    if (hx < 0 || hz < 0 || gx > static_cast<float>(m_GridW) * cell ||
+        gz > static_cast<float>(m_GridH) * cell)
+        return;
     const int x0 = std::clamp(static_cast<int>(gx / cell), 0, m_GridW - 1);
     const int x1 = std::clamp(static_cast<int>(hx / cell), 0, m_GridW - 1);
     const int z0 = std::clamp(static_cast<int>(gz / cell), 0, m_GridH - 1);
@@ -379,13 +402,16 @@ geom::WorldShape PhysicsWorld::BodySphereShape(const Rigidbody* body) const {
     geom::WorldShape s;
     s.type = Collider::Shape::Sphere;
     const SphereCollider* sc = body->m_Sphere;
-    s.c = IsZero(sc->m_ScaledCenter) ? body->m_Position : body->m_Position + body->m_Rotation * sc->m_ScaledCenter;
+    s.c = IsZero(sc->m_ScaledCenter) ? body->m_Position
+                                     : body->m_Position + body->m_Rotation * sc->m_ScaledCenter;
     s.r = sc->m_ScaledRadius;
     geom::ComputeBounds(s);
     return s;
 }
 
-bool PhysicsWorld::Awake(const Collider* c) { return c->m_Body && !c->m_Body->m_Sleeping; }
+bool PhysicsWorld::Awake(const Collider* c) {
+    return c->m_Body && !c->m_Body->m_Sleeping;
+}
 
 // --- the step ---
 
@@ -415,14 +441,16 @@ void PhysicsWorld::Simulate(float dt) {
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* b = m_Bodies[i];
         const Transform* t = b->transform();
-        if (t->localPosition() != b->m_SyncedLocalPosition || t->localRotation() != b->m_SyncedLocalRotation) {
+        if (t->localPosition() != b->m_SyncedLocalPosition ||
+            t->localRotation() != b->m_SyncedLocalRotation) {
             b->PullPoseFromTransform();
             b->WakeUp();
         }
         m_StartPosition[i] = b->m_Position;
         if (b->m_Sphere && b->m_Sphere->enabled()) {
             const SphereCollider* sc = b->m_Sphere;
-            m_Spheres[i] = {IsZero(sc->m_ScaledCenter) ? b->m_Position : b->m_Position + b->m_Rotation * sc->m_ScaledCenter,
+            m_Spheres[i] = {IsZero(sc->m_ScaledCenter) ? b->m_Position
+                                                       : b->m_Position + b->m_Rotation * sc->m_ScaledCenter,
                             sc->m_ScaledRadius, b->m_Sphere};
         } else {
             m_Spheres[i] = {b->m_Position, 0, nullptr};
@@ -508,7 +536,8 @@ void PhysicsWorld::SweepCandidates() {
     if (m_OrderDirty) {
         m_Order.clear();
         for (size_t i = 0; i < m_Bodies.size(); ++i)
-            if (m_Bodies[i]->m_Sphere && m_Bodies[i]->m_Sphere->enabled()) m_Order.push_back(static_cast<int>(i));
+            if (m_Bodies[i]->m_Sphere && m_Bodies[i]->m_Sphere->enabled())
+                m_Order.push_back(static_cast<int>(i));
         m_OrderDirty = false;
     }
     float fastest2 = 0;
@@ -561,7 +590,8 @@ void PhysicsWorld::DetectContacts() {
     const float off = m_Settings.contactOffset;
     const float bounce = m_Settings.bounceThreshold;
 
-    const auto addPair = [&](Collider* c1, Collider* c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1) {
+    const auto addPair = [&](Collider* c1, Collider* c2, const geom::ContactOut* pts, int count,
+                             bool normalsTowardsC1) {
         // Side a is the collider added first.
         const bool firstIsA = c1->m_Id < c2->m_Id;
         Collider* ca = firstIsA ? c1 : c2;
@@ -574,16 +604,25 @@ void PhysicsWorld::DetectContacts() {
         const auto inv = [](const Rigidbody* b) {
             return (!b || b->m_Sleeping || FrozenInPlace(b)) ? 0.0f : b->inverseMass();
         };
-        const float e = PhysicsMaterial::CombinedBounciness(ca->sharedMaterial().get(), cb->sharedMaterial().get());
-        PairContact pc{ca, cb, ba ? ba->m_Index : -1, bb ? bb->m_Index : -1, static_cast<int>(m_Solver.size()), count,
-                       va - vb, 0, pts[0].separation};
+        const float e =
+            PhysicsMaterial::CombinedBounciness(ca->sharedMaterial().get(), cb->sharedMaterial().get());
+        PairContact pc{ca,
+                       cb,
+                       ba ? ba->m_Index : -1,
+                       bb ? bb->m_Index : -1,
+                       static_cast<int>(m_Solver.size()),
+                       count,
+                       va - vb,
+                       0,
+                       pts[0].separation};
         const int pairIndex = static_cast<int>(m_PairContacts.size());
         for (int k = 0; k < count; ++k) {
             const Vector3 nrm = flip ? -pts[k].normal : pts[k].normal;
             if (pts[k].separation < pc.separation) pc.separation = pts[k].separation;
             const float vn = Vector3::Dot(va - vb, nrm);
             const float target = vn < -bounce ? -e * vn : 0.0f;
-            m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, pts[k].point, inv(ba), inv(bb), target, 0, pts[k].separation});
+            m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, pts[k].point, inv(ba), inv(bb), target, 0,
+                                pts[k].separation});
         }
         m_PairContacts.push_back(pc);
         m_Pairs.push_back({PairKey(ca->m_Id, cb->m_Id), ca, cb, pairIndex});
@@ -628,11 +667,14 @@ void PhysicsWorld::DetectContacts() {
             const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
             if (count == 0) return;
             if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() && !m_FlatOf[i]) {
-                const float restitution = PhysicsMaterial::CombinedBounciness(s.sphere->sharedMaterial().get(),
-                                                                    st.collider->sharedMaterial().get());
-                m_Pairs.push_back({PairKey(s.sphere->m_Id, st.collider->m_Id), s.sphere->m_Id < st.collider->m_Id ? s.sphere : st.collider,
-                                   s.sphere->m_Id < st.collider->m_Id ? st.collider : s.sphere, -2 - static_cast<int>(m_Flat.size())});
-                m_Flat.push_back({static_cast<int>(i), st.collider, st.shape.y, pt[0].separation, restitution, 0, b->m_Velocity});
+                const float restitution = PhysicsMaterial::CombinedBounciness(
+                    s.sphere->sharedMaterial().get(), st.collider->sharedMaterial().get());
+                m_Pairs.push_back({PairKey(s.sphere->m_Id, st.collider->m_Id),
+                                   s.sphere->m_Id < st.collider->m_Id ? s.sphere : st.collider,
+                                   s.sphere->m_Id < st.collider->m_Id ? st.collider : s.sphere,
+                                   -2 - static_cast<int>(m_Flat.size())});
+                m_Flat.push_back({static_cast<int>(i), st.collider, st.shape.y, pt[0].separation, restitution,
+                                  0, b->m_Velocity});
                 m_FlatOf[i] = st.collider;
                 return;
             }
@@ -696,14 +738,16 @@ void PhysicsWorld::SolveVelocities() {
         }
         if (largest < 1e-7f) break;
     }
-    for (const Solver& s : m_Solver) m_PairContacts[static_cast<size_t>(s.pair)].impulse += s.impulse;
+    for (const Solver& s : m_Solver)
+        m_PairContacts[static_cast<size_t>(s.pair)].impulse += s.impulse;
 }
 
 void PhysicsWorld::AdvancePositions(float dt) {
     const size_t n = m_Bodies.size();
     const float off = m_Settings.contactOffset;
     const float stop = StopGap(off);
-    for (size_t i = 0; i < n; ++i) m_Advance[i] = 1;
+    for (size_t i = 0; i < n; ++i)
+        m_Advance[i] = 1;
 
     // Balls against balls: where along the step would each pair first come within `stop`?
     for (const auto& [i, j] : m_Candidates) {
@@ -742,8 +786,9 @@ void PhysicsWorld::AdvancePositions(float dt) {
         const Vector3 dir = disp / len;
         const Vector3 end = s.c + disp;
         const float e = s.r + off;
-        const geom::Aabb box{{std::min(s.c.x, end.x) - e, std::min(s.c.y, end.y) - e, std::min(s.c.z, end.z) - e},
-                             {std::max(s.c.x, end.x) + e, std::max(s.c.y, end.y) + e, std::max(s.c.z, end.z) + e}};
+        const geom::Aabb box{
+            {std::min(s.c.x, end.x) - e, std::min(s.c.y, end.y) - e, std::min(s.c.z, end.z) - e},
+            {std::max(s.c.x, end.x) + e, std::max(s.c.y, end.y) + e, std::max(s.c.z, end.z) + e}};
         const int begin = m_StaticPairsBegin[i], finish = m_StaticPairsEnd[i];
         ForStaticsNear(box, [&](int si) {
             const Static& st = m_Statics[static_cast<size_t>(si)];
@@ -772,7 +817,8 @@ void PhysicsWorld::AdvancePositions(float dt) {
             const Quaternion& q = b->m_Rotation;
             const Quaternion spin = Quaternion{w.x, w.y, w.z, 0} * q;
             const float h = 0.5f * dt * f;
-            b->m_Rotation = Quaternion{q.x + spin.x * h, q.y + spin.y * h, q.z + spin.z * h, q.w + spin.w * h}.Normalized();
+            b->m_Rotation = Quaternion{q.x + spin.x * h, q.y + spin.y * h, q.z + spin.z * h, q.w + spin.w * h}
+                                .Normalized();
             b->m_PoseDirty = true;
         }
     }
@@ -781,14 +827,16 @@ void PhysicsWorld::AdvancePositions(float dt) {
 void PhysicsWorld::SeparateOverlaps() {
     for (const Flat& f : m_Flat) {
         Rigidbody* b = m_Bodies[static_cast<size_t>(f.body)];
-        if (b->m_Sleeping || FrozenInPlace(b) || b->m_IsKinematic || HasFlag(b->m_Constraints, RigidbodyConstraints::FreezePositionY))
+        if (b->m_Sleeping || FrozenInPlace(b) || b->m_IsKinematic ||
+            HasFlag(b->m_Constraints, RigidbodyConstraints::FreezePositionY))
             continue;
         const float sep = f.separation + (b->m_Position.y - m_StartPosition[static_cast<size_t>(f.body)].y);
         if (sep < -1e-6f) b->m_Position.y -= sep;
     }
     if (m_Solver.empty()) return;
     const auto moved = [&](int i) {
-        return i >= 0 ? m_Bodies[static_cast<size_t>(i)]->m_Position - m_StartPosition[static_cast<size_t>(i)] : Vector3{};
+        return i >= 0 ? m_Bodies[static_cast<size_t>(i)]->m_Position - m_StartPosition[static_cast<size_t>(i)]
+                      : Vector3{};
     };
     for (int iter = 0; iter < 2; ++iter) {
         bool any = false;
@@ -831,7 +879,8 @@ void PhysicsWorld::DeliverReports() {
     size_t j = 0;
     for (size_t i = 0; i < m_Pairs.size(); ++i) {
         const Pair p = m_Pairs[i];
-        while (j < m_PrevPairs.size() && m_PrevPairs[j].key < p.key) ++j;
+        while (j < m_PrevPairs.size() && m_PrevPairs[j].key < p.key)
+            ++j;
         const bool existed = j < m_PrevPairs.size() && m_PrevPairs[j].key == p.key && m_PrevPairs[j].a;
         if (existed || p.contact == -1 || !p.a) continue;
         PairContact pc;
@@ -848,7 +897,8 @@ void PhysicsWorld::DeliverReports() {
             impulse = Vector3{0, ballIsA ? f.impulse : -f.impulse, 0};
             const Vector3 c = m_Spheres[static_cast<size_t>(f.body)].c;
             (void)b;
-            m_Points.push_back({{c.x, f.y, c.z}, ballIsA ? Vector3::up() : Vector3::down(), f.separation, pc.ca, pc.cb});
+            m_Points.push_back(
+                {{c.x, f.y, c.z}, ballIsA ? Vector3::up() : Vector3::down(), f.separation, pc.ca, pc.cb});
         } else {
             pc = m_PairContacts[static_cast<size_t>(p.contact)];
             if (!pc.ca || !pc.cb) continue;
@@ -863,14 +913,25 @@ void PhysicsWorld::DeliverReports() {
         Collider* cb = pc.cb;
         GameObject* ga = ca->gameObject();
         GameObject* gb = cb->gameObject();
-        Collision forA{cb, cb->m_Body, gb, gb->transform(), pc.relativeVelocity, impulse,
+        Collision forA{cb,
+                       cb->m_Body,
+                       gb,
+                       gb->transform(),
+                       pc.relativeVelocity,
+                       impulse,
                        std::span<const ContactPoint>(m_Points.data(), m_Points.size())};
         Send(ga, forA);
         // The first report's handlers may have taken either side out of the world.
         if (ca->m_World != this || cb->m_World != this) continue;
         m_Flipped.clear();
-        for (const ContactPoint& cp : m_Points) m_Flipped.push_back({cp.point, -cp.normal, cp.separation, cb, ca});
-        Collision forB{ca, ca->m_Body, ga, ga->transform(), -pc.relativeVelocity, -impulse,
+        for (const ContactPoint& cp : m_Points)
+            m_Flipped.push_back({cp.point, -cp.normal, cp.separation, cb, ca});
+        Collision forB{ca,
+                       ca->m_Body,
+                       ga,
+                       ga->transform(),
+                       -pc.relativeVelocity,
+                       -impulse,
                        std::span<const ContactPoint>(m_Flipped.data(), m_Flipped.size())};
         Send(gb, forB);
     }
@@ -883,13 +944,13 @@ void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistan
     CastAll(origin, 0, direction, maxDistance, layerMask, hits);
 }
 
-void PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
-                                 std::vector<RaycastHit>& hits) const {
+void PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                 unsigned layerMask, std::vector<RaycastHit>& hits) const {
     CastAll(origin, radius < 0 ? 0 : radius, direction, maxDistance, layerMask, hits);
 }
 
-void PhysicsWorld::CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
-                           std::vector<RaycastHit>& hits) const {
+void PhysicsWorld::CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                           unsigned layerMask, std::vector<RaycastHit>& hits) const {
     hits.clear();
     const Vector3 d = direction.Normalized();
     if (IsZero(d) || !(maxDistance >= 0)) return;
@@ -927,7 +988,8 @@ void PhysicsWorld::CastAll(Vector3 origin, float radius, Vector3 direction, floa
         }
         hits.push_back(h);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
 size_t PhysicsWorld::MemoryBytes() const {
@@ -936,7 +998,8 @@ size_t PhysicsWorld::MemoryBytes() const {
     add(m_Bodies);
     add(m_Colliders);
     add(m_Statics);
-    for (const Static& st : m_Statics) add(st.holes);
+    for (const Static& st : m_Statics)
+        add(st.holes);
     add(m_StaticOfCollider);
     add(m_CellStart);
     add(m_CellItems);

@@ -99,8 +99,8 @@ private:
         Vector3 n;
         Vector3 point;
         float invA, invB;
-        float target;    // normal relative velocity wanted after the response
-        float impulse;   // accumulated along n
+        float target;  // normal relative velocity wanted after the response
+        float impulse; // accumulated along n
         float separation;
     };
     // A pair of colliders in contact this step; side a is the one added first (lower id).
@@ -108,10 +108,10 @@ private:
         Collider* ca;
         Collider* cb;
         int bodyA, bodyB;
-        int firstPoint, pointCount;  // in m_Solver, seen from side a
-        Vector3 relativeVelocity;    // a minus b, before the response
-        float impulse;               // total along the normals, towards a
-        float separation;            // smallest of the points
+        int firstPoint, pointCount; // in m_Solver, seen from side a
+        Vector3 relativeVelocity;   // a minus b, before the response
+        float impulse;              // total along the normals, towards a
+        float separation;           // smallest of the points
     };
     struct Parent {
         const Transform* transform;
@@ -120,7 +120,7 @@ private:
         Vector3 scale;
     };
     struct Pair {
-        std::uint64_t key;  // (lower id << 32) | higher id
+        std::uint64_t key; // (lower id << 32) | higher id
         Collider* a;
         Collider* b;
         // Index in m_PairContacts; -1 for a pair at rest carried over; -2 - k for a ball resting
@@ -133,11 +133,11 @@ private:
     struct Flat {
         int body;
         Collider* bed;
-        float y;           // the bed's height
+        float y; // the bed's height
         float separation;
         float restitution;
         float impulse;
-        Vector3 velocity;  // the ball's, before the response
+        Vector3 velocity; // the ball's, before the response
     };
 
     void AddBody(Rigidbody* body);
@@ -158,8 +158,7 @@ private:
     void AdvancePositions(float dt);
     void SeparateOverlaps();
     void DeliverReports();
-    template <class Fn>
-    void ForStaticsNear(const geom::Aabb& box, Fn&& fn) const;
+    template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn) const;
     void CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
                  std::vector<RaycastHit>& hits) const;
     geom::WorldShape BodySphereShape(const Rigidbody* body) const;
@@ -178,8 +177,8 @@ private:
     mutable bool m_GridDirty = true;
     bool m_OrderDirty = true;
 
-    std::vector<Rigidbody*> m_Bodies;     // registration order; holes until compaction
-    std::vector<Collider*> m_Colliders;   // registration order; holes until compaction
+    std::vector<Rigidbody*> m_Bodies;   // registration order; holes until compaction
+    std::vector<Collider*> m_Colliders; // registration order; holes until compaction
 
     // Table geometry: world shapes and a uniform grid over the table (x, z) listing, per cell,
     // the statics within reach of a sphere whose centre is in the cell.
@@ -189,12 +188,12 @@ private:
         std::vector<geom::Hole> holes; // a bed's holes in world space
     };
     mutable std::vector<Static> m_Statics;
-    mutable std::vector<int> m_StaticOfCollider;  // collider slot -> index in m_Statics, or -1
+    mutable std::vector<int> m_StaticOfCollider; // collider slot -> index in m_Statics, or -1
     mutable float m_GridMinX = 0, m_GridMinZ = 0, m_GridCell = 1;
     mutable int m_GridW = 0, m_GridH = 0;
-    mutable std::vector<int> m_CellStart;  // CSR: m_CellItems[m_CellStart[c] .. m_CellStart[c + 1])
+    mutable std::vector<int> m_CellStart; // CSR: m_CellItems[m_CellStart[c] .. m_CellStart[c + 1])
     mutable std::vector<int> m_CellItems;
-    mutable std::vector<int> m_Planes; // beds, outside the grid
+    mutable std::vector<int> m_Planes;                // beds, outside the grid
     mutable std::vector<std::uint32_t> m_StaticStamp; // de-duplicates statics met in several cells
     mutable std::uint32_t m_Stamp = 0;
 
@@ -206,8 +205,8 @@ private:
         float r;
         SphereCollider* sphere; // none: the body has no enabled sphere
     };
-    std::vector<BodySphere> m_Spheres;  // per body slot, at the start of the step
-    std::vector<int> m_Order;           // bodies with spheres, sorted by min x (sweep and prune)
+    std::vector<BodySphere> m_Spheres; // per body slot, at the start of the step
+    std::vector<int> m_Order;          // bodies with spheres, sorted by min x (sweep and prune)
     std::vector<float> m_OrderKey;
     std::vector<Solver> m_Solver;
     std::vector<PairContact> m_PairContacts;
@@ -215,11 +214,11 @@ private:
     std::vector<ContactPoint> m_Flipped;
     std::vector<Pair> m_Pairs, m_PrevPairs;
     std::vector<Flat> m_Flat;
-    std::vector<Collider*> m_FlatOf; // per body slot: the bed it rests on this step, or none
-    std::vector<std::pair<int, int>> m_Candidates;  // body slot pairs from the sweep
+    std::vector<Collider*> m_FlatOf;               // per body slot: the bed it rests on this step, or none
+    std::vector<std::pair<int, int>> m_Candidates; // body slot pairs from the sweep
     std::vector<int> m_StaticPairsBegin, m_StaticPairsEnd; // per body slot, into m_PairContacts
-    std::vector<Vector3> m_StartPosition;           // per body slot, at the start of the step
-    std::vector<float> m_Advance;                   // fraction of the step each body may move
+    std::vector<Vector3> m_StartPosition;                  // per body slot, at the start of the step
+    std::vector<float> m_Advance;                          // fraction of the step each body may move
     mutable std::vector<RaycastHit> m_CastScratch;
 };
 

@@ -18,7 +18,7 @@ public:
         float radius = 0;
     };
     struct Desc {
-        Vector2 size{10, 10};      // extent along x and z, centred on the object
+        Vector2 size{10, 10}; // extent along x and z, centred on the object
         std::vector<Hole> holes{};
         std::shared_ptr<PhysicsMaterial> material{};
     };
@@ -29,9 +29,15 @@ public:
     }
 
     Vector2 size() const { return m_Size; }
-    void SetSize(Vector2 s) { m_Size = s; MarkDirty(); }
+    void SetSize(Vector2 s) {
+        m_Size = s;
+        MarkDirty();
+    }
     const std::vector<Hole>& holes() const { return m_Holes; }
-    void SetHoles(std::vector<Hole> holes) { m_Holes = std::move(holes); MarkDirty(); }
+    void SetHoles(std::vector<Hole> holes) {
+        m_Holes = std::move(holes);
+        MarkDirty();
+    }
 
 private:
     Vector2 m_Size{10, 10};

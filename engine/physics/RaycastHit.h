@@ -10,9 +10,9 @@ class Rigidbody;
 class Transform;
 
 struct RaycastHit {
-    Vector3 point;          // where the cast touches the collider (zero for a start overlap)
-    Vector3 normal;         // surface normal at the hit, towards the cast
-    float distance = 0;     // along the cast direction; 0 for a collider overlapping the start
+    Vector3 point;      // where the cast touches the collider (zero for a start overlap)
+    Vector3 normal;     // surface normal at the hit, towards the cast
+    float distance = 0; // along the cast direction; 0 for a collider overlapping the start
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr; // the collider's body, if it has one
     Transform* transform = nullptr;

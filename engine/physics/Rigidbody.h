@@ -135,9 +135,9 @@ private:
 
     // Bookkeeping of the world that simulates this body.
     PhysicsWorld* m_World = nullptr;
-    int m_Index = -1;                // slot in the world's body list
+    int m_Index = -1;                   // slot in the world's body list
     SphereCollider* m_Sphere = nullptr; // the body's collision sphere, if any
-    Vector3 m_SyncedLocalPosition;   // the Transform's local pose as the world last wrote it
+    Vector3 m_SyncedLocalPosition;      // the Transform's local pose as the world last wrote it
     Quaternion m_SyncedLocalRotation;
 };
 

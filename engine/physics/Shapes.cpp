@@ -6,10 +6,18 @@ namespace eng::geom {
 
 namespace {
 
-inline float Abs(float v) { return v < 0 ? -v : v; }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Comp(Vector3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
-inline void SetComp(Vector3& v, int i, float f) { (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = f; }
+inline float Abs(float v) {
+    return v < 0 ? -v : v;
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Comp(Vector3 v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+inline void SetComp(Vector3& v, int i, float f) {
+    (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = f;
+}
 inline Vector3 Axis(int i, float s) {
     Vector3 v;
     SetComp(v, i, s);
@@ -141,8 +149,8 @@ int CupContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOu
     int n = 0;
     const float d = std::sqrt(d2);
     // Below the bed the wall goes all round; above it, as the pocket's back, not over the mouth.
-    const bool wall = c.y <= s.c.y ||
-                      (c.y <= s.wallTop && d > 1e-9f && (dx * s.mouthX + dz * s.mouthZ) / d <= s.mouthCos);
+    const bool wall =
+        c.y <= s.c.y || (c.y <= s.wallTop && d > 1e-9f && (dx * s.mouthX + dz * s.mouthZ) / d <= s.mouthCos);
     if (wall) {
         const float sep = (s.r - d) - r;
         if (sep < margin && d > 1e-9f) {
@@ -165,7 +173,8 @@ int CupContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOu
 
 // --- casts ---
 
-CastResult CastSphere(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& n) {
+CastResult CastSphere(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t,
+                      Vector3& n) {
     const float rr = s.r + R;
     if (R > 0 && (o - s.c).SqrMagnitude() < rr * rr) return CastResult::Overlap;
     if (!RaySphere(o, d, s.c, rr, maxDist, t)) return CastResult::Miss;
@@ -234,7 +243,8 @@ CastResult CastBox(Vector3 o, Vector3 d, float maxDist, float R, const WorldShap
     return CastResult::Hit;
 }
 
-CastResult CastCapsule(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& n) {
+CastResult CastCapsule(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t,
+                       Vector3& n) {
     const float rr = s.r + R;
     if (R > 0) {
         const Vector3 q = ClosestOnSegment(o, s.a, s.b);
@@ -275,10 +285,14 @@ bool OverHole(const WorldShape& s, float x, float z) {
     return false;
 }
 
-CastResult CastPlane(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& n) {
-    const auto inRect = [&](float x, float z) { return x >= s.minX && x <= s.maxX && z >= s.minZ && z <= s.maxZ; };
+CastResult CastPlane(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t,
+                     Vector3& n) {
+    const auto inRect = [&](float x, float z) {
+        return x >= s.minX && x <= s.maxX && z >= s.minZ && z <= s.maxZ;
+    };
     const float height = o.y - s.y;
-    if (R > 0 && height < R && height > -R && inRect(o.x, o.z) && !OverHole(s, o.x, o.z)) return CastResult::Overlap;
+    if (R > 0 && height < R && height > -R && inRect(o.x, o.z) && !OverHole(s, o.x, o.z))
+        return CastResult::Overlap;
     if (d.y >= 0 || height < R) return CastResult::Miss; // solid from above only
     const float tt = (R - height) / d.y;
     if (tt < 0 || tt > maxDist) return CastResult::Miss;
@@ -357,7 +371,8 @@ void ComputeBounds(WorldShape& s) {
         break;
     }
     case Collider::Shape::Box: {
-        const Vector3 ax = s.rot * Vector3::right(), ay = s.rot * Vector3::up(), az = s.rot * Vector3::forward();
+        const Vector3 ax = s.rot * Vector3::right(), ay = s.rot * Vector3::up(),
+                      az = s.rot * Vector3::forward();
         const Vector3 e{Abs(ax.x) * s.h.x + Abs(ay.x) * s.h.y + Abs(az.x) * s.h.z,
                         Abs(ax.y) * s.h.x + Abs(ay.y) * s.h.y + Abs(az.y) * s.h.z,
                         Abs(ax.z) * s.h.x + Abs(ay.z) * s.h.y + Abs(az.z) * s.h.z};
@@ -366,14 +381,19 @@ void ComputeBounds(WorldShape& s) {
     }
     case Collider::Shape::Capsule: {
         const Vector3 e{s.r, s.r, s.r};
-        const Vector3 lo{s.a.x < s.b.x ? s.a.x : s.b.x, s.a.y < s.b.y ? s.a.y : s.b.y, s.a.z < s.b.z ? s.a.z : s.b.z};
-        const Vector3 hi{s.a.x > s.b.x ? s.a.x : s.b.x, s.a.y > s.b.y ? s.a.y : s.b.y, s.a.z > s.b.z ? s.a.z : s.b.z};
+        const Vector3 lo{s.a.x < s.b.x ? s.a.x : s.b.x, s.a.y < s.b.y ? s.a.y : s.b.y,
+                         s.a.z < s.b.z ? s.a.z : s.b.z};
+        const Vector3 hi{s.a.x > s.b.x ? s.a.x : s.b.x, s.a.y > s.b.y ? s.a.y : s.b.y,
+                         s.a.z > s.b.z ? s.a.z : s.b.z};
         s.bounds = {lo - e, hi + e};
         break;
     }
-    case Collider::Shape::Plane: s.bounds = {{s.minX, s.y, s.minZ}, {s.maxX, s.y, s.maxZ}}; break;
+    case Collider::Shape::Plane:
+        s.bounds = {{s.minX, s.y, s.minZ}, {s.maxX, s.y, s.maxZ}};
+        break;
     case Collider::Shape::Cup:
-        s.bounds = {{s.c.x - s.r, s.floorY, s.c.z - s.r}, {s.c.x + s.r, s.wallTop > s.c.y ? s.wallTop : s.c.y, s.c.z + s.r}};
+        s.bounds = {{s.c.x - s.r, s.floorY, s.c.z - s.r},
+                    {s.c.x + s.r, s.wallTop > s.c.y ? s.wallTop : s.c.y, s.c.z + s.r}};
         break;
     }
 }
@@ -394,29 +414,41 @@ float DistanceBound(Vector3 c, const WorldShape& s) {
         return d > 0 ? d : 0;
     }
     case Collider::Shape::Plane:
-    case Collider::Shape::Cup: break;
+    case Collider::Shape::Cup:
+        break;
     }
     return 0;
 }
 
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]) {
     switch (s.type) {
-    case Collider::Shape::Sphere: return RoundContact(c, r, s.c, s.r, margin, out);
-    case Collider::Shape::Box: return BoxContact(c, r, s, margin, out);
-    case Collider::Shape::Capsule: return RoundContact(c, r, ClosestOnSegment(c, s.a, s.b), s.r, margin, out);
-    case Collider::Shape::Plane: return PlaneContact(c, r, s, margin, out);
-    case Collider::Shape::Cup: return CupContacts(c, r, s, margin, out);
+    case Collider::Shape::Sphere:
+        return RoundContact(c, r, s.c, s.r, margin, out);
+    case Collider::Shape::Box:
+        return BoxContact(c, r, s, margin, out);
+    case Collider::Shape::Capsule:
+        return RoundContact(c, r, ClosestOnSegment(c, s.a, s.b), s.r, margin, out);
+    case Collider::Shape::Plane:
+        return PlaneContact(c, r, s, margin, out);
+    case Collider::Shape::Cup:
+        return CupContacts(c, r, s, margin, out);
     }
     return 0;
 }
 
-CastResult Cast(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t, Vector3& normal) {
+CastResult Cast(Vector3 o, Vector3 d, float maxDist, float R, const WorldShape& s, float& t,
+                Vector3& normal) {
     switch (s.type) {
-    case Collider::Shape::Sphere: return CastSphere(o, d, maxDist, R, s, t, normal);
-    case Collider::Shape::Box: return CastBox(o, d, maxDist, R, s, t, normal);
-    case Collider::Shape::Capsule: return CastCapsule(o, d, maxDist, R, s, t, normal);
-    case Collider::Shape::Plane: return CastPlane(o, d, maxDist, R, s, t, normal);
-    case Collider::Shape::Cup: return CastCup(o, d, maxDist, R, s, t, normal);
+    case Collider::Shape::Sphere:
+        return CastSphere(o, d, maxDist, R, s, t, normal);
+    case Collider::Shape::Box:
+        return CastBox(o, d, maxDist, R, s, t, normal);
+    case Collider::Shape::Capsule:
+        return CastCapsule(o, d, maxDist, R, s, t, normal);
+    case Collider::Shape::Plane:
+        return CastPlane(o, d, maxDist, R, s, t, normal);
+    case Collider::Shape::Cup:
+        return CastCup(o, d, maxDist, R, s, t, normal);
     }
     return CastResult::Miss;
 }

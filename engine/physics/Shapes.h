@@ -13,8 +13,8 @@ namespace eng::geom {
 struct Aabb {
     Vector3 min, max;
     bool Overlaps(const Aabb& o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
-               o.min.z <= max.z;
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+               min.z <= o.max.z && o.min.z <= max.z;
     }
 };
 
@@ -25,18 +25,18 @@ struct Hole {
 // One collider in world space. Which fields are used depends on `type`.
 struct WorldShape {
     Collider::Shape type = Collider::Shape::Sphere;
-    Vector3 c;            // sphere and box centre; cup: (axis x, top y, axis z)
-    float r = 0;          // sphere, capsule and cup radius
-    Quaternion rot, inv;  // box orientation and its inverse
-    Vector3 h;            // box half extents
+    Vector3 c;           // sphere and box centre; cup: (axis x, top y, axis z)
+    float r = 0;         // sphere, capsule and cup radius
+    Quaternion rot, inv; // box orientation and its inverse
+    Vector3 h;           // box half extents
     bool axisAligned = true;
-    Vector3 a, b;         // capsule segment
-    float y = 0;          // plane height
+    Vector3 a, b;                                 // capsule segment
+    float y = 0;                                  // plane height
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0; // plane rectangle
     const Hole* holes = nullptr;
     int holeCount = 0;
-    float floorY = 0;     // cup floor
-    float wallTop = 0;    // cup: top of its back above the bed
+    float floorY = 0;                           // cup floor
+    float wallTop = 0;                          // cup: top of its back above the bed
     float mouthX = 0, mouthZ = 0, mouthCos = 2; // cup: the back is open where dir . mouth > mouthCos
     Aabb bounds;
 };
@@ -45,7 +45,7 @@ void ComputeBounds(WorldShape& s);
 
 struct ContactOut {
     Vector3 point;
-    Vector3 normal;  // unit, from the shape towards the sphere
+    Vector3 normal; // unit, from the shape towards the sphere
     float separation;
 };
 

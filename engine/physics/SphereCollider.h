@@ -10,7 +10,7 @@ namespace eng {
 class SphereCollider final : public Collider {
 public:
     struct Desc {
-        Vector3 center{};  // in the object's local space
+        Vector3 center{}; // in the object's local space
         float radius = 0.5f;
         std::shared_ptr<PhysicsMaterial> material{};
     };
@@ -21,7 +21,10 @@ public:
     }
 
     Vector3 center() const { return m_Center; }
-    void SetCenter(Vector3 c) { m_Center = c; MarkDirty(); }
+    void SetCenter(Vector3 c) {
+        m_Center = c;
+        MarkDirty();
+    }
     float radius() const { return m_Radius; }
     void SetRadius(float r);
 

@@ -23,7 +23,8 @@ public:
     void Frame(float dt) { m_World.Step(dt); }
     // `count` frames of `dt` each.
     void Frames(int count, float dt) {
-        for (int i = 0; i < count; ++i) m_World.Step(dt);
+        for (int i = 0; i < count; ++i)
+            m_World.Step(dt);
     }
     // Frames of `dt` until `seconds` of real time have passed (the last one may be shorter).
     void Advance(float seconds, float dt);
@@ -37,9 +38,15 @@ public:
     void PointerDown(Vector2 pixels, int button = 0);
     void PointerUp(Vector2 pixels, int button = 0);
     void Scroll(Vector2 delta) { m_World.input().FeedScroll(delta); }
-    void TouchBegin(int finger, Vector2 pixels) { m_World.input().FeedTouch(finger, pixels, TouchPhase::Began); }
-    void TouchMove(int finger, Vector2 pixels) { m_World.input().FeedTouch(finger, pixels, TouchPhase::Moved); }
-    void TouchEnd(int finger, Vector2 pixels) { m_World.input().FeedTouch(finger, pixels, TouchPhase::Ended); }
+    void TouchBegin(int finger, Vector2 pixels) {
+        m_World.input().FeedTouch(finger, pixels, TouchPhase::Began);
+    }
+    void TouchMove(int finger, Vector2 pixels) {
+        m_World.input().FeedTouch(finger, pixels, TouchPhase::Moved);
+    }
+    void TouchEnd(int finger, Vector2 pixels) {
+        m_World.input().FeedTouch(finger, pixels, TouchPhase::Ended);
+    }
     // A press and release over two frames (as a tap is seen by the game).
     void Tap(Vector2 pixels, float dt);
 

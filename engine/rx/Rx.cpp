@@ -9,7 +9,8 @@ namespace {
 struct SubscriptionOwner : Behaviour {
     std::vector<Subscription> subscriptions;
     void OnDestroy() override {
-        for (const Subscription& s : subscriptions) s.Dispose();
+        for (const Subscription& s : subscriptions)
+            s.Dispose();
     }
 };
 } // namespace

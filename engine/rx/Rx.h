@@ -41,8 +41,7 @@ private:
     std::shared_ptr<State> m_State;
 };
 
-template <class T>
-class Observable {
+template <class T> class Observable {
 public:
     using Observer = std::function<void(const T&)>;
     // The source: given an observer and a way to end its own subscription, starts emitting
@@ -58,11 +57,14 @@ public:
         return *holder;
     }
 
-    template <class P>
-    Observable Where(P predicate) const {
+    template <class P> Observable Where(P predicate) const {
         Source src = m_Source;
         return Observable([src, predicate](Observer next, std::function<void()> complete) {
-            return src([next, predicate](const T& v) { if (predicate(v)) next(v); }, complete);
+            return src(
+                [next, predicate](const T& v) {
+                    if (predicate(v)) next(v);
+                },
+                complete);
         });
     }
     // The first `count` values, then the subscription ends by itself.
@@ -74,12 +76,14 @@ public:
                 complete();
                 return std::function<void()>([] {});
             }
-            return src([next, left, complete](const T& v) {
-                if (*left <= 0) return;
-                --*left;
-                next(v);
-                if (*left == 0) complete();
-            }, complete);
+            return src(
+                [next, left, complete](const T& v) {
+                    if (*left <= 0) return;
+                    --*left;
+                    next(v);
+                    if (*left == 0) complete();
+                },
+                complete);
         });
     }
     Observable First() const { return Take(1); }
@@ -88,11 +92,13 @@ public:
         Source src = m_Source;
         return Observable([src](Observer next, std::function<void()> complete) {
             auto last = std::make_shared<std::optional<T>>();
-            return src([next, last](const T& v) {
-                if (*last && **last == v) return;
-                *last = v;
-                next(v);
-            }, complete);
+            return src(
+                [next, last](const T& v) {
+                    if (*last && **last == v) return;
+                    *last = v;
+                    next(v);
+                },
+                complete);
         });
     }
     template <class F>
@@ -114,8 +120,7 @@ Observable<int64_t> EveryUpdate();
 Observable<int64_t> Interval(float seconds);
 
 // The value of `getter` each frame it changes (and first on the frame after subscribing).
-template <class F>
-auto EveryValueChanged(F getter) {
+template <class F> auto EveryValueChanged(F getter) {
     return EveryUpdate().Select([getter](int64_t) { return getter(); }).DistinctUntilChanged();
 }
 

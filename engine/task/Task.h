@@ -121,10 +121,14 @@ struct SimpleAwaiter {
 } // namespace detail
 
 struct WaitForSeconds : detail::SimpleAwaiter {
-    explicit WaitForSeconds(float seconds) { request = detail::WaitRequest::Of(detail::WaitKind::Seconds, seconds); }
+    explicit WaitForSeconds(float seconds) {
+        request = detail::WaitRequest::Of(detail::WaitKind::Seconds, seconds);
+    }
 };
 struct WaitForSecondsRealtime : detail::SimpleAwaiter {
-    explicit WaitForSecondsRealtime(float seconds) { request = detail::WaitRequest::Of(detail::WaitKind::RealSeconds, seconds); }
+    explicit WaitForSecondsRealtime(float seconds) {
+        request = detail::WaitRequest::Of(detail::WaitKind::RealSeconds, seconds);
+    }
 };
 struct NextFrame : detail::SimpleAwaiter {
     NextFrame() { request = detail::WaitRequest::Of(detail::WaitKind::NextFrame); }
@@ -136,8 +140,7 @@ struct WaitForFixedUpdate : detail::SimpleAwaiter {
     WaitForFixedUpdate() { request = detail::WaitRequest::Of(detail::WaitKind::FixedStep); }
 };
 
-template <class F>
-struct PredicateWait {
+template <class F> struct PredicateWait {
     F fn;
     bool expect;
     static bool Call(void* self) { return static_cast<bool>(static_cast<PredicateWait*>(self)->fn()); }
@@ -153,37 +156,39 @@ struct PredicateWait {
     void await_resume() const noexcept {}
 };
 // Resumes at the first frame (after this one) in which pred() is true.
-template <class F>
-PredicateWait<F> WaitUntil(F pred) {
+template <class F> PredicateWait<F> WaitUntil(F pred) {
     return {std::move(pred), true};
 }
 // Resumes at the first frame (after this one) in which pred() is false.
-template <class F>
-PredicateWait<F> WaitWhile(F pred) {
+template <class F> PredicateWait<F> WaitWhile(F pred) {
     return {std::move(pred), false};
 }
 
-template <class F>
-struct GuardedRun {
+template <class F> struct GuardedRun {
     Task task;
     F guard;
     static bool Call(void* self) { return static_cast<bool>(static_cast<GuardedRun*>(self)->guard()); }
     bool await_ready() const noexcept { return !task; }
-    bool await_suspend(Task::Handle h) { return detail::SuspendOnChild(h.promise(), task.Release(), &Call, this); }
+    bool await_suspend(Task::Handle h) {
+        return detail::SuspendOnChild(h.promise(), task.Release(), &Call, this);
+    }
     void await_resume() const noexcept {}
 };
-template <class F>
-GuardedRun<F> RunWhile(Task task, F guard) {
+template <class F> GuardedRun<F> RunWhile(Task task, F guard) {
     return {std::move(task), std::move(guard)};
 }
 
 struct ChildAwaiter {
     Task task;
     bool await_ready() const noexcept { return !task; }
-    bool await_suspend(Task::Handle h) { return detail::SuspendOnChild(h.promise(), task.Release(), nullptr, nullptr); }
+    bool await_suspend(Task::Handle h) {
+        return detail::SuspendOnChild(h.promise(), task.Release(), nullptr, nullptr);
+    }
     void await_resume() const noexcept {}
 };
-inline ChildAwaiter operator co_await(Task&& t) { return {std::move(t)}; }
+inline ChildAwaiter operator co_await(Task&& t) {
+    return {std::move(t)};
+}
 
 struct InstructionAwaiter {
     CustomYieldInstruction* instruction;
@@ -196,7 +201,9 @@ struct InstructionAwaiter {
     }
     void await_resume() const noexcept {}
 };
-inline InstructionAwaiter operator co_await(CustomYieldInstruction& i) { return {&i}; }
+inline InstructionAwaiter operator co_await(CustomYieldInstruction& i) {
+    return {&i};
+}
 
 struct OtherTaskAwaiter {
     TaskId other;
@@ -209,6 +216,8 @@ struct OtherTaskAwaiter {
     }
     void await_resume() const noexcept {}
 };
-inline OtherTaskAwaiter operator co_await(TaskId id) { return {id}; }
+inline OtherTaskAwaiter operator co_await(TaskId id) {
+    return {id};
+}
 
 } // namespace eng

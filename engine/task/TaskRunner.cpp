@@ -22,7 +22,9 @@ void Task::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void Suspend(Task::promise_type& p, const WaitRequest& w) { p.runner->Suspend(p.record, w); }
+void Suspend(Task::promise_type& p, const WaitRequest& w) {
+    p.runner->Suspend(p.record, w);
+}
 bool SuspendOnChild(Task::promise_type& p, Task::Handle child, PredicateFn guard, void* guardContext) {
     return p.runner->SuspendOnChild(p.record, child, guard, guardContext);
 }
@@ -113,7 +115,8 @@ void TaskRunner::Suspend(uint32_t index, const detail::WaitRequest& w) {
     }
 }
 
-bool TaskRunner::SuspendOnChild(uint32_t index, Task::Handle child, detail::PredicateFn guard, void* guardContext) {
+bool TaskRunner::SuspendOnChild(uint32_t index, Task::Handle child, detail::PredicateFn guard,
+                                void* guardContext) {
     uint32_t c = Allocate(child, m_Records[index].owner, index);
     Record& parent = m_Records[index];
     parent.wait = detail::WaitRequest::Of(WaitKind::Child);
@@ -251,8 +254,14 @@ void TaskRunner::ResumeList(std::vector<Entry>& list, std::vector<Entry>& spare,
     }
 }
 
-void TaskRunner::ResumeAfterFixedStep() { ResumeList(m_FixedWaits, m_Spare, WaitKind::FixedStep); }
-void TaskRunner::ResumeAfterUpdate() { ResumeList(m_FrameWaits, m_Spare, WaitKind::None); }
-void TaskRunner::ResumeEndOfFrame() { ResumeList(m_EndWaits, m_Spare, WaitKind::EndOfFrame); }
+void TaskRunner::ResumeAfterFixedStep() {
+    ResumeList(m_FixedWaits, m_Spare, WaitKind::FixedStep);
+}
+void TaskRunner::ResumeAfterUpdate() {
+    ResumeList(m_FrameWaits, m_Spare, WaitKind::None);
+}
+void TaskRunner::ResumeEndOfFrame() {
+    ResumeList(m_EndWaits, m_Spare, WaitKind::EndOfFrame);
+}
 
 } // namespace eng

@@ -71,7 +71,8 @@ private:
     bool Ready(const Record& r) const;
     void ResumeList(std::vector<Entry>& list, std::vector<Entry>& spare, detail::WaitKind onlyKind);
     bool Current(const Entry& e) const {
-        return e.index < m_Records.size() && m_Records[e.index].live && m_Records[e.index].generation == e.generation;
+        return e.index < m_Records.size() && m_Records[e.index].live &&
+               m_Records[e.index].generation == e.generation;
     }
 
     const TimeState& m_Time;

@@ -11,7 +11,8 @@ struct GYield::State {
     eng::WaitForEndOfFrame endOfFrame;
     eng::WaitForFixedUpdate physicsStep;
     // node-based maps: the cached waits keep their addresses as the maps grow
-    std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, FloatComparer, FloatComparer> timeInterval;
+    std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, FloatComparer, FloatComparer>
+        timeInterval;
     std::unordered_map<float, std::unique_ptr<WaitForSecondsId>, FloatComparer, FloatComparer> timeIntervalId;
     // The task body run under each identifier: a serial number standing for it, 0 = none.
     std::unordered_map<std::string, uint64_t> ieDictionary;
@@ -33,8 +34,12 @@ GYield::State& GYield::Get() {
     return state;
 }
 
-GYield::WaitForSecondsId::WaitForSecondsId(float waitTime) { Set(std::nullopt, waitTime); }
-GYield::WaitForSecondsId::WaitForSecondsId(std::string id_, float waitTime) { Set(std::move(id_), waitTime); }
+GYield::WaitForSecondsId::WaitForSecondsId(float waitTime) {
+    Set(std::nullopt, waitTime);
+}
+GYield::WaitForSecondsId::WaitForSecondsId(std::string id_, float waitTime) {
+    Set(std::move(id_), waitTime);
+}
 
 void GYield::WaitForSecondsId::Set(std::optional<std::string> id_, float waitTime) {
     id = std::move(id_);
@@ -59,8 +64,12 @@ bool GYield::WaitAction::keepWaiting() {
     return !timeOut;
 }
 
-eng::WaitForEndOfFrame& GYield::WaitForEndOfFrame() { return Get().endOfFrame; }
-eng::WaitForFixedUpdate& GYield::WaitForPhysicsStep() { return Get().physicsStep; }
+eng::WaitForEndOfFrame& GYield::WaitForEndOfFrame() {
+    return Get().endOfFrame;
+}
+eng::WaitForFixedUpdate& GYield::WaitForPhysicsStep() {
+    return Get().physicsStep;
+}
 
 eng::WaitForSeconds& GYield::WaitForSeconds(float seconds) {
     auto& slot = Get().timeInterval[seconds];
@@ -98,7 +107,9 @@ eng::Task GYield::Start(std::string id, eng::Task ie) {
     Stop(id);
 }
 
-void GYield::Stop(const std::string& id) { Get().ieDictionary[id] = 0; }
+void GYield::Stop(const std::string& id) {
+    Get().ieDictionary[id] = 0;
+}
 
 bool GYield::IsRunning(const std::string& id) {
     if (HasTaskBody(id)) return true;

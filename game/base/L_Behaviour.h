@@ -27,8 +27,7 @@ public:
         if (!go) go = gameObject();
         return go.Get();
     }
-    template <class Body = eng::Rigidbody>
-    Body* RB() {
+    template <class Body = eng::Rigidbody> Body* RB() {
         if (!rb) rb = gameObject()->GetComponent<Body>();
         return static_cast<Body*>(rb.Get());
     }

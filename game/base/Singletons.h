@@ -30,19 +30,17 @@
 namespace singleton_detail {
 
 // The unqualified class name of T, as objects created for a singleton are named.
-template <class T>
-std::string TypeName() {
+template <class T> std::string TypeName() {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : typeid(T).name();
     if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
     return name;
 }
 
 // Registration state of one type in the current world.
-template <class T>
-struct Slot {
+template <class T> struct Slot {
     static inline eng::Ref<T> instance;
     static inline bool quitting = false;
     static inline uint64_t world = 0;
@@ -70,8 +68,7 @@ struct Slot {
 
 namespace singleton_detail {
 // What the four bases share: the duplicate flag, registration at creation, and the queries.
-template <class T, class BaseBehaviour>
-class Base : public BaseBehaviour {
+template <class T, class BaseBehaviour> class Base : public BaseBehaviour {
 protected:
     using Slot = singleton_detail::Slot<T>;
 
@@ -122,8 +119,7 @@ protected:
 };
 } // namespace singleton_detail
 
-template <class T>
-class L_Singleton : public singleton_detail::Base<T, L_Behaviour> {
+template <class T> class L_Singleton : public singleton_detail::Base<T, L_Behaviour> {
     using B = singleton_detail::Base<T, L_Behaviour>;
 
 public:
@@ -138,8 +134,7 @@ public:
     void OnApplicationQuit() override { B::SetQuitting(false); }
 };
 
-template <class T>
-class L_SingletonNULL : public singleton_detail::Base<T, L_Behaviour> {
+template <class T> class L_SingletonNULL : public singleton_detail::Base<T, L_Behaviour> {
     using B = singleton_detail::Base<T, L_Behaviour>;
 
 public:
@@ -154,8 +149,7 @@ public:
     void OnApplicationQuit() override { B::SetQuitting(false); }
 };
 
-template <class T>
-class GSingleton : public singleton_detail::Base<T, GBase> {
+template <class T> class GSingleton : public singleton_detail::Base<T, GBase> {
     using B = singleton_detail::Base<T, GBase>;
 
 public:
@@ -170,8 +164,7 @@ public:
     void OnApplicationQuit() override { B::SetQuitting(true); }
 };
 
-template <class T>
-class GSingletonCreate : public singleton_detail::Base<T, GBase> {
+template <class T> class GSingletonCreate : public singleton_detail::Base<T, GBase> {
     using B = singleton_detail::Base<T, GBase>;
 
 public:

@@ -40,7 +40,8 @@ public:
     VIEW m_View = VIEW::TOP;
     int m_oIdx = 0;                 // a copy of m_View
     eng::Ref<eng::Camera> m_Camera; // the active camera
-    eng::Ref<eng::Transform> m_Dummy_Eye; // behind the opponent's cue: where the real view looks from on their turn
+    eng::Ref<eng::Transform>
+        m_Dummy_Eye; // behind the opponent's cue: where the real view looks from on their turn
 
     // The view to use; ShowCue false is the moving view of a shot, true the aiming view.
     void Select(VIEW View, bool ShowCue);

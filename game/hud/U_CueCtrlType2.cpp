@@ -4,14 +4,14 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/math/DMath.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/shot/TableTouch.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/util/DS_Tools.h"
 
 #include <limits>

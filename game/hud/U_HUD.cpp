@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/TextFormat.h"
-#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueCtrlType2.h"
@@ -14,10 +13,11 @@
 #include "game/online/U_Photon.h"
 #include "game/online/U_Settings.h"
 #include "game/shot/U_Cue.h"
-#include "game/state/U_State.h"
-#include "game/table/T_BallPosition.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
+#include "game/state/U_State.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball8.h"
 
 #include <string>
 

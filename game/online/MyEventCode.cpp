@@ -2,8 +2,8 @@
 
 std::string_view MyEventCodeName(int code) {
     switch (static_cast<MyEventCode>(code)) {
-#define BILLIARDS_EVENT_NAME(n) \
-    case MyEventCode::n:        \
+#define BILLIARDS_EVENT_NAME(n)                                                                              \
+    case MyEventCode::n:                                                                                     \
         return #n;
         BILLIARDS_EVENT_NAME(NONE)
         BILLIARDS_EVENT_NAME(USERINFO)

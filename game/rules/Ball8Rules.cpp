@@ -11,7 +11,8 @@ bool Contains(std::span<const int> list, int n) {
 }
 
 // The group's lists without the given balls: what the striker has left once they are down.
-Groups Without(const Groups& g, std::span<const int> gone, std::vector<int>& solids, std::vector<int>& stripes) {
+Groups Without(const Groups& g, std::span<const int> gone, std::vector<int>& solids,
+               std::vector<int>& stripes) {
     solids.clear();
     stripes.clear();
     for (int b : g.solids)
@@ -86,8 +87,8 @@ bool HitOtherBall(const Groups& g, std::span<const int> cueHits) {
     return false;
 }
 
-PracticeOutcome JudgePractice(const Groups& before, std::span<const int> pocketed, std::span<const int> cueHits,
-                              int shotCount) {
+PracticeOutcome JudgePractice(const Groups& before, std::span<const int> pocketed,
+                              std::span<const int> cueHits, int shotCount) {
     PracticeOutcome out;
     const bool eightIn = Contains(pocketed, kEight);
     const bool cueIn = Contains(pocketed, kCueBall);

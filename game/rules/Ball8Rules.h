@@ -25,10 +25,10 @@ enum class BALL_GROUP : int { OPEN = 0, SOLIDS = 1, STRIPES = 2 };
 
 // The group state as the striking player sees it.
 struct Groups {
-    BALL_GROUP local = BALL_GROUP::OPEN;   // the local player's group
-    bool strikerIsLocal = true;            // practice, or this player's own turn
-    std::span<const int> solids;           // solids still on the table
-    std::span<const int> stripes;          // stripes still on the table
+    BALL_GROUP local = BALL_GROUP::OPEN; // the local player's group
+    bool strikerIsLocal = true;          // practice, or this player's own turn
+    std::span<const int> solids;         // solids still on the table
+    std::span<const int> stripes;        // stripes still on the table
 };
 
 // The striking player's group balls still on the table (the stripes while the table is open).
@@ -55,10 +55,10 @@ bool HitOtherBall(const Groups& g, std::span<const int> cueHits);
 // The practice game's rule step once the balls stopped.
 struct PracticeOutcome {
     enum class End {
-        NONE,       // play on: select the next ball
-        RESTART,    // the 8 on an open table: foul, the rack starts again
-        LOSE,       // the 8 too early, or with a foul
-        WIN,        // the 8 cleanly, the group cleared
+        NONE,         // play on: select the next ball
+        RESTART,      // the 8 on an open table: foul, the rack starts again
+        LOSE,         // the 8 too early, or with a foul
+        WIN,          // the 8 cleanly, the group cleared
         BALL_IN_HAND, // the cue ball went down
     };
     End end = End::NONE;
@@ -66,7 +66,7 @@ struct PracticeOutcome {
     std::vector<int> removed;        // object balls to take off the group lists (not 8, not 16)
 };
 // `shotCount` is the strokes since the rack including this one (1 for the break).
-PracticeOutcome JudgePractice(const Groups& before, std::span<const int> pocketed, std::span<const int> cueHits,
-                              int shotCount);
+PracticeOutcome JudgePractice(const Groups& before, std::span<const int> pocketed,
+                              std::span<const int> cueHits, int shotCount);
 
 } // namespace ball8

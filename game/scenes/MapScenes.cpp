@@ -12,21 +12,26 @@ using namespace eng;
 namespace {
 
 const GameType kMapTypes[] = {
-    GameType::RANKING_WORLD_LARGE_CUSHION3, GameType::PRACTICE_WORLD_LARGE_CUSHION3,
-    GameType::RANKING_KOR_MEDIUM_BALL4,     GameType::PRACTICE_KOR_MEDIUM_BALL4,
-    GameType::RANKING_BALL8,                GameType::PRACTICE_BALL8,
+    GameType::RANKING_WORLD_LARGE_CUSHION3,
+    GameType::PRACTICE_WORLD_LARGE_CUSHION3,
+    GameType::RANKING_KOR_MEDIUM_BALL4,
+    GameType::PRACTICE_KOR_MEDIUM_BALL4,
+    GameType::RANKING_BALL8,
+    GameType::PRACTICE_BALL8,
 };
 
 } // namespace
 
 std::vector<std::string> MapSceneNames() {
     std::vector<std::string> names;
-    for (GameType t : kMapTypes) names.emplace_back(GameTypeName(t));
+    for (GameType t : kMapTypes)
+        names.emplace_back(GameTypeName(t));
     return names;
 }
 
 void RegisterMapScenes(World& world) {
-    for (GameType t : kMapTypes) world.RegisterScene(GameTypeName(t), [t](World& w) { BuildMapScene(w, t); });
+    for (GameType t : kMapTypes)
+        world.RegisterScene(GameTypeName(t), [t](World& w) { BuildMapScene(w, t); });
 }
 
 bool BuildMapScene(World& world, GameType type) {
@@ -65,6 +70,8 @@ bool BuildMapScene(World& world, GameType type) {
         rack.m_MinVelocityY = data->m_MinVelocityY;
     });
 
-    world.CreateObject("MapBaseLoader", root)->AddComponentWith<U_MapBaseLoader>([&](U_MapBaseLoader& l) { l.m_Type = type; });
+    world.CreateObject("MapBaseLoader", root)->AddComponentWith<U_MapBaseLoader>([&](U_MapBaseLoader& l) {
+        l.m_Type = type;
+    });
     return true;
 }

@@ -7,9 +7,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_UI_Aim.h"
@@ -20,8 +17,11 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/Existing.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/util/DS_Tools.h"
 
 #include <algorithm>

@@ -2,8 +2,6 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/MapScenes.h"
@@ -12,8 +10,10 @@
 #include "game/shot/U_BallRec.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
 #include "game/table/U_MapLoader.h"
 #include "game/table/U_MapSettings.h"
 #include "game/util/U_SceneList.h"
@@ -37,7 +37,9 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         holder->AddComponentWith<U_SceneList>([](U_SceneList& l) { l.m_Scenes = MapSceneNames(); });
         holder->AddComponentWith<U_Photon>([&](U_Photon& p) { p.m_GameType.SetGameType(m_Options.type); });
     });
-    m_World.CreateObject("MapLoader")->AddComponentWith<U_MapLoader>([&](U_MapLoader& l) { l.m_Type = m_Options.type; });
+    m_World.CreateObject("MapLoader")->AddComponentWith<U_MapLoader>([&](U_MapLoader& l) {
+        l.m_Type = m_Options.type;
+    });
     if (!T_BallPosition::HasInstance() || !D_MapBox::S()) return;
     m_Rack = T_BallPosition::S();
     m_Box = D_MapBox::S();
@@ -50,11 +52,15 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         Time::SetFixedDeltaTime(*m_Options.fixedStep);
         m_Rack->m_PhysicsTest = true;
     }
-    U_Ball8::S()->m_OnEvent = [this](const U_Ball8::Event& e) { m_Events.push_back({Time::State().time, e}); };
+    U_Ball8::S()->m_OnEvent = [this](const U_Ball8::Event& e) {
+        m_Events.push_back({Time::State().time, e});
+    };
     Rerack();
 }
 
-void ShotSimulator::Rerack() { Rerack(m_Options.seed); }
+void ShotSimulator::Rerack() {
+    Rerack(m_Options.seed);
+}
 
 void ShotSimulator::Rerack(std::uint32_t seed) {
     m_World.MakeCurrent();
@@ -67,21 +73,26 @@ void ShotSimulator::Rerack(std::uint32_t seed) {
 void ShotSimulator::Settle() {
     m_World.MakeCurrent();
     const double until = m_World.time().time + 0.5;
-    while (m_World.time().time < until) m_Headless.Frame(m_Options.frameTime);
+    while (m_World.time().time < until)
+        m_Headless.Frame(m_Options.frameTime);
 }
 
-U_Ball* ShotSimulator::CueBall() const { return m_Rack->GetWhiteBall(); }
+U_Ball* ShotSimulator::CueBall() const {
+    return m_Rack->GetWhiteBall();
+}
 
 bool ShotSimulator::PlaceBalls(const std::vector<std::pair<int, Vector2>>& balls) {
     for (const auto& [number, at] : balls) {
-        const bool known = std::any_of(m_Rack->m_Balls.begin(), m_Rack->m_Balls.end(),
-                                       [n = number](const Ref<U_Ball>& b) { return b && b->m_BallNumber == n; });
+        const bool known =
+            std::any_of(m_Rack->m_Balls.begin(), m_Rack->m_Balls.end(),
+                        [n = number](const Ref<U_Ball>& b) { return b && b->m_BallNumber == n; });
         if (!known) return false;
     }
     const float y = m_Box->m_Radius * 0.5f;
     for (const Ref<U_Ball>& r : m_Rack->m_Balls) {
         U_Ball* b = r.Get();
-        auto it = std::find_if(balls.begin(), balls.end(), [&](const auto& p) { return p.first == b->m_BallNumber; });
+        auto it = std::find_if(balls.begin(), balls.end(),
+                               [&](const auto& p) { return p.first == b->m_BallNumber; });
         b->GO()->SetActive(it != balls.end());
         if (it == balls.end()) continue;
         b->SetPosition({it->second.x, y, it->second.y});
@@ -123,10 +134,11 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     const U_BallHitPoint::Cast cast =
         U_BallHitPoint::CastFrom(cueBall->Body()->position(), stroke.angle, cueBall->GO()->name());
     const int hit = U_BallHitPoint::CastFirstContact(m_Physics, cast, m_Hits);
-    const FirstContact first = U_BallHitPoint::ToFirstContact(hit >= 0 ? m_Hits[static_cast<size_t>(hit)] : RaycastHit{});
+    const FirstContact first =
+        U_BallHitPoint::ToFirstContact(hit >= 0 ? m_Hits[static_cast<size_t>(hit)] : RaycastHit{});
     cue->BeginStroke();
-    const rules::StrokeParams params =
-        rules::SetUpStroke({.angle = stroke.angle, .aim = stroke.spin, .shotPower = stroke.power}, U_Cue::Items());
+    const rules::StrokeParams params = rules::SetUpStroke(
+        {.angle = stroke.angle, .aim = stroke.spin, .shotPower = stroke.power}, U_Cue::Items());
     cue->PlayStroke(params, stroke.cutFollow, first);
 
     const std::uint64_t steps0 = m_Physics.stepCount();
@@ -134,7 +146,8 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     const auto record = [&] {
         if (!m_Options.recordPaths) return;
         std::vector<Vector3> frame;
-        for (const Ref<U_Ball>& r : m_Rack->m_Balls) frame.push_back(r->Body()->position());
+        for (const Ref<U_Ball>& r : m_Rack->m_Balls)
+            frame.push_back(r->Body()->position());
         m_Paths.push_back(std::move(frame));
     };
     record();
@@ -151,7 +164,8 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     m_Rack->SleepAllBalls();
     U_State::S()->m_StrokeReady = true;
     result.events.reserve(m_Events.size());
-    for (const Event& e : m_Events) result.events.push_back({e.time - t0, e.e});
+    for (const Event& e : m_Events)
+        result.events.push_back({e.time - t0, e.e});
     result.time = m_World.time().time - t0;
     result.steps = m_Physics.stepCount() - steps0;
     result.balls = State();

@@ -25,16 +25,16 @@ class ShotSimulator {
 public:
     struct Options {
         GameType type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
-        std::uint32_t seed = 1;          // rack order and jitter
-        std::optional<float> fixedStep;  // physics step; default: the table's own choice
-        float frameTime = 1.0f / 60.0f;  // frames the balls' per-frame work runs in
-        float maxSeconds = 120;          // a shot still moving after this much game time ends
-        bool recordPaths = false;        // keep every ball's position after each frame
+        std::uint32_t seed = 1;         // rack order and jitter
+        std::optional<float> fixedStep; // physics step; default: the table's own choice
+        float frameTime = 1.0f / 60.0f; // frames the balls' per-frame work runs in
+        float maxSeconds = 120;         // a shot still moving after this much game time ends
+        bool recordPaths = false;       // keep every ball's position after each frame
     };
     struct Stroke {
-        float angle = 90;     // heading, degrees: 0 along +z, 90 along +x
-        eng::Vector2 spin;    // spin point, -1..1 each (side, vertical)
-        float power = 0.5f;   // the HUD's shot power, 0..1
+        float angle = 90;   // heading, degrees: 0 along +z, 90 along +x
+        eng::Vector2 spin;  // spin point, -1..1 each (side, vertical)
+        float power = 0.5f; // the HUD's shot power, 0..1
         float cutFollow = 0.5f;
     };
     struct Event {
@@ -49,9 +49,9 @@ public:
     struct Result {
         std::vector<Event> events;
         std::vector<BallState> balls;
-        double time = 0;           // game time of the shot
-        std::uint64_t steps = 0;   // physics steps of the shot
-        bool stopped = false;      // every ball came to rest within maxSeconds
+        double time = 0;         // game time of the shot
+        std::uint64_t steps = 0; // physics steps of the shot
+        bool stopped = false;    // every ball came to rest within maxSeconds
     };
 
     explicit ShotSimulator(const Options& options);

@@ -1,14 +1,12 @@
 #include "game/scenes/TableSession.h"
 
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueDummy.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_HUD_Shot.h"
-#include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Menu.h"
+#include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Result.h"
 #include "game/hud/U_Tray.h"
 #include "game/hud/U_UI_Aim.h"
@@ -20,6 +18,8 @@
 #include "game/state/TableView.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include "engine/ui/Slider.h"
 
@@ -86,7 +86,8 @@ void TableSession::SelectBall(bool WhiteBall, bool MyStroke) {
         if (U_RealviewCamera* real = U_RealviewCamera::S())
             // The dummy eye behind the cue, looking at the ball (speed 4).
             if (cam->m_Dummy_Eye)
-                real->SetPosLookAt(true, cam->m_Dummy_Eye, cam->m_Dummy_Eye->position(), ball->transform(), 4);
+                real->SetPosLookAt(true, cam->m_Dummy_Eye, cam->m_Dummy_Eye->position(), ball->transform(),
+                                   4);
 }
 
 bool TableSession::IsBall8() const {
@@ -109,8 +110,8 @@ void TableSession::ViewAfterTurn(bool Practice) {
 }
 
 void TableSession::ReplayStroke(float Angle, eng::Vector2 Spin, float Power, float CutFollow,
-                                std::uint8_t FirstHitBall, eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint,
-                                float ReplayDelay) {
+                                std::uint8_t FirstHitBall, eng::Vector3 FirstHitNormal,
+                                eng::Vector3 FirstHitPoint, float ReplayDelay) {
     TableView::Get().CueDummyShot();
     if (U_BallSyncMessage* msg = U_BallSyncMessage::S()) msg->m_Time = 0;
     U_Ball8::S()->m_Ball8_ShotCount += 1;
@@ -122,7 +123,8 @@ void TableSession::ReplayStroke(float Angle, eng::Vector2 Spin, float Power, flo
 }
 
 void TableSession::RealViewUnlessTop() {
-    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView()) cam->Select(VIEW::REAL, true);
+    if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
+        cam->Select(VIEW::REAL, true);
 }
 
 void TableSession::ShowCue() {

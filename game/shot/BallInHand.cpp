@@ -4,9 +4,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "game/table/U_Ball.h"
 #include "game/shot/TableTouch.h"
 #include "game/state/TableControls.h"
+#include "game/table/U_Ball.h"
 
 namespace ball_in_hand {
 

@@ -10,20 +10,20 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Localization.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
 #include "game/online/records/J_TurnNext.h"
 #include "game/shot/U_BallDrag_Ball8.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/Existing.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableControls.h"
+#include "game/state/TableView.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
-#include "game/state/MatchLink.h"
-#include "game/state/TableView.h"
-#include "game/state/TableControls.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include <algorithm>
 
@@ -60,7 +60,6 @@ void ToastKey(std::string_view key) {
     if (U_Toast* t = U_Toast::S()) t->Show(key, true);
 }
 
-
 // The cue ball back on the table at the centre spot, as ball in hand after a foul.
 void CueBallToCentre() {
     if (!Existing<T_BallPosition>()) return;
@@ -75,7 +74,9 @@ void CueBallToCentre() {
 } // namespace
 
 ball8::Groups U_Ball8::GroupState() const {
-    return {.local = m_Ball8_Group, .strikerIsLocal = StrikerIsLocal(), .solids = m_Ball8_Solids,
+    return {.local = m_Ball8_Group,
+            .strikerIsLocal = StrikerIsLocal(),
+            .solids = m_Ball8_Solids,
             .stripes = m_Ball8_Stripes};
 }
 
@@ -98,7 +99,8 @@ CUSHION U_Ball8::CheckBall8(const U_Ball& CueBall, int Limit) {
     if (Existing<T_BallPosition>())
         for (U_Ball* b : T_BallPosition::S()->m_Balls)
             if (b && b->IsActive() && Contains(b->m_HitInfo, ball8::kCushionEntry)) anyRail = true;
-    const ball8::ShotFacts facts{.cueHits = CueBall.m_HitInfo, .pocketed = m_InPocketBalls, .anyBallRailed = anyRail};
+    const ball8::ShotFacts facts{
+        .cueHits = CueBall.m_HitInfo, .pocketed = m_InPocketBalls, .anyBallRailed = anyRail};
     return ball8::Classify(GroupState(), facts, m_ResultCheckCount, Limit);
 }
 
@@ -123,8 +125,7 @@ void U_Ball8::Restore_InPocketBalls() {
 void U_Ball8::ShotReady() {
     m_ResultCheckCount.Reset();
     if (T_BallPosition::IsBall8()) {
-        if (m_BallMove_Ball8)
-            TableControls::Get().SetBallMove_Ball8(false);
+        if (m_BallMove_Ball8) TableControls::Get().SetBallMove_Ball8(false);
         m_InPocketBalls.clear();
     }
     U_State* state = U_State::S();

@@ -1,11 +1,11 @@
 #include "game/shot/U_BallDrag2_Ball8.h"
 
 #include "engine/physics/Collider.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/shot/BallInHand.h"
 #include "game/shot/TableTouch.h"
 #include "game/state/TableControls.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include <vector>
 

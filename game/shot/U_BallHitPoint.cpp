@@ -7,14 +7,14 @@
 #include "engine/math/Heading.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/TableControls.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
-#include "game/state/TableControls.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -151,12 +151,14 @@ eng::RaycastHit U_BallHitPoint::GetRaycastHit() const {
     return m_Hits[static_cast<size_t>(m_IdxHit)];
 }
 
-int U_BallHitPoint::CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C, std::vector<eng::RaycastHit>& Hits) {
+int U_BallHitPoint::CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C,
+                                     std::vector<eng::RaycastHit>& Hits) {
     Physics.SphereCastAll(C.origin, C.radius, C.direction, 1000, C.mask, Hits);
     // The cue ball touching a cushion or another ball: cast a hair thinner so that the touch is
     // not taken for the contact ahead.
     for (const eng::RaycastHit& h : Hits)
-        if (h.distance == 0 && (HitTagged(h, "cushion") || (HitTagged(h, "ball") && !IsNamed(h, C.cueBallName)))) {
+        if (h.distance == 0 &&
+            (HitTagged(h, "cushion") || (HitTagged(h, "ball") && !IsNamed(h, C.cueBallName)))) {
             Physics.SphereCastAll(C.origin, C.thinRadius, C.direction, 1000, C.mask, Hits);
             break;
         }
@@ -174,8 +176,8 @@ int U_BallHitPoint::CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C, 
     return -1;
 }
 
-U_BallHitPoint::Cast U_BallHitPoint::CastFrom(eng::Vector3 CueBallCentre, float Heading, std::string_view CueBallName,
-                                             float BallSize, unsigned Mask) {
+U_BallHitPoint::Cast U_BallHitPoint::CastFrom(eng::Vector3 CueBallCentre, float Heading,
+                                              std::string_view CueBallName, float BallSize, unsigned Mask) {
     const BALL* ball = BALL::S();
     const float r = ball ? ball->m_Ball3DRadius() : 0.3075f;
     eng::Vector3 origin = CueBallCentre;
@@ -185,8 +187,12 @@ U_BallHitPoint::Cast U_BallHitPoint::CastFrom(eng::Vector3 CueBallCentre, float 
         origin.x = std::clamp(origin.x, -limitX, limitX);
         origin.z = std::clamp(origin.z, -limitZ, limitZ);
     }
-    return {.origin = origin, .radius = r * BallSize, .thinRadius = r * 0.99f,
-            .direction = eng::HeadingDirection(Heading), .mask = Mask, .cueBallName = CueBallName};
+    return {.origin = origin,
+            .radius = r * BallSize,
+            .thinRadius = r * 0.99f,
+            .direction = eng::HeadingDirection(Heading),
+            .mask = Mask,
+            .cueBallName = CueBallName};
 }
 
 FirstContact U_BallHitPoint::ToFirstContact(const eng::RaycastHit& Hit) {
@@ -209,8 +215,12 @@ bool U_BallHitPoint::GetHits() {
     UpdateLimits();
     U_Cue* cue = Existing<U_Cue>();
     const std::string target = cue && cue->m_Target ? cue->m_Target->gameObject()->name() : std::string();
-    const Cast cast{.origin = GetBestPos(), .radius = GetBallSize() * m_BallSize, .thinRadius = GetBallSize() * 0.99f,
-                    .direction = GetDir(), .mask = m_Mask, .cueBallName = target};
+    const Cast cast{.origin = GetBestPos(),
+                    .radius = GetBallSize() * m_BallSize,
+                    .thinRadius = GetBallSize() * 0.99f,
+                    .direction = GetDir(),
+                    .mask = m_Mask,
+                    .cueBallName = target};
     m_CastCount += 1;
     m_IdxHit = CastFirstContact(*physics, cast, m_Hits);
     if (m_IdxHit < 0) return false;

@@ -72,10 +72,10 @@ public:
     // hair thinner when the cue ball already touches something, and the first hit that faces
     // the cast and is neither the cue ball, the bed nor an overlap at the start.
     struct Cast {
-        eng::Vector3 origin;     // the cue ball's centre, kept inside the table's box
-        float radius = 0;        // the ball radius × the guide's size factor
-        float thinRadius = 0;    // the ball radius × 0.99
-        eng::Vector3 direction;  // along the heading
+        eng::Vector3 origin;    // the cue ball's centre, kept inside the table's box
+        float radius = 0;       // the ball radius × the guide's size factor
+        float thinRadius = 0;   // the ball radius × 0.99
+        eng::Vector3 direction; // along the heading
         unsigned mask = eng::kAllLayers;
         std::string_view cueBallName; // the cue ball's object name
     };
@@ -83,7 +83,8 @@ public:
     static Cast CastFrom(eng::Vector3 CueBallCentre, float Heading, std::string_view CueBallName,
                          float BallSize = 1, unsigned Mask = eng::kAllLayers);
     // The index into Hits of the predicted first contact, -1 for none.
-    static int CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C, std::vector<eng::RaycastHit>& Hits);
+    static int CastFirstContact(eng::PhysicsWorld& Physics, const Cast& C,
+                                std::vector<eng::RaycastHit>& Hits);
     // The stroke's record of a hit (an empty hit gives ball 0, zero normal and point).
     static FirstContact ToFirstContact(const eng::RaycastHit& Hit);
 

@@ -4,14 +4,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/U_Ball8.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableControls.h"
+#include "game/state/TableView.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
-#include "game/state/MatchLink.h"
-#include "game/state/TableView.h"
-#include "game/state/TableControls.h"
+#include "game/table/U_Ball8.h"
 
 #include <cmath>
 
@@ -234,8 +234,7 @@ void U_BallRec::UpdateBalls() {
         U_Ball* b = rack->m_Balls[i];
         if (!b) continue;
         if (!inFrame[i]) {
-            if (b->IsActive())
-                TableControls::Get().TrayCreateBall(b->m_BallNumber);
+            if (b->IsActive()) TableControls::Get().TrayCreateBall(b->m_BallNumber);
             b->gameObject()->SetActive(false);
         } else {
             b->gameObject()->SetActive(true);

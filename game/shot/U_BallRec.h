@@ -10,9 +10,9 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/task/Task.h"
-#include "game/table/U_Ball.h"
 #include "game/base/Singletons.h"
 #include "game/online/service/Value.h"
+#include "game/table/U_Ball.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,19 +6,19 @@
 #include "engine/math/Heading.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RaycastHit.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/menus/NoticeHooks.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
 #include "game/shot/U_BallSyncMessage.h"
-#include "game/state/U_State.h"
-#include "game/table/T_BallPosition.h"
-#include "game/util/DS_Sound.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableControls.h"
+#include "game/state/U_State.h"
+#include "game/table/BALL.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
+#include "game/util/DS_Sound.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ void U_Cue::Shot(float Power, bool /*TestRestart*/) {
 
     controls.ShowBottomController(false);
     // The first contact as the aiming guide predicts it.
-    const FirstContact first =
-        U_BallHitPoint::ToFirstContact(U_BallHitPoint::S() ? U_BallHitPoint::S()->GetRaycastHit() : eng::RaycastHit{});
+    const FirstContact first = U_BallHitPoint::ToFirstContact(
+        U_BallHitPoint::S() ? U_BallHitPoint::S()->GetRaycastHit() : eng::RaycastHit{});
     PlayStroke(stroke, controls.CutFollow(), first);
 }
 

@@ -5,21 +5,21 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/ui/Localization.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
+#include "game/online/records/J_TurnResult.h"
 #include "game/rules/CaromScoring.h"
 #include "game/shot/U_BallSyncMessage.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/Existing.h"
+#include "game/state/MatchLink.h"
+#include "game/state/TableControls.h"
+#include "game/state/TableView.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/util/DS_Sound.h"
-#include "game/state/MatchLink.h"
-#include "game/state/TableView.h"
-#include "game/online/records/J_TurnResult.h"
-#include "game/state/TableControls.h"
 
 #include <string>
 
@@ -192,8 +192,7 @@ void U_Cue::CheckCushionScore() {
     eng::Log::Info(std::string("Result : ") + CushionName(result));
     m_LastResult = result;
     m_ResultCount += 1;
-    if (state->m_SingleGame)
-        TableControls::Get().Update_Single(static_cast<int>(result) > 0);
+    if (state->m_SingleGame) TableControls::Get().Update_Single(static_cast<int>(result) > 0);
     if (NetworkMatchStarted() && state->m_MyTurn) StartCoroutine(SendResult(result));
 }
 

@@ -35,8 +35,9 @@ public:
     // ---- the opponent's stroke arrives ----
     // The dummy cue strikes, the ball events wait for the replay, the eight-ball shot is
     // counted, the stroke is recorded and replayed after ReplayDelay seconds.
-    virtual void ReplayStroke(float Angle, eng::Vector2 Spin, float Power, float CutFollow, std::uint8_t FirstHitBall,
-                              eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint, float ReplayDelay) = 0;
+    virtual void ReplayStroke(float Angle, eng::Vector2 Spin, float Power, float CutFollow,
+                              std::uint8_t FirstHitBall, eng::Vector3 FirstHitNormal,
+                              eng::Vector3 FirstHitPoint, float ReplayDelay) = 0;
 
     // ---- undo, restart, rematch ----
     // Outside the top view, the real view again with the cue shown.
@@ -76,7 +77,8 @@ public:
     bool IsBall8() const override { return false; }
     void StartRuleStep() override {}
     void ViewAfterTurn(bool) override {}
-    void ReplayStroke(float, eng::Vector2, float, float, std::uint8_t, eng::Vector3, eng::Vector3, float) override {}
+    void ReplayStroke(float, eng::Vector2, float, float, std::uint8_t, eng::Vector3, eng::Vector3,
+                      float) override {}
     void RealViewUnlessTop() override {}
     void ShowCue() override {}
     void RestoreTable() override {}

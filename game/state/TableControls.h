@@ -58,14 +58,14 @@ public:
     virtual void ShowDummyCue() = 0;
     // ---- the cue and the recorder, for the balls and the rack ----
     virtual float CueAngle() const = 0;
-    virtual void ShowCueAt(float Angle) = 0;         // the undo: the cue shown at its old heading
-    virtual void CueAfterThrow() = 0;                // the four-ball throw ended: the cue shown, turned to the nearest ball
+    virtual void ShowCueAt(float Angle) = 0; // the undo: the cue shown at its old heading
+    virtual void CueAfterThrow() = 0; // the four-ball throw ended: the cue shown, turned to the nearest ball
     virtual void HideCueForPocketedCueBall() = 0;
     virtual void AnnounceHit(U_Ball& Ball, U_Ball* Other) = 0; // U_Cue.AnnounceHit
-    virtual float RecordedCutFollow() const = 0;     // the recorder's, for a replay
-    virtual void RecordKeyframe() = 0;               // U_BallRec.Add after a solved contact
+    virtual float RecordedCutFollow() const = 0;               // the recorder's, for a replay
+    virtual void RecordKeyframe() = 0;                         // U_BallRec.Add after a solved contact
     virtual void SetKeyframeInterval(float Seconds) = 0;
-    virtual void RecordBall4Throw() = 0;             // U_BallRec.Ball4_ThrowBalls
+    virtual void RecordBall4Throw() = 0; // U_BallRec.Ball4_ThrowBalls
 
     // The World's controls: the ones installed, or the absent ones.
     static TableControls& Get();

@@ -7,15 +7,15 @@
 
 // The record's values, so a template can be kept and copied without the behaviour.
 struct BALL_Values {
-    float m_IA_Power = 1;        // cue item strength
-    float m_IA_Spin = 1;         // ball item strength
-    float m_IA_CutFollow = 1;    // chalk item strength, part of the cut/follow weight
-    float m_BallRadius = 61.5f;  // ball DIAMETER x 100 (the carom rack sets it from the table)
-    float m_MaxShotPower = 60;   // highest speed (units/s): stroke scale and speed cap
-    float m_Epsilon = 0.00001f;  // contacts of a ball whose squared speed is not above this are ignored
-    float m_VelSleep = 0.15f;    // the table is at rest when no ball is faster
-    float m_VelLast = 3;         // below this speed an extra friction applies
-    float m_VelFriction = 0.3f;  // rolling friction rate per second
+    float m_IA_Power = 1;       // cue item strength
+    float m_IA_Spin = 1;        // ball item strength
+    float m_IA_CutFollow = 1;   // chalk item strength, part of the cut/follow weight
+    float m_BallRadius = 61.5f; // ball DIAMETER x 100 (the carom rack sets it from the table)
+    float m_MaxShotPower = 60;  // highest speed (units/s): stroke scale and speed cap
+    float m_Epsilon = 0.00001f; // contacts of a ball whose squared speed is not above this are ignored
+    float m_VelSleep = 0.15f;   // the table is at rest when no ball is faster
+    float m_VelLast = 3;        // below this speed an extra friction applies
+    float m_VelFriction = 0.3f; // rolling friction rate per second
     float m_VelFrictionLast = 0.3f;
     float m_VelCushionFriction = 0.32f;
     float m_VelCushionFriction2 = 0.35f;

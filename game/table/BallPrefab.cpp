@@ -17,8 +17,10 @@ GameObject* BallPrefab::Instantiate(Transform* parent, float radius) const {
         ball->SetTag(tag);
         ball->SetLayer(layer);
         ball->AddComponent<SphereCollider>(SphereCollider::Desc{.radius = radius, .material = m_Material});
-        ball->AddComponent<Rigidbody>(Rigidbody::Desc{
-            .mass = mass, .angularDrag = angularDrag, .maxAngularVelocity = 100, .sleepThreshold = sleepThreshold});
+        ball->AddComponent<Rigidbody>(Rigidbody::Desc{.mass = mass,
+                                                      .angularDrag = angularDrag,
+                                                      .maxAngularVelocity = 100,
+                                                      .sleepThreshold = sleepThreshold});
         GameObject* model = world.CreateObject("Model", ball);
         GameObject* shadow = world.CreateObject("Shadow", ball);
         auto* sh = shadow->AddComponent<U_BallSahdow>();

@@ -13,21 +13,21 @@
 
 class D_MapBox : public L_SingletonNULL<D_MapBox> {
 public:
-    GameType m_Type = GameType::NONE;     // the discipline and mode this map is for
+    GameType m_Type = GameType::NONE;              // the discipline and mode this map is for
     eng::Vector3 m_BoxSize{28.435f, 6.0f, 14.22f}; // X length, Y highest ball height, Z width
-    float m_Radius = 0.615f;              // the ball's DIAMETER: centres rest at m_Radius / 2
-    float m_PocketRadius = 1;             // within this of a pocket point a ball is at the pocket
-    eng::Vector3 m_PocketOffset{1, 1, 1}; // per-axis factors of the four corner pocket points
-    float m_CenterPocketOffsetZ = 0;      // the side pocket points beyond the long rails
-    float m_GapX = 0.875f;                // eight-ball triangle: row spacing, in ball diameters
-    float m_GapZ = 1.01f;                 // and in-row spacing
-    float m_XZ_Factor = 0.04f;            // jitter of the triangle
-    float m_XZ_Factor2 = 0.04f;           // shaping of the third row
+    float m_Radius = 0.615f;                       // the ball's DIAMETER: centres rest at m_Radius / 2
+    float m_PocketRadius = 1;                      // within this of a pocket point a ball is at the pocket
+    eng::Vector3 m_PocketOffset{1, 1, 1};          // per-axis factors of the four corner pocket points
+    float m_CenterPocketOffsetZ = 0;               // the side pocket points beyond the long rails
+    float m_GapX = 0.875f;                         // eight-ball triangle: row spacing, in ball diameters
+    float m_GapZ = 1.01f;                          // and in-row spacing
+    float m_XZ_Factor = 0.04f;                     // jitter of the triangle
+    float m_XZ_Factor2 = 0.04f;                    // shaping of the third row
 
-    eng::Vector3 GetHeadSpot() const;     // (-X/4, D/2, 0)
-    eng::Vector3 GetFootSpot() const;     // (X/4, D/2, 0)
-    eng::Vector3 GetFootSpot2() const;    // (3X/8, D/2, 0)
-    eng::Vector3 GetCenterSpot() const;   // (0, D/2, 0)
+    eng::Vector3 GetHeadSpot() const;           // (-X/4, D/2, 0)
+    eng::Vector3 GetFootSpot() const;           // (X/4, D/2, 0)
+    eng::Vector3 GetFootSpot2() const;          // (3X/8, D/2, 0)
+    eng::Vector3 GetCenterSpot() const;         // (0, D/2, 0)
     eng::Vector3 GetSideSpot(bool Right) const; // (-X/4, D/2, +-0.9789 Z/8), z negated when Right
 
     // The 16 eight-ball start positions: the triangle's 15 (rack order `order`, written as the

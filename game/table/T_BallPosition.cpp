@@ -4,14 +4,14 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
 #include "game/online/U_Settings.h"
 #include "game/online/records/U_GameType.h"
-#include "game/state/U_State.h"
-#include "game/table/D_MapBox.h"
-#include "game/table/U_MapSettings.h"
 #include "game/state/TableControls.h"
+#include "game/state/U_State.h"
+#include "game/table/BALL.h"
+#include "game/table/D_MapBox.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_MapSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,9 @@ using namespace eng;
 
 namespace {
 
-T_BallPosition* Rack() { return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr; }
+T_BallPosition* Rack() {
+    return T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
+}
 
 float Diameter() {
     const D_MapBox* box = D_MapBox::S();
@@ -34,10 +36,13 @@ float Diameter() {
 int T_BallPosition::INFO::GetBallCount() const {
     const T_BallPosition* rack = Rack();
     switch (rack ? rack->m_GameType : GameType::NONE) {
-    case GameType::Ball4: return 4;
-    case GameType::Ball8: return 16;
+    case GameType::Ball4:
+        return 4;
+    case GameType::Ball8:
+        return 16;
     case GameType::Cushion3:
-    case GameType::NONE: break;
+    case GameType::NONE:
+        break;
     }
     return 3;
 }
@@ -45,14 +50,17 @@ int T_BallPosition::INFO::GetBallCount() const {
 std::vector<std::string> T_BallPosition::INFO::GetBallNames() const {
     const T_BallPosition* rack = Rack();
     switch (rack ? rack->m_GameType : GameType::NONE) {
-    case GameType::Ball4: return {"WHITE", "YELLOW", "RED1", "RED2"};
+    case GameType::Ball4:
+        return {"WHITE", "YELLOW", "RED1", "RED2"};
     case GameType::Ball8: {
         std::vector<std::string> names;
-        for (int i = 1; i <= 16; ++i) names.push_back(std::to_string(i));
+        for (int i = 1; i <= 16; ++i)
+            names.push_back(std::to_string(i));
         return names;
     }
     case GameType::Cushion3:
-    case GameType::NONE: break;
+    case GameType::NONE:
+        break;
     }
     return {"WHITE", "YELLOW", "RED"};
 }
@@ -60,17 +68,21 @@ std::vector<std::string> T_BallPosition::INFO::GetBallNames() const {
 std::vector<int> T_BallPosition::INFO::GetBallNumbers() const {
     const T_BallPosition* rack = Rack();
     switch (rack ? rack->m_GameType : GameType::NONE) {
-    case GameType::Cushion3: return {0, 10, 20};
-    case GameType::Ball4: return {0, 10, 20, 30};
+    case GameType::Cushion3:
+        return {0, 10, 20};
+    case GameType::Ball4:
+        return {0, 10, 20, 30};
     case GameType::Ball8: {
         // The rack order travels in the y of the start positions; the cue ball is 16.
         std::vector<int> numbers;
         for (size_t i = 0; i < 16; ++i)
-            numbers.push_back(i < m_Pos.size() && i < 15 ? static_cast<int>(m_Pos[i].y) : static_cast<int>(i + 1));
+            numbers.push_back(i < m_Pos.size() && i < 15 ? static_cast<int>(m_Pos[i].y)
+                                                         : static_cast<int>(i + 1));
         numbers[15] = 16;
         return numbers;
     }
-    case GameType::NONE: break;
+    case GameType::NONE:
+        break;
     }
     return {0, 100, 200};
 }
@@ -82,12 +94,19 @@ void T_BallPosition::INFO::ResetPosition() {
     const float X = box->m_BoxSize.x, Z = box->m_BoxSize.z, half = box->m_Radius * 0.5f;
     const Vector3 rightSide{-X / 4, half, -0.9789f * Z / 8};
     switch (rack->m_GameType) {
-    case GameType::Cushion3: m_Pos = {rightSide, box->GetHeadSpot(), box->GetFootSpot()}; break;
-    case GameType::Ball4: m_Pos = {rightSide, {3 * X / 8, half, 0}, {X / 4, half, 0}, {-X / 4, half, 0}}; break;
-    case GameType::Ball8:
-        m_Pos = box->GetBall8Position(U_GameType::GetBall8Numbers(rack->m_Random.NextUInt32()), rack->m_Random);
+    case GameType::Cushion3:
+        m_Pos = {rightSide, box->GetHeadSpot(), box->GetFootSpot()};
         break;
-    case GameType::NONE: m_Pos = {rightSide, box->GetHeadSpot(), box->GetFootSpot()}; break;
+    case GameType::Ball4:
+        m_Pos = {rightSide, {3 * X / 8, half, 0}, {X / 4, half, 0}, {-X / 4, half, 0}};
+        break;
+    case GameType::Ball8:
+        m_Pos =
+            box->GetBall8Position(U_GameType::GetBall8Numbers(rack->m_Random.NextUInt32()), rack->m_Random);
+        break;
+    case GameType::NONE:
+        m_Pos = {rightSide, box->GetHeadSpot(), box->GetFootSpot()};
+        break;
     }
 }
 
@@ -108,19 +127,27 @@ bool T_BallPosition::IsBall8() {
 
 void T_BallPosition::Awake() {
     L_Singleton<T_BallPosition>::Awake();
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count();
     m_Random.Seed(static_cast<std::uint32_t>(ticks));
     if (D_MapBox* box = D_MapBox::S()) {
         switch (box->m_Type) {
         case ::GameType::RANKING_WORLD_LARGE_CUSHION3:
-        case ::GameType::PRACTICE_WORLD_LARGE_CUSHION3: m_GameType = GameType::Cushion3; break;
+        case ::GameType::PRACTICE_WORLD_LARGE_CUSHION3:
+            m_GameType = GameType::Cushion3;
+            break;
         case ::GameType::RANKING_KOR_MEDIUM_BALL4:
-        case ::GameType::PRACTICE_KOR_MEDIUM_BALL4: m_GameType = GameType::Ball4; break;
+        case ::GameType::PRACTICE_KOR_MEDIUM_BALL4:
+            m_GameType = GameType::Ball4;
+            break;
         case ::GameType::RANKING_BALL8:
-        case ::GameType::PRACTICE_BALL8: m_GameType = GameType::Ball8; break;
-        default: break; // other games leave the rack as the scene set it
+        case ::GameType::PRACTICE_BALL8:
+            m_GameType = GameType::Ball8;
+            break;
+        default:
+            break; // other games leave the rack as the scene set it
         }
         if (m_GameType == GameType::Cushion3 || m_GameType == GameType::Ball4)
             if (BALL* rec = BALL::S()) rec->m_BallRadius = box->m_Radius * 100;
@@ -142,7 +169,8 @@ std::string T_BallPosition::MaterialName(int number) const {
 void T_BallPosition::CreateBalls() {
     World& world = gameObject()->world();
     if (m_Pivot)
-        for (GameObject* child : std::vector<GameObject*>(m_Pivot->gameObject()->children())) world.DestroyImmediate(child);
+        for (GameObject* child : std::vector<GameObject*>(m_Pivot->gameObject()->children()))
+            world.DestroyImmediate(child);
     if (m_BallInHand) m_BallInHand->gameObject()->SetActive(false);
     m_BallTrs.clear();
     m_Balls.clear();
@@ -198,7 +226,8 @@ void T_BallPosition::CreateBalls() {
 void T_BallPosition::StartBalls() {
     if (m_GameType == GameType::Ball8) {
         m_Last.ResetPosition();
-        for (Vector3& p : m_Last.m_Pos) p.y = 0.2557f;
+        for (Vector3& p : m_Last.m_Pos)
+            p.y = 0.2557f;
     }
     for (size_t i = 0; i < m_Balls.size() && i < m_Last.m_Pos.size(); ++i) {
         U_Ball* ball = m_Balls[i].Get();
@@ -249,7 +278,8 @@ void T_BallPosition::Ball8_UpdateNumbers(const std::vector<int>* numbers) {
     const int count = static_cast<int>(m_Balls.size());
     if (!numbers || count - 1 <= 0 || static_cast<int>(numbers->size()) < count - 1) return;
     for (int i = 0; i < count - 1; ++i)
-        if (U_Ball* b = m_Balls[static_cast<size_t>(i)].Get()) b->m_BallNumber = (*numbers)[static_cast<size_t>(i)];
+        if (U_Ball* b = m_Balls[static_cast<size_t>(i)].Get())
+            b->m_BallNumber = (*numbers)[static_cast<size_t>(i)];
 }
 
 void T_BallPosition::Ball4_ThrowBalls(bool /*ResetPosition*/, bool Throw) {
@@ -401,15 +431,20 @@ void T_BallPosition::ShowBallController_Ball8(bool show) {
                 }
             }
         } else if (rb) {
-            rb->SetConstraints(show ? RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotation
+            rb->SetConstraints(show ? RigidbodyConstraints::FreezePosition |
+                                          RigidbodyConstraints::FreezeRotation
                                     : RigidbodyConstraints::FreezeRotation);
         }
     }
 }
 
-int T_BallPosition::GetMaterialIndex(int number) const { return m_GameType == GameType::Ball8 ? 0 : number / 10; }
+int T_BallPosition::GetMaterialIndex(int number) const {
+    return m_GameType == GameType::Ball8 ? 0 : number / 10;
+}
 
-bool T_BallPosition::IsRedBall(const U_Ball* ball) { return ball && (ball->m_BallNumber == 20 || ball->m_BallNumber == 30); }
+bool T_BallPosition::IsRedBall(const U_Ball* ball) {
+    return ball && (ball->m_BallNumber == 20 || ball->m_BallNumber == 30);
+}
 
 U_Ball* T_BallPosition::GetWhiteBall() const {
     const size_t idx = m_GameType == GameType::Ball8 ? 15 : 0;

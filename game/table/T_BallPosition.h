@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
-#include "game/table/BallPrefab.h"
 #include "game/base/Singletons.h"
+#include "game/table/BallPrefab.h"
 
 #include <string>
 #include <vector>

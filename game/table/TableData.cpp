@@ -45,7 +45,8 @@ struct Reader {
         auto it = obj.find(key);
         if (it == obj.end()) return;
         if (!it->is_array() || (exactly && it->size() != exactly)) {
-            Fail(std::string("\"") + key + "\" is not a list" + (exactly ? " of " + std::to_string(exactly) + " numbers" : ""));
+            Fail(std::string("\"") + key + "\" is not a list" +
+                 (exactly ? " of " + std::to_string(exactly) + " numbers" : ""));
             return;
         }
         std::vector<float> v;
@@ -79,8 +80,7 @@ struct Reader {
 };
 
 // Every BALL field by name, so a data file may set any of them.
-template <class Fn>
-void ForEachBallField(BALL_Values& b, Fn&& fn) {
+template <class Fn> void ForEachBallField(BALL_Values& b, Fn&& fn) {
     fn("m_IA_Power", b.m_IA_Power);
     fn("m_IA_Spin", b.m_IA_Spin);
     fn("m_IA_CutFollow", b.m_IA_CutFollow);
@@ -128,12 +128,16 @@ std::optional<GameType> GameTypeByName(std::string_view name) {
 std::string_view TableData::TableFor(GameType type) {
     switch (type) {
     case GameType::RANKING_WORLD_LARGE_CUSHION3:
-    case GameType::PRACTICE_WORLD_LARGE_CUSHION3: return "three-cushion";
+    case GameType::PRACTICE_WORLD_LARGE_CUSHION3:
+        return "three-cushion";
     case GameType::RANKING_KOR_MEDIUM_BALL4:
-    case GameType::PRACTICE_KOR_MEDIUM_BALL4: return "four-ball";
+    case GameType::PRACTICE_KOR_MEDIUM_BALL4:
+        return "four-ball";
     case GameType::RANKING_BALL8:
-    case GameType::PRACTICE_BALL8: return "eight-ball";
-    default: return {};
+    case GameType::PRACTICE_BALL8:
+        return "eight-ball";
+    default:
+        return {};
     }
 }
 
@@ -176,7 +180,8 @@ std::optional<TableData> TableData::Parse(std::string_view text, std::string_vie
         r.Number(*m, "gapZ", t.m_GapZ);
         r.Number(*m, "xzFactor", t.m_XZ_Factor);
         r.Number(*m, "xzFactor2", t.m_XZ_Factor2);
-        if (!(t.m_BoxSize.x > 0 && t.m_BoxSize.y > 0 && t.m_BoxSize.z > 0)) r.Fail("\"boxSize\" must be above 0");
+        if (!(t.m_BoxSize.x > 0 && t.m_BoxSize.y > 0 && t.m_BoxSize.z > 0))
+            r.Fail("\"boxSize\" must be above 0");
     }
     r.Numbers(doc, "minVelocityY", t.m_MinVelocityY, 2);
     if (const json* b = r.Object(doc, "ball", false)) {
@@ -186,7 +191,8 @@ std::optional<TableData> TableData::Parse(std::string_view text, std::string_vie
             if (!known) r.Fail("\"ball\" has no field \"" + it.key() + "\"");
         }
         ForEachBallField(t.m_Ball, [&](const char* key, float& value) { r.Number(*b, key, value); });
-        if (!(t.m_Ball.m_BallRadius > 0) || !(t.m_Ball.m_MaxShotPower > 0)) r.Fail("\"ball\": radius and highest speed must be above 0");
+        if (!(t.m_Ball.m_BallRadius > 0) || !(t.m_Ball.m_MaxShotPower > 0))
+            r.Fail("\"ball\": radius and highest speed must be above 0");
     }
     if (const json* b = r.Object(doc, "body", false)) {
         r.Positive(*b, "mass", t.m_Body.mass);

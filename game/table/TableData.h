@@ -6,9 +6,9 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "game/rules/GameType.h"
 #include "game/table/BALL.h"
 #include "game/table/BallPrefab.h"
-#include "game/rules/GameType.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ struct TableData {
         float sideHoleRadius = 0.8f;
         float jawRadius = 0.12f;
         float depth = 2;
-        float wallHeight = 0.6f;        // of the pocket's back above the bed
+        float wallHeight = 0.6f; // of the pocket's back above the bed
     };
     struct Geometry {
         float cushionWidth = 0.5f, cushionHeight = 0.37f;

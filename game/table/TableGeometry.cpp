@@ -26,8 +26,10 @@ struct Builder {
         g->transform()->SetLocalPosition(at);
         return g;
     }
-    void Box(const std::string& name, const char* tag, Vector3 center, Vector3 size, std::shared_ptr<PhysicsMaterial> m) {
-        Make(name, tag, center)->AddComponent<BoxCollider>(BoxCollider::Desc{.size = size, .material = std::move(m)});
+    void Box(const std::string& name, const char* tag, Vector3 center, Vector3 size,
+             std::shared_ptr<PhysicsMaterial> m) {
+        Make(name, tag, center)
+            ->AddComponent<BoxCollider>(BoxCollider::Desc{.size = size, .material = std::move(m)});
     }
 };
 
@@ -58,28 +60,33 @@ TableGeometry TableGeometry::Build(const TableData& data, GameObject* root) {
     if (geo.pockets) {
         const TableData::Pockets& pk = *geo.pockets;
         const float c = pk.cornerMouth / std::sqrt(2.0f), s = pk.sideMouth / 2;
-        const float corner = (-c + std::sqrt(2 * pk.cornerHoleRadius * pk.cornerHoleRadius - c * c)) / 2 + pk.cornerHoleRadius;
+        const float corner =
+            (-c + std::sqrt(2 * pk.cornerHoleRadius * pk.cornerHoleRadius - c * c)) / 2 + pk.cornerHoleRadius;
         const float side = std::sqrt(pk.sideHoleRadius * pk.sideHoleRadius - s * s) + pk.sideHoleRadius;
         behind = std::max({w, corner, side}) + 0.05f;
     }
     const float outerX = X / 2 + behind, outerZ = Z / 2 + behind;
-    b.Box("rail_head", "Untagged", {-(outerX + rw / 2), rh / 2, 0}, {rw, rh, 2 * (outerZ + rw)}, out.m_CushionMaterial);
-    b.Box("rail_foot", "Untagged", {outerX + rw / 2, rh / 2, 0}, {rw, rh, 2 * (outerZ + rw)}, out.m_CushionMaterial);
+    b.Box("rail_head", "Untagged", {-(outerX + rw / 2), rh / 2, 0}, {rw, rh, 2 * (outerZ + rw)},
+          out.m_CushionMaterial);
+    b.Box("rail_foot", "Untagged", {outerX + rw / 2, rh / 2, 0}, {rw, rh, 2 * (outerZ + rw)},
+          out.m_CushionMaterial);
     b.Box("rail_left", "Untagged", {0, rh / 2, outerZ + rw / 2}, {2 * outerX, rh, rw}, out.m_CushionMaterial);
-    b.Box("rail_right", "Untagged", {0, rh / 2, -(outerZ + rw / 2)}, {2 * outerX, rh, rw}, out.m_CushionMaterial);
+    b.Box("rail_right", "Untagged", {0, rh / 2, -(outerZ + rw / 2)}, {2 * outerX, rh, rw},
+          out.m_CushionMaterial);
 
     std::vector<PlaneCollider::Hole> holes;
     const Vector2 bedSize{X + 2 * geo.bedMargin, Z + 2 * geo.bedMargin};
     if (!geo.pockets) {
         // Carom: four straight cushions; the long ones run past the short ones at the corners.
         b.Box("cushion_left", "cushion", {0, h / 2, Z / 2 + w / 2}, {X + 2 * w, h, w}, out.m_CushionMaterial);
-        b.Box("cushion_right", "cushion", {0, h / 2, -(Z / 2 + w / 2)}, {X + 2 * w, h, w}, out.m_CushionMaterial);
+        b.Box("cushion_right", "cushion", {0, h / 2, -(Z / 2 + w / 2)}, {X + 2 * w, h, w},
+              out.m_CushionMaterial);
         b.Box("cushion_head", "cushion", {-(X / 2 + w / 2), h / 2, 0}, {w, h, Z}, out.m_CushionMaterial);
         b.Box("cushion_foot", "cushion", {X / 2 + w / 2, h / 2, 0}, {w, h, Z}, out.m_CushionMaterial);
     } else {
         const TableData::Pockets& pk = *geo.pockets;
         const float c = pk.cornerMouth / std::sqrt(2.0f); // cut-back of each cushion at a corner
-        const float s = pk.sideMouth / 2;                  // half the side mouth
+        const float s = pk.sideMouth / 2;                 // half the side mouth
         const float jr = pk.jawRadius;
         // Cushion segments between the pockets, each ending in a jaw on the nose line.
         struct Segment {
@@ -99,14 +106,17 @@ TableGeometry TableGeometry::Build(const TableData& data, GameObject* root) {
         for (const Segment& seg : segments) {
             const Vector3 mid = (seg.from + seg.to) * 0.5f + seg.outward * (w / 2);
             const Vector3 along = seg.to - seg.from;
-            const Vector3 size = seg.outward.x != 0 ? Vector3{w, h, std::fabs(along.z)} : Vector3{std::fabs(along.x), h, w};
+            const Vector3 size =
+                seg.outward.x != 0 ? Vector3{w, h, std::fabs(along.z)} : Vector3{std::fabs(along.x), h, w};
             b.Box(seg.name, "cushion", {mid.x, h / 2, mid.z}, size, out.m_CushionMaterial);
             for (const Vector3& end : {seg.from, seg.to}) {
                 // Upright, reaching well above and below a ball so it is always met side-on.
                 const Vector3 at = end + seg.outward * jr;
                 b.Make("jaw_" + std::to_string(jaw++), "cushion", {at.x, 0, at.z})
-                    ->AddComponent<CapsuleCollider>(CapsuleCollider::Desc{
-                        .radius = jr, .height = 2 + 2 * jr, .direction = 1, .material = out.m_CushionMaterial});
+                    ->AddComponent<CapsuleCollider>(CapsuleCollider::Desc{.radius = jr,
+                                                                          .height = 2 + 2 * jr,
+                                                                          .direction = 1,
+                                                                          .material = out.m_CushionMaterial});
             }
         }
         // Pockets: each hole's circle passes through its two jaw points.
@@ -132,7 +142,8 @@ TableGeometry TableGeometry::Build(const TableData& data, GameObject* root) {
         for (const auto& [name, sz] : {std::pair{"pocket_1", 1.0f}, std::pair{"pocket_4", -1.0f}}) {
             const Vector2 hole{0, sz * (Z / 2 + es)};
             const Vector2 mouth{0, -sz};
-            pockets.push_back({name, hole, pk.sideHoleRadius, mouth, halfAngle(hole, {s, sz * Z / 2}, mouth)});
+            pockets.push_back(
+                {name, hole, pk.sideHoleRadius, mouth, halfAngle(hole, {s, sz * Z / 2}, mouth)});
         }
         for (const Pocket& p : pockets) {
             holes.push_back({p.hole, p.radius});
@@ -145,7 +156,8 @@ TableGeometry TableGeometry::Build(const TableData& data, GameObject* root) {
                                                               .material = out.m_PocketMaterial});
         }
     }
-    b.Make("bottom", "Untagged", {})->AddComponent<PlaneCollider>(
-        PlaneCollider::Desc{.size = bedSize, .holes = holes, .material = out.m_BedMaterial});
+    b.Make("bottom", "Untagged", {})
+        ->AddComponent<PlaneCollider>(
+            PlaneCollider::Desc{.size = bedSize, .holes = holes, .material = out.m_BedMaterial});
     return out;
 }

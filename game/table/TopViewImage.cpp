@@ -29,10 +29,13 @@ struct Canvas {
     float Px(float x) const { return (x - x0) * scale; }
     float Py(float z) const { return (z0 - z) * scale; }
     void Rect(float xa, float za, float xb, float zb, Rgb c) {
-        const int ax = static_cast<int>(std::floor(Px(std::min(xa, xb)))), bx = static_cast<int>(std::ceil(Px(std::max(xa, xb))));
-        const int ay = static_cast<int>(std::floor(Py(std::max(za, zb)))), by = static_cast<int>(std::ceil(Py(std::min(za, zb))));
+        const int ax = static_cast<int>(std::floor(Px(std::min(xa, xb)))),
+                  bx = static_cast<int>(std::ceil(Px(std::max(xa, xb))));
+        const int ay = static_cast<int>(std::floor(Py(std::max(za, zb)))),
+                  by = static_cast<int>(std::ceil(Py(std::min(za, zb))));
         for (int y = ay; y < by; ++y)
-            for (int x = ax; x < bx; ++x) Put(x, y, c);
+            for (int x = ax; x < bx; ++x)
+                Put(x, y, c);
     }
     void Disc(float cx, float cz, float r, Rgb c) {
         const float px0 = Px(cx), py0 = Py(cz), pr = r * scale;
@@ -58,9 +61,12 @@ struct Canvas {
 Rgb BallColour(int number, bool eightBall) {
     if (!eightBall) {
         switch (number / 10) {
-        case 0: return {250, 250, 250};
-        case 1: return {250, 210, 40};
-        default: return {220, 30, 30};
+        case 0:
+            return {250, 250, 250};
+        case 1:
+            return {250, 210, 40};
+        default:
+            return {220, 30, 30};
         }
     }
     static const Rgb colours[] = {{250, 210, 40}, {30, 60, 200}, {220, 30, 30}, {110, 40, 150},
@@ -71,17 +77,18 @@ Rgb BallColour(int number, bool eightBall) {
 
 } // namespace
 
-bool TopViewImage::Write(const std::string& file, const TableData& table, const std::vector<Ball>& balls, bool eightBall,
-                         std::string& error) {
+bool TopViewImage::Write(const std::string& file, const TableData& table, const std::vector<Ball>& balls,
+                         bool eightBall, std::string& error) {
     const float X = table.m_BoxSize.x, Z = table.m_BoxSize.z;
     const float w = table.m_Geometry.cushionWidth;
     const float margin = w + 0.6f;
     const float scale = 40;
-    const int width = static_cast<int>((X + 2 * margin) * scale), height = static_cast<int>((Z + 2 * margin) * scale);
+    const int width = static_cast<int>((X + 2 * margin) * scale),
+              height = static_cast<int>((Z + 2 * margin) * scale);
     Canvas c(width, height, scale, -X / 2 - margin, Z / 2 + margin);
-    c.Rect(-X / 2 - margin, -Z / 2 - margin, X / 2 + margin, Z / 2 + margin, {90, 50, 25});   // rails
-    c.Rect(-X / 2 - w, -Z / 2 - w, X / 2 + w, Z / 2 + w, {20, 90, 40});                       // cushions
-    c.Rect(-X / 2, -Z / 2, X / 2, Z / 2, {30, 120, 60});                                      // bed
+    c.Rect(-X / 2 - margin, -Z / 2 - margin, X / 2 + margin, Z / 2 + margin, {90, 50, 25}); // rails
+    c.Rect(-X / 2 - w, -Z / 2 - w, X / 2 + w, Z / 2 + w, {20, 90, 40});                     // cushions
+    c.Rect(-X / 2, -Z / 2, X / 2, Z / 2, {30, 120, 60});                                    // bed
     if (table.m_Geometry.pockets) {
         const TableData::Pockets& pk = *table.m_Geometry.pockets;
         const float cc = pk.cornerMouth / std::sqrt(2.0f);
@@ -89,8 +96,10 @@ bool TopViewImage::Write(const std::string& file, const TableData& table, const 
         const float s = pk.sideMouth / 2;
         const float es = std::sqrt(pk.sideHoleRadius * pk.sideHoleRadius - s * s);
         for (float sx : {-1.0f, 1.0f})
-            for (float sz : {-1.0f, 1.0f}) c.Disc(sx * (X / 2 + e), sz * (Z / 2 + e), pk.cornerHoleRadius, {10, 10, 10});
-        for (float sz : {-1.0f, 1.0f}) c.Disc(0, sz * (Z / 2 + es), pk.sideHoleRadius, {10, 10, 10});
+            for (float sz : {-1.0f, 1.0f})
+                c.Disc(sx * (X / 2 + e), sz * (Z / 2 + e), pk.cornerHoleRadius, {10, 10, 10});
+        for (float sz : {-1.0f, 1.0f})
+            c.Disc(0, sz * (Z / 2 + es), pk.sideHoleRadius, {10, 10, 10});
     }
     const float r = table.m_Radius * 0.5f;
     for (const Ball& b : balls) {

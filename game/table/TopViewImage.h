@@ -15,6 +15,6 @@ struct TopViewImage {
         bool onTable;
     };
     // Writes the picture to `file` (PNG); false with `error` set when it cannot.
-    static bool Write(const std::string& file, const TableData& table, const std::vector<Ball>& balls, bool eightBall,
-                      std::string& error);
+    static bool Write(const std::string& file, const TableData& table, const std::vector<Ball>& balls,
+                      bool eightBall, std::string& error);
 };

@@ -5,13 +5,13 @@
 #include "engine/math/Heading.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball8.h"
+#include "game/state/TableControls.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball8.h"
 #include "game/util/DS_Tools.h"
-#include "game/state/TableControls.h"
 
 using namespace eng;
 
@@ -55,11 +55,14 @@ void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
     // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat, inlined: every ball
     // does this every step).
     const auto toZero = [](float& v, float f) {
-        if (v > 0) v = v - f < 0 ? 0 : v - f;
-        else if (v < 0) v = v + f > 0 ? 0 : v + f;
+        if (v > 0)
+            v = v - f < 0 ? 0 : v - f;
+        else if (v < 0)
+            v = v + f > 0 ? 0 : v + f;
     };
     if (m_SpinRollPower != 0)
-        toZero(m_SpinRollPower, (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
+        toZero(m_SpinRollPower,
+               (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
     if (m_CRoll != 0) toZero(m_CRoll, rec.m_CRollFriction * DeltaTime);
     if (m_SpinSidePower != 0) toZero(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
 }
@@ -80,7 +83,8 @@ U_Ball::HIT::HIT(GameObject* This, GameObject* Other, Vector3 normal, Vector3 po
     }
     // Carom cushions are straight: their normals get whole-number components.
     if (!T_BallPosition::IsBall8() && Other->CompareTag("cushion"))
-        m_Normal = {Mathf::RoundToEven(m_Normal.x), Mathf::RoundToEven(m_Normal.y), Mathf::RoundToEven(m_Normal.z)};
+        m_Normal = {Mathf::RoundToEven(m_Normal.x), Mathf::RoundToEven(m_Normal.y),
+                    Mathf::RoundToEven(m_Normal.z)};
 }
 
 // --- U_Ball ---
@@ -150,7 +154,9 @@ void U_Ball::SetNumberUP() {
     if (m_Ball) m_Ball->SetLocalRotation(Quaternion::Euler(-90, 180, 0));
 }
 
-bool U_Ball::IsActive() const { return gameObject()->activeInHierarchy(); }
+bool U_Ball::IsActive() const {
+    return gameObject()->activeInHierarchy();
+}
 
 void U_Ball::AddHitInfo(U_Ball* Obj, int BallType) {
     if (const U_State* st = U_State::S())
@@ -160,7 +166,9 @@ void U_Ball::AddHitInfo(U_Ball* Obj, int BallType) {
     TableControls::Get().AnnounceHit(*this, BallType == 255 ? nullptr : Obj);
 }
 
-float U_Ball::GetHitLength() { return Vector3::Distance(TR()->localPosition(), m_Spin.m_PrevHitPos); }
+float U_Ball::GetHitLength() {
+    return Vector3::Distance(TR()->localPosition(), m_Spin.m_PrevHitPos);
+}
 
 bool U_Ball::IsCollisionStay(Transform* OtherBall) {
     const T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr;
@@ -206,7 +214,8 @@ void U_Ball::OnCollisionEnter(const Collision& collision) {
     bool any = false;
     for (const ContactPoint& cp : collision.contacts) {
         GameObject* other = cp.otherCollider ? cp.otherCollider->gameObject() : collision.gameObject;
-        if (!other->CompareTag("cushion") && !other->CompareTag("ball") && !other->CompareTag("Pocket")) continue;
+        if (!other->CompareTag("cushion") && !other->CompareTag("ball") && !other->CompareTag("Pocket"))
+            continue;
         HIT hit(GO(), other, cp.normal, cp.point);
         solver->ProcReflect(hit);
         any = true;

@@ -26,13 +26,13 @@ class U_Ball : public L_Behaviour {
 public:
     // The spin record: one per ball.
     struct SPIN {
-        int m_Idx = 0;                // contacts solved since the stroke
-        eng::Vector3 m_SpinRoll;      // direction the roll drives the ball
-        float m_SpinRollPower = 0;    // > 0 follow, < 0 draw
-        float m_SpinSidePower = 0;    // > 0 when struck right of centre
-        eng::Vector3 m_CDir;          // cut roll left by a cushion: direction
-        float m_CRoll = 0;            // and strength
-        eng::Vector3 m_PrevHitPos;    // local position at the stroke or the last ball contact
+        int m_Idx = 0;             // contacts solved since the stroke
+        eng::Vector3 m_SpinRoll;   // direction the roll drives the ball
+        float m_SpinRollPower = 0; // > 0 follow, < 0 draw
+        float m_SpinSidePower = 0; // > 0 when struck right of centre
+        eng::Vector3 m_CDir;       // cut roll left by a cushion: direction
+        float m_CRoll = 0;         // and strength
+        eng::Vector3 m_PrevHitPos; // local position at the stroke or the last ball contact
 
         // Everything 0 except m_PrevHitPos.
         void Reset();
@@ -51,7 +51,7 @@ public:
         U_Ball* m_OtherBall = nullptr; // none for a cushion or pocket
         eng::Vector3 m_Normal;         // the contact normal with y = 0 (not renormalised)
         eng::Vector3 m_Point;
-        eng::Vector3 m_ThisVelocity;   // both balls' velocities before the contact
+        eng::Vector3 m_ThisVelocity; // both balls' velocities before the contact
         eng::Vector3 m_OtherVelocity;
 
         HIT() = default;
@@ -61,17 +61,17 @@ public:
     };
 
     int m_BallNumber = 0;
-    eng::Vector3 m_Vel;  // the game's velocity; y is 0 during a step
+    eng::Vector3 m_Vel; // the game's velocity; y is 0 during a step
     SPIN m_Spin;
     eng::Ref<eng::GameObject> m_LastHitObj;
     std::vector<int> m_HitInfo;
     float m_SpinAxisY = 0;
     eng::Vector3 RollAxis;
-    eng::Ref<eng::GameObject> m_Shadow;  // the shadow under the ball
-    eng::Ref<eng::Transform> m_Ball;     // the visible model (it turns; the body does not)
+    eng::Ref<eng::GameObject> m_Shadow; // the shadow under the ball
+    eng::Ref<eng::Transform> m_Ball;    // the visible model (it turns; the body does not)
     float m_SpinRotMag = 0.9f;
-    bool m_Proc = true;                  // the game steers this ball's velocity
-    eng::Vector3 m_PrevVeclocity;        // body velocity at the end of the last physics step
+    bool m_Proc = true;           // the game steers this ball's velocity
+    eng::Vector3 m_PrevVeclocity; // body velocity at the end of the last physics step
     // The model's material: a name until balls are drawn.
     std::string m_Material;
 

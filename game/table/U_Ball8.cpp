@@ -2,12 +2,12 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Heading.h"
-#include "game/table/BALL.h"
+#include "game/state/TableControls.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
 #include "game/util/DS_Tools.h"
-#include "game/state/TableControls.h"
 
 #include <array>
 #include <cmath>
@@ -15,7 +15,6 @@
 using namespace eng;
 
 namespace {
-
 
 // Through the sound manager when the scene has one (a headless table has none).
 void PlaySound(const char* name, float volume) {
@@ -71,7 +70,8 @@ void U_Ball8::ProcPhysicsStep(U_Ball::SPIN& Spin, Vector3& Vel, float DeltaTime)
         if (c.Magnitude() < 50) Vel = c;
     }
     if (Spin.m_CRoll != 0) Vel = Vel + Spin.m_CDir * Spin.m_CRoll * DeltaTime;
-    if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower) Vel = Vel.Normalized() * rec.m_MaxShotPower;
+    if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower)
+        Vel = Vel.Normalized() * rec.m_MaxShotPower;
     if (m_BallRecAdd) {
         m_BallRecAdd = false;
         TableControls::Get().RecordKeyframe();
@@ -96,8 +96,9 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
         self->SetVelocity(self->m_Vel);
         PlaySound("Cushion", self->m_Vel.Magnitude() / 12);
         self->AddHitInfo(self, 255);
-        Emit({CP.m_Other->CompareTag("Pocket") ? Event::Kind::Pocket : Event::Kind::Cushion, self->m_BallNumber, -1,
-              CP.m_Point, CP.m_Normal, CP.m_ThisVelocity.Magnitude(), 0, self->m_Vel.Magnitude(), 0});
+        Emit({CP.m_Other->CompareTag("Pocket") ? Event::Kind::Pocket : Event::Kind::Cushion,
+              self->m_BallNumber, -1, CP.m_Point, CP.m_Normal, CP.m_ThisVelocity.Magnitude(), 0,
+              self->m_Vel.Magnitude(), 0});
     } else {
         const bool bypass = CP.m_ThisVelocity.Magnitude() < rec.SkipPhysicsPower &&
                             CP.m_OtherVelocity.Magnitude() < rec.SkipPhysicsPower &&
@@ -133,7 +134,8 @@ void U_Ball8::CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel
         CushionReflect(CP, Spin, Vel, split[0], split[1], I0, rec);
 }
 
-void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT, const BALL_Values& rec) {
+void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT,
+                          const BALL_Values& rec) {
     U_Ball* self = CP.m_ThisBall;
     U_Ball* O = CP.m_OtherBall;
     const Vector3 Vo = O->m_Vel;
@@ -166,14 +168,16 @@ void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vec
     Spin.m_Idx += 1;
 }
 
-void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT, float I0,
-                             const BALL_Values& rec) {
+void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT,
+                             float I0, const BALL_Values& rec) {
     const Vector3 N = CP.m_Normal;
     const bool L = GetLeftRight(Vel, 0, N);
     const float sigma = Spin.m_SpinSidePower;
     int sense = 0;
-    if ((sigma > 0 && L) || (sigma < 0 && !L)) sense = -1;
-    else if ((sigma > 0 && !L) || (sigma < 0 && L)) sense = 1;
+    if ((sigma > 0 && L) || (sigma < 0 && !L))
+        sense = -1;
+    else if ((sigma > 0 && !L) || (sigma < 0 && L))
+        sense = 1;
     const Vector3 v = Vel.Normalized();
     const Vector3 R = (tT - nT).Normalized();
     const float I = (I0 - 90) / 90;
@@ -184,9 +188,10 @@ void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, 
     const bool opposing = sense == -1 && I != 1;
     const float m = std::min(2 * std::fabs(1 - I), 1.0f);
     const float b = 1 + m * (kA - 1);
-    const Vector3 D = opposing
-                          ? C * (rec.m_SpinCushionAngle + m * (rec.m_SpinCushionAngle2 - rec.m_SpinCushionAngle)) * sigma * b
-                          : C * rec.m_SpinCushionAngle * sigma;
+    const Vector3 D =
+        opposing ? C * (rec.m_SpinCushionAngle + m * (rec.m_SpinCushionAngle2 - rec.m_SpinCushionAngle)) *
+                       sigma * b
+                 : C * rec.m_SpinCushionAngle * sigma;
     const Vector3 W = (R + D + v * rec.m_RollAngle).Normalized();
     Spin.m_SpinRoll = v;
     float S = Vel.Magnitude();
@@ -197,10 +202,14 @@ void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, 
         if (S < 25) S = S + (S / rec.m_MaxShotPower) * absSigma * rec.m_SpinVelocity;
         S = S - 0.5f * (1 - r) * S * rec.m_VelCushionFriction;
     } else {
-        DS_Tools::ZeroFloat(Spin.m_SpinSidePower,
-                            b * (rec.m_SpinCushionFriction + m * (rec.m_SpinCushionFriction2 - rec.m_SpinCushionFriction)) * 0.5f);
-        if (S > 5) S = S - b * absSigma * (rec.m_SpinVelocity + m * (rec.m_SpinVelocity2 - rec.m_SpinVelocity));
-        S = S - (1 - r) * S * (rec.m_VelCushionFriction + m * (rec.m_VelCushionFriction2 - rec.m_VelCushionFriction));
+        DS_Tools::ZeroFloat(
+            Spin.m_SpinSidePower,
+            b * (rec.m_SpinCushionFriction + m * (rec.m_SpinCushionFriction2 - rec.m_SpinCushionFriction)) *
+                0.5f);
+        if (S > 5)
+            S = S - b * absSigma * (rec.m_SpinVelocity + m * (rec.m_SpinVelocity2 - rec.m_SpinVelocity));
+        S = S - (1 - r) * S *
+                    (rec.m_VelCushionFriction + m * (rec.m_VelCushionFriction2 - rec.m_VelCushionFriction));
     }
     if (CP.m_Other && CP.m_Other->CompareTag("Pocket")) S = S * 0.2f;
     Vel = W * S;

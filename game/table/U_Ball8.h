@@ -5,14 +5,14 @@
 // that dropped into a pocket. All constants come from the table's physics record BALL.
 
 #include "engine/math/Vector3.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
 #include "game/rules/Ball8Rules.h"
 #include "game/rules/CUSHION.h"
 #include "game/rules/ResultCheckCount.h"
+#include "game/table/BALL.h"
+#include "game/table/U_Ball.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
     std::uint8_t m_FirstHitBallNumber = 0;
     eng::Vector3 m_FirstHitNormal;
     eng::Vector3 m_FirstHitPoint;
-    bool m_BallRecAdd = false;           // a contact was solved since the last physics step
+    bool m_BallRecAdd = false;             // a contact was solved since the last physics step
     std::vector<int> m_InPocketBalls;      // pocketed in this shot
     std::vector<int> m_InPocketBallsTotal; // pocketed since the rack
     bool m_BallMove_Ball8 = false;         // eight-ball ball in hand is active
@@ -49,9 +49,9 @@ public:
     struct Event {
         enum class Kind { BallBall, Cushion, Pocket, Pocketed };
         Kind kind;
-        int ball;                       // the ball whose report was solved (or that dropped)
-        int other;                      // the other ball's number, -1 for table geometry
-        eng::Vector3 point, normal;     // as solved (after the first-hit replacement)
+        int ball;                   // the ball whose report was solved (or that dropped)
+        int other;                  // the other ball's number, -1 for table geometry
+        eng::Vector3 point, normal; // as solved (after the first-hit replacement)
         float speedBefore, otherSpeedBefore;
         float speedAfter, otherSpeedAfter;
     };
@@ -66,13 +66,13 @@ public:
     // cue ball.
     using BALL_GROUP = ball8::BALL_GROUP;
     BALL_GROUP m_Ball8_Group = BALL_GROUP::OPEN;
-    std::vector<int> m_Ball8_Solids{1, 2, 3, 4, 5, 6, 7};         // solids still on the table
-    std::vector<int> m_Ball8_Stripes{9, 10, 11, 12, 13, 14, 15};  // stripes still on the table
-    std::vector<int> m_InPocketBallsTotalOld;                     // copies taken at each stroke,
-    BALL_GROUP m_Ball8_GroupOld = BALL_GROUP::OPEN;               // for the practice undo
-    int m_Ball8_ShotCount = 0;       // strokes since the rack; 0 before the break
-    int m_Ball8_ShotCountOld = 0;    // its copy at each stroke (undoing the break makes it 0 again)
-    bool m_BallMove2_Ball8 = false;  // this player has ball in hand and has not struck yet
+    std::vector<int> m_Ball8_Solids{1, 2, 3, 4, 5, 6, 7};        // solids still on the table
+    std::vector<int> m_Ball8_Stripes{9, 10, 11, 12, 13, 14, 15}; // stripes still on the table
+    std::vector<int> m_InPocketBallsTotalOld;                    // copies taken at each stroke,
+    BALL_GROUP m_Ball8_GroupOld = BALL_GROUP::OPEN;              // for the practice undo
+    int m_Ball8_ShotCount = 0;                                   // strokes since the rack; 0 before the break
+    int m_Ball8_ShotCountOld = 0;   // its copy at each stroke (undoing the break makes it 0 again)
+    bool m_BallMove2_Ball8 = false; // this player has ball in hand and has not struck yet
     ResultCheckCount m_ResultCheckCount;
     std::shared_ptr<eng::PhysicsMaterial> m_PhyBottom; // the bed's material: no bounce
 
@@ -120,8 +120,8 @@ private:
     void Emit(const Event& e) {
         if (m_OnEvent) m_OnEvent(e);
     }
-    void CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
-                        float I0, const BALL_Values& rec);
+    void CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT,
+                        eng::Vector3 tT, float I0, const BALL_Values& rec);
     void BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
                      const BALL_Values& rec);
 };

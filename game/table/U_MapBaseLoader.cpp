@@ -7,7 +7,8 @@ using namespace eng;
 
 void U_MapBaseLoader::Awake() {
     World& world = gameObject()->world();
-    for (GameObject* g : world.FindGameObjectsWithTag("EditorObjects")) world.Destroy(g);
+    for (GameObject* g : world.FindGameObjectsWithTag("EditorObjects"))
+        world.Destroy(g);
     // A map opened by itself asks the game state to open the game scene for its type (a tool's
     // world without the game scene keeps the lone map).
     if (world.ActiveSceneName() != "GAME_BASE" && world.HasScene("GAME_BASE"))

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "game/table/BALL.h"
 #include "game/online/U_Photon.h"
+#include "game/table/BALL.h"
 #include "game/table/U_MapSettings.h"
 #include "game/util/U_SceneList.h"
 

@@ -4,9 +4,9 @@
 // record. Read from the tables' data files (assets/tables/).
 
 #include "engine/math/Color.h"
-#include "game/table/BALL.h"
 #include "game/base/Singletons.h"
 #include "game/rules/GameType.h"
+#include "game/table/BALL.h"
 
 #include <string>
 #include <vector>
@@ -14,12 +14,12 @@
 class U_MapSettings : public L_SingletonNULL<U_MapSettings> {
 public:
     struct INFO {
-        std::string m_MapName;                   // the name of a game type
+        std::string m_MapName; // the name of a game type
         GameType m_Type = GameType::NONE;
-        std::vector<std::string> m_Materials;    // ball materials, by colour index
+        std::vector<std::string> m_Materials; // ball materials, by colour index
         eng::Color m_Ambient{1, 1, 1, 1};
-        std::vector<float> rateScales;           // the top-view camera's scale table
-        BALL_Values m_Ball;                      // the table's physics record
+        std::vector<float> rateScales; // the top-view camera's scale table
+        BALL_Values m_Ball;            // the table's physics record
     };
     std::vector<INFO> m_Info;
 

@@ -7,9 +7,13 @@
 using eng::AppSettings;
 using eng::RuntimePlatform;
 
-bool DS_Application::IsAndroid() const { return m_ForceAndroid || AppSettings::platform() == RuntimePlatform::Android; }
+bool DS_Application::IsAndroid() const {
+    return m_ForceAndroid || AppSettings::platform() == RuntimePlatform::Android;
+}
 
-bool DS_Application::IsIOS() const { return m_ForceIOS || AppSettings::platform() == RuntimePlatform::IPhonePlayer; }
+bool DS_Application::IsIOS() const {
+    return m_ForceIOS || AppSettings::platform() == RuntimePlatform::IPhonePlayer;
+}
 
 void DS_Application::Awake() {
     if (IsDuplicate()) {
@@ -19,7 +23,8 @@ void DS_Application::Awake() {
         return;
     }
     L_SingletonNULL<DS_Application>::Awake();
-    if (AppSettings::platform() == RuntimePlatform::Android) eng::Screen::SetOrientation(eng::ScreenOrientation::AutoRotation);
+    if (AppSettings::platform() == RuntimePlatform::Android)
+        eng::Screen::SetOrientation(eng::ScreenOrientation::AutoRotation);
     SetEnabled(m_GC_Collect); // the per-frame step only collects memory
     m_IsDebug = AppSettings::isDebugBuild();
     // (There is no in-game log viewer in this build to remove.)

@@ -15,7 +15,9 @@ void DS_CountDown::Stop() {
     m_Time = 0;
 }
 
-void DS_CountDown::AddTime(float Tm) { m_Time += Tm; }
+void DS_CountDown::AddTime(float Tm) {
+    m_Time += Tm;
+}
 
 void DS_CountDown::Pause() {
     if (!m_Play) return;

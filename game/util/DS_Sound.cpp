@@ -1,8 +1,8 @@
 #include "game/util/DS_Sound.h"
 
-#include "engine/core/Text.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Text.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UISound.h"
@@ -75,7 +75,8 @@ void DS_Sound::Update() {
 }
 
 void DS_Sound::PlayBGM(std::string_view Name) {
-    if ((m_Current && EqualsIgnoreCase(m_Current->m_Name, Name)) || (m_Next && EqualsIgnoreCase(m_Next->m_Name, Name)))
+    if ((m_Current && EqualsIgnoreCase(m_Current->m_Name, Name)) ||
+        (m_Next && EqualsIgnoreCase(m_Next->m_Name, Name)))
         return;
     for (auto& ch : m_BGM) {
         if (!EqualsIgnoreCase(ch.m_Name, Name)) continue;

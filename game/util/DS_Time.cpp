@@ -14,6 +14,12 @@ bool DS_Time::Check() {
     return true;
 }
 
-bool DS_Time::IsEnd() const { return eng::Time::time() >= m_Time; }
-void DS_Time::Restart() { m_Time = eng::Time::time() + m_Target; }
-void DS_Time::Restart(float Delay) { m_Time = eng::Time::time() + Delay; }
+bool DS_Time::IsEnd() const {
+    return eng::Time::time() >= m_Time;
+}
+void DS_Time::Restart() {
+    m_Time = eng::Time::time() + m_Target;
+}
+void DS_Time::Restart(float Delay) {
+    m_Time = eng::Time::time() + Delay;
+}

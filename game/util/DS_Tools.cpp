@@ -12,12 +12,16 @@ using eng::Vector3;
 float DS_Tools::GetMouseRotation(float Y) {
     float r = std::trunc(Y / 45.0f) * 45.0f;
     r += eng::Input::GetKey(eng::KeyCode::RightShift) ? -45.0f : 45.0f;
-    while (r < 0) r += 360.0f;
-    while (r >= 360.0f) r -= 360.0f;
+    while (r < 0)
+        r += 360.0f;
+    while (r >= 360.0f)
+        r -= 360.0f;
     return r;
 }
 
-float DS_Tools::GetBehind(Vector3 A, Vector3 B) { return Vector3::Dot(A, B); }
+float DS_Tools::GetBehind(Vector3 A, Vector3 B) {
+    return Vector3::Dot(A, B);
+}
 
 float DS_Tools::GetYRotFromVec(Vector3 v1, Vector3 v2) {
     Vector3 d = v1 - v2;
@@ -29,7 +33,9 @@ float DS_Tools::GetYRotFromVec360(Vector3 v1, Vector3 v2) {
     return r < 0 ? r + 360.0f : r;
 }
 
-Vector3 DS_Tools::GetAngle(float Angle) { return {-eng::dmath::SinDeg(Angle), 0, -eng::dmath::CosDeg(Angle)}; }
+Vector3 DS_Tools::GetAngle(float Angle) {
+    return {-eng::dmath::SinDeg(Angle), 0, -eng::dmath::CosDeg(Angle)};
+}
 
 void DS_Tools::GetTwoVectors(Vector3 D, Vector3 N, std::array<Vector3, 2>& V, float Power) {
     Vector3 A = N * Vector3::Dot(D, N);
@@ -66,7 +72,8 @@ std::string DS_Tools::MD5(std::string_view strToEncrypt) {
     if (strToEncrypt.empty()) return {};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(strToEncrypt.data(), strToEncrypt.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    if (EVP_Digest(strToEncrypt.data(), strToEncrypt.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        return {};
     static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(length * 2);

@@ -5,8 +5,8 @@
 // through the engine's deterministic trigonometry, so the simulation may call it.
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/Sprite.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/Sprite.h"
 #include "game/base/Singletons.h"
 
 #include <array>

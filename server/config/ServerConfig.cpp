@@ -17,7 +17,7 @@ using nlohmann::json;
 std::vector<J_GameType::INFO> DefaultGameTypes() {
     // Type, Prize, Chalk, Chip, WinPoint, MaxShotTime, WinningPoints
     return {
-        {0, 200, 0, 100, 10, 30, 10},   {1, 1000, 0, 500, 15, 30, 20},  {2, 4000, 2, 2000, 20, 25, 40},
+        {0, 200, 0, 100, 10, 30, 10},   {1, 1000, 0, 500, 15, 30, 20},   {2, 4000, 2, 2000, 20, 25, 40},
         {100, 200, 0, 100, 10, 30, 10}, {101, 1000, 0, 500, 15, 30, 20}, {200, 200, 0, 100, 1, 40, 10},
         {201, 1000, 0, 500, 1, 35, 20},
     };
@@ -72,31 +72,36 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         return false;
     }
     int port = c.port;
-    bool ok = Read(j, "bind", c.bindAddress, error) && Read(j, "port", port, error) &&
-              Read(j, "public_address", c.publicAddress, error) && Read(j, "tls_cert", c.tlsCertFile, error) &&
-              Read(j, "tls_key", c.tlsKeyFile, error) && Read(j, "allow_plain_remote", c.allowPlainRemote, error) &&
-              Read(j, "data_dir", c.dataDir, error) && Read(j, "database", c.database, error) &&
-              Read(j, "max_frame_bytes", c.maxFrameBytes, error) &&
-              Read(j, "max_connections_per_address", c.maxConnectionsPerAddress, error) &&
-              Read(j, "requests_per_second", c.requestsPerSecond, error) &&
-              Read(j, "request_burst", c.requestBurst, error) && Read(j, "auth_timeout_ms", c.authTimeoutMs, error) &&
-              Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
-              Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
-              Read(j, "player_ttl_ms", c.playerTtlMs, error) && Read(j, "empty_room_ttl_ms", c.emptyRoomTtlMs, error) &&
-              Read(j, "ticket_ttl_ms", c.ticketTtlMs, error) && Read(j, "min_version_code", c.minVersionCode, error) &&
-              Read(j, "dev_platform_verifier", c.devPlatformVerifier, error) &&
-              Read(j, "start_gold", c.startGold, error) && Read(j, "start_chalk_free", c.startChalkFree, error) &&
-              Read(j, "server_version_code", c.serverVersionCode, error) &&
-              Read(j, "server_version", c.serverVersion, error) &&
-              Read(j, "interstitial_ad_time", c.interstitialAdTime, error) &&
-              Read(j, "maintenance", c.maintenance, error) && Read(j, "maintenance_start", c.maintenanceStart, error) &&
-              Read(j, "maintenance_end", c.maintenanceEnd, error) &&
-              Read(j, "maintenance_memo", c.maintenanceMemo, error) &&
-              Read(j, "latest_version_code", c.latestVersionCode, error) &&
-              Read(j, "force_update", c.forceUpdate, error) && Read(j, "url_android", c.urlAndroid, error) &&
-              Read(j, "url_ios", c.urlIOS, error) &&
-              Read(j, "show_update_info_android", c.showUpdateInfoAndroid, error) &&
-              Read(j, "switch", c.remoteSwitch, error);
+    bool ok =
+        Read(j, "bind", c.bindAddress, error) && Read(j, "port", port, error) &&
+        Read(j, "public_address", c.publicAddress, error) && Read(j, "tls_cert", c.tlsCertFile, error) &&
+        Read(j, "tls_key", c.tlsKeyFile, error) && Read(j, "allow_plain_remote", c.allowPlainRemote, error) &&
+        Read(j, "data_dir", c.dataDir, error) && Read(j, "database", c.database, error) &&
+        Read(j, "max_frame_bytes", c.maxFrameBytes, error) &&
+        Read(j, "max_connections_per_address", c.maxConnectionsPerAddress, error) &&
+        Read(j, "requests_per_second", c.requestsPerSecond, error) &&
+        Read(j, "request_burst", c.requestBurst, error) &&
+        Read(j, "auth_timeout_ms", c.authTimeoutMs, error) &&
+        Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
+        Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
+        Read(j, "player_ttl_ms", c.playerTtlMs, error) &&
+        Read(j, "empty_room_ttl_ms", c.emptyRoomTtlMs, error) &&
+        Read(j, "ticket_ttl_ms", c.ticketTtlMs, error) &&
+        Read(j, "min_version_code", c.minVersionCode, error) &&
+        Read(j, "dev_platform_verifier", c.devPlatformVerifier, error) &&
+        Read(j, "start_gold", c.startGold, error) && Read(j, "start_chalk_free", c.startChalkFree, error) &&
+        Read(j, "server_version_code", c.serverVersionCode, error) &&
+        Read(j, "server_version", c.serverVersion, error) &&
+        Read(j, "interstitial_ad_time", c.interstitialAdTime, error) &&
+        Read(j, "maintenance", c.maintenance, error) &&
+        Read(j, "maintenance_start", c.maintenanceStart, error) &&
+        Read(j, "maintenance_end", c.maintenanceEnd, error) &&
+        Read(j, "maintenance_memo", c.maintenanceMemo, error) &&
+        Read(j, "latest_version_code", c.latestVersionCode, error) &&
+        Read(j, "force_update", c.forceUpdate, error) && Read(j, "url_android", c.urlAndroid, error) &&
+        Read(j, "url_ios", c.urlIOS, error) &&
+        Read(j, "show_update_info_android", c.showUpdateInfoAndroid, error) &&
+        Read(j, "switch", c.remoteSwitch, error);
     if (!ok) return false;
     if (port < 0 || port > 65535) {
         error = "config key \"port\" is out of range";
@@ -135,7 +140,8 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
         if (!v) return true;
         long long n;
         if (!ParseInt(v, lo, hi, n)) {
-            error = std::string(name) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+            error = std::string(name) + " must be an integer from " + std::to_string(lo) + " to " +
+                    std::to_string(hi);
             return false;
         }
         out = static_cast<std::remove_reference_t<decltype(out)>>(n);
@@ -166,7 +172,8 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
         !integer("BILLIARDS_SERVER_VERSION", 0, 1LL << 31, c.serverVersion) ||
         !integer("BILLIARDS_SERVER_VERSION_CODE", 0, 1LL << 31, c.serverVersionCode) ||
         !integer("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", 1, 1000000, c.maxConnectionsPerAddress) ||
-        !boolean("BILLIARDS_MAINTENANCE", c.maintenance) || !boolean("BILLIARDS_ALLOW_PLAIN_REMOTE", c.allowPlainRemote) ||
+        !boolean("BILLIARDS_MAINTENANCE", c.maintenance) ||
+        !boolean("BILLIARDS_ALLOW_PLAIN_REMOTE", c.allowPlainRemote) ||
         !boolean("BILLIARDS_DEV_PLATFORM_VERIFIER", c.devPlatformVerifier))
         return false;
     if (const char* v = std::getenv("BILLIARDS_REQUESTS_PER_SECOND")) {
@@ -193,7 +200,8 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
 }
 
 const char* ServerUsage() {
-    return "usage: billiards-server [--config FILE] [--port N] [--data-dir DIR] [--db sqlite:PATH|postgresql://...]\n"
+    return "usage: billiards-server [--config FILE] [--port N] [--data-dir DIR] [--db "
+           "sqlite:PATH|postgresql://...]\n"
            "\n"
            "Runs the multiplayer service (master and game server roles) and the web documents\n"
            "/serverinfo, /settings and /switch on one port.\n"

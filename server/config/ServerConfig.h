@@ -35,8 +35,8 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 16;
     double requestsPerSecond = 120; // sustained per connection
     double requestBurst = 240;
-    int authTimeoutMs = 10000;  // a connection must sign in within this
-    int idleTimeoutMs = 15000;  // no frame (nor ping answer) for this long closes it
+    int authTimeoutMs = 10000;            // a connection must sign in within this
+    int idleTimeoutMs = 15000;            // no frame (nor ping answer) for this long closes it
     std::size_t maxQueuedBytes = 1 << 20; // a reader this far behind is dropped
 
     // Rooms
@@ -45,7 +45,7 @@ struct ServerConfig {
     int ticketTtlMs = 3600000;  // a session ticket for the game server role
 
     // Sign-in and accounts
-    int minVersionCode = 0; // older builds are refused with "1"
+    int minVersionCode = 0;           // older builds are refused with "1"
     bool devPlatformVerifier = false; // accept platform ids without a real check (development only)
     std::int64_t startGold = 1000;
     std::int64_t startChalkFree = 10;

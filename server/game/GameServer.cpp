@@ -35,7 +35,8 @@ std::string CleanNickname(std::string_view name) {
     }
     if (out.size() > 24) {
         std::size_t n = 24;
-        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xc0) == 0x80) --n;
+        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xc0) == 0x80)
+            --n;
         out.resize(n);
     }
     return out;
@@ -114,7 +115,8 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
             }
             if (!account) {
                 result.Reason = "account could not be created";
-            } else if (!platform && result.IssuedToken.empty() && !AccountTokenMatches(token, account->TokenHash)) {
+            } else if (!platform && result.IssuedToken.empty() &&
+                       !AccountTokenMatches(token, account->TokenHash)) {
                 result.Reason = "account token missing or wrong for this game id";
             } else {
                 result.Ok = true;

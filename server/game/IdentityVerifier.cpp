@@ -19,7 +19,11 @@ public:
 };
 } // namespace
 
-std::unique_ptr<IdentityVerifier> MakeNoVerifier() { return std::make_unique<NoVerifier>(); }
-std::unique_ptr<IdentityVerifier> MakeDevelopmentVerifier() { return std::make_unique<DevelopmentVerifier>(); }
+std::unique_ptr<IdentityVerifier> MakeNoVerifier() {
+    return std::make_unique<NoVerifier>();
+}
+std::unique_ptr<IdentityVerifier> MakeDevelopmentVerifier() {
+    return std::make_unique<DevelopmentVerifier>();
+}
 
 } // namespace srv

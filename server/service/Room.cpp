@@ -5,7 +5,8 @@
 namespace srv {
 
 int Room::ActiveCount() const {
-    return static_cast<int>(std::count_if(Actors.begin(), Actors.end(), [](const Actor& a) { return !a.Inactive; }));
+    return static_cast<int>(
+        std::count_if(Actors.begin(), Actors.end(), [](const Actor& a) { return !a.Inactive; }));
 }
 
 int Room::MasterActor() const {
@@ -28,7 +29,8 @@ Actor* Room::FindActor(int number) {
 }
 
 const std::string* Room::ListedText(const std::string& key) const {
-    if (std::find(LobbyProperties.begin(), LobbyProperties.end(), key) == LobbyProperties.end()) return nullptr;
+    if (std::find(LobbyProperties.begin(), LobbyProperties.end(), key) == LobbyProperties.end())
+        return nullptr;
     return Properties.String(key);
 }
 

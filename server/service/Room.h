@@ -35,7 +35,7 @@ struct Room {
     std::vector<std::string> LobbyProperties; // the property names the lobby lists
     std::vector<Actor> Actors;
     int NextActor = 1;
-    std::uint64_t Sequence = 0; // creation order, for serial matching
+    std::uint64_t Sequence = 0;                  // creation order, for serial matching
     std::optional<Clock::time_point> EmptyUntil; // set while nobody is active
 
     int ActiveCount() const;

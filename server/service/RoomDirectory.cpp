@@ -2,7 +2,8 @@
 
 namespace srv {
 
-std::string RoomDirectory::IndexKey(const std::string& lobby, const std::string& property, const std::string& text) {
+std::string RoomDirectory::IndexKey(const std::string& lobby, const std::string& property,
+                                    const std::string& text) {
     std::string key;
     key.reserve(lobby.size() + property.size() + text.size() + 2);
     key.append(lobby).push_back('\0');

@@ -43,10 +43,11 @@ private:
         std::vector<std::string> keys; // index keys the room sits under
         Entry entry;
     };
-    static std::string IndexKey(const std::string& lobby, const std::string& property, const std::string& text);
+    static std::string IndexKey(const std::string& lobby, const std::string& property,
+                                const std::string& text);
     static bool Matches(const Room& room, const svc::Table& filter, int maxPlayers);
 
-    std::unordered_map<std::string, std::set<Entry>> m_Index;  // lobby + property + text
+    std::unordered_map<std::string, std::set<Entry>> m_Index;   // lobby + property + text
     std::unordered_map<std::string, std::set<Entry>> m_ByLobby; // every listed room of a lobby
     std::unordered_map<const Room*, Listing> m_Listed;
 };

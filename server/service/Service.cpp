@@ -36,7 +36,8 @@ public:
         }
         return *s;
     }
-    std::int64_t Int(std::uint8_t key, std::int64_t lo, std::int64_t hi, std::int64_t fallback, bool required = false) {
+    std::int64_t Int(std::uint8_t key, std::int64_t lo, std::int64_t hi, std::int64_t fallback,
+                     bool required = false) {
         const Value* v = m_D.Find(key);
         if (!v || v->IsNil()) {
             if (required) Fail(key, "is missing");
@@ -86,7 +87,8 @@ public:
             auto type = value.GetType();
             if (type == Value::Type::String) {
                 if (value.As<std::string>()->size() > kMaxPropertyValueLength) {
-                    Fail(key, "property \"" + k + "\" is longer than " + std::to_string(kMaxPropertyValueLength));
+                    Fail(key,
+                         "property \"" + k + "\" is longer than " + std::to_string(kMaxPropertyValueLength));
                     return {};
                 }
             } else if (type != Value::Type::Int && type != Value::Type::Byte && type != Value::Type::Long &&
@@ -131,8 +133,8 @@ private:
 bool ValidUserId(const std::string& id) {
     if (id.empty() || id.size() > kMaxUserIdLength) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ':' || c == '@';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c == ':' || c == '@';
     });
 }
 
@@ -143,7 +145,9 @@ Value ActorValue(const Actor& a, bool publishUserId) {
                 {actor::kInactive, Value(a.Inactive)}};
 }
 
-std::uint8_t TypeByte(Msg m) { return static_cast<std::uint8_t>(m); }
+std::uint8_t TypeByte(Msg m) {
+    return static_cast<std::uint8_t>(m);
+}
 
 } // namespace
 
@@ -156,7 +160,8 @@ Service::~Service() = default;
 std::string Service::NewId(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) {
-        for (auto& b : raw) b = static_cast<unsigned char>(m_Random());
+        for (auto& b : raw)
+            b = static_cast<unsigned char>(m_Random());
     }
     static const char* hex = "0123456789abcdef";
     std::string out;
@@ -245,15 +250,24 @@ void Service::Dispatch(Session& s, const Dict& msg) {
         return;
     }
     switch (static_cast<Msg>(type)) {
-    case Msg::JoinLobby: return OnJoinLobby(s, msg);
-    case Msg::JoinRandomRoom: return OnJoinRandom(s, msg);
-    case Msg::CreateRoom: return OnCreateRoom(s, msg);
-    case Msg::JoinRoom: return OnJoinRoom(s, msg);
-    case Msg::LeaveRoom: return OnLeaveRoom(s, msg);
-    case Msg::SetRoomFlags: return OnSetRoomFlags(s, msg);
-    case Msg::RaiseEvent: return OnRaiseEvent(s, msg);
-    case Msg::Operation: return OnOperation(s, msg);
-    case Msg::ServerTime: return OnServerTime(s, msg);
+    case Msg::JoinLobby:
+        return OnJoinLobby(s, msg);
+    case Msg::JoinRandomRoom:
+        return OnJoinRandom(s, msg);
+    case Msg::CreateRoom:
+        return OnCreateRoom(s, msg);
+    case Msg::JoinRoom:
+        return OnJoinRoom(s, msg);
+    case Msg::LeaveRoom:
+        return OnLeaveRoom(s, msg);
+    case Msg::SetRoomFlags:
+        return OnSetRoomFlags(s, msg);
+    case Msg::RaiseEvent:
+        return OnRaiseEvent(s, msg);
+    case Msg::Operation:
+        return OnOperation(s, msg);
+    case Msg::ServerTime:
+        return OnServerTime(s, msg);
     default:
         Refuse(s, type, RefuseReason::BadRequest, "unknown message type " + std::to_string(type));
     }
@@ -283,7 +297,8 @@ void Service::OnAuthenticate(Session& s, const Dict& msg) {
     std::string ticket = f.Text(8, kMaxTokenLength);
     std::string credential = f.Text(9, kMaxPostDataLength);
     if (!f.Ok()) return fail("bad sign-in request: " + f.Error());
-    if (!ValidUserId(userId)) return fail("bad sign-in request: the user id has characters outside [A-Za-z0-9_.:@-]");
+    if (!ValidUserId(userId))
+        return fail("bad sign-in request: the user id has characters outside [A-Za-z0-9_.:@-]");
 
     if (role == Role::GameServer) {
         if (!m_Options.GameServerRole) return fail("this server holds no game-server role");
@@ -307,13 +322,15 @@ void Service::OnAuthenticate(Session& s, const Dict& msg) {
     }
     if (!m_Options.MasterRole) return fail("this server holds no master role");
     s.Auth = AuthState::Pending;
-    SignInRequest req{s.Conn->Id(), userId, postData, token, credential, name, appVersion, s.Conn->RemoteAddress()};
+    SignInRequest req{s.Conn->Id(), userId, postData,   token,
+                      credential,   name,   appVersion, s.Conn->RemoteAddress()};
     std::uint64_t id = s.Conn->Id();
     m_Game.SignIn(req, [this, id, userId, name](SignInResult result) {
         Session* session = FindSession(id);
         if (!session) return;
         if (!result.Ok) {
-            Send(*session, Dict{{0, Value(TypeByte(Msg::AuthResult))}, {1, Value(false)}, {3, Value(result.Reason)}});
+            Send(*session,
+                 Dict{{0, Value(TypeByte(Msg::AuthResult))}, {1, Value(false)}, {3, Value(result.Reason)}});
             m_Log.Write("auth.refused", {{"conn", static_cast<std::int64_t>(id)},
                                          {"user", std::string_view(userId)},
                                          {"reason", std::string_view(result.Reason)}});
@@ -327,8 +344,8 @@ void Service::OnAuthenticate(Session& s, const Dict& msg) {
         // One ticket per user: a new master sign-in replaces the previous one.
         if (auto old = m_TicketOfUser.find(userId); old != m_TicketOfUser.end()) m_Tickets.erase(old->second);
         std::string fresh = NewId(24);
-        m_Tickets[fresh] = Ticket{userId, session->Name,
-                                  Clock::now() + std::chrono::milliseconds(m_Options.TicketTtlMs)};
+        m_Tickets[fresh] =
+            Ticket{userId, session->Name, Clock::now() + std::chrono::milliseconds(m_Options.TicketTtlMs)};
         m_TicketOfUser[userId] = fresh;
         Send(*session, Dict{{0, Value(TypeByte(Msg::AuthResult))},
                             {1, Value(true)},
@@ -396,7 +413,9 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
     if (!f.Ok()) return JoinFailed(s, Msg::CreateRoom, kInvalidParameter, f.Error());
     if (maxPlayers == 0 || maxPlayers > kMaxPlayersPerRoom) maxPlayers = kMaxPlayersPerRoom;
     if (s.Role == Role::Master) {
-        if (!name.empty() && FindRoom(name)) return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists, "A game with this name exists already");
+        if (!name.empty() && FindRoom(name))
+            return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists,
+                              "A game with this name exists already");
         if (name.empty()) name = NewId(12);
         Send(s, Dict{{0, Value(TypeByte(Msg::GoToGameServer))},
                      {1, Value(TypeByte(Msg::CreateRoom))},
@@ -404,9 +423,11 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
                      {3, Value(m_Options.GameServerAddress)}});
         return;
     }
-    if (!s.RoomName.empty()) return JoinFailed(s, Msg::CreateRoom, kOperationNotAllowedInCurrentState, "Leave the room first");
+    if (!s.RoomName.empty())
+        return JoinFailed(s, Msg::CreateRoom, kOperationNotAllowedInCurrentState, "Leave the room first");
     if (name.empty()) name = NewId(12);
-    if (FindRoom(name)) return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists, "A game with this name exists already");
+    if (FindRoom(name))
+        return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists, "A game with this name exists already");
     auto room = std::make_unique<Room>();
     room->Name = name;
     room->Lobby = lobby;
@@ -450,7 +471,8 @@ void Service::OnJoinRoom(Session& s, const Dict& msg) {
                      {3, Value(m_Options.GameServerAddress)}});
         return;
     }
-    if (!s.RoomName.empty()) return JoinFailed(s, Msg::JoinRoom, kOperationNotAllowedInCurrentState, "Leave the room first");
+    if (!s.RoomName.empty())
+        return JoinFailed(s, Msg::JoinRoom, kOperationNotAllowedInCurrentState, "Leave the room first");
     Actor* existing = room->FindUser(s.UserId);
     if (existing && !existing->Inactive)
         return JoinFailed(s, Msg::JoinRoom, kAlreadyActive, "The user is already active in this room");
@@ -467,11 +489,14 @@ void Service::OnJoinRoom(Session& s, const Dict& msg) {
                                     {"user", std::string_view(s.UserId)},
                                     {"actor", static_cast<std::int64_t>(existing->Number)}});
         SendRoomJoined(s, *room);
-        BroadcastToRoom(*room, Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(*existing, room->PublishUserId)}},
-                        existing->Number);
+        BroadcastToRoom(
+            *room,
+            Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(*existing, room->PublishUserId)}},
+            existing->Number);
         return;
     }
-    if (rejoin) return JoinFailed(s, Msg::JoinRoom, kRejoinerNotFound, "No inactive player of this user in the room");
+    if (rejoin)
+        return JoinFailed(s, Msg::JoinRoom, kRejoinerNotFound, "No inactive player of this user in the room");
     if (!room->Open) return JoinFailed(s, Msg::JoinRoom, kGameClosed, "Game closed");
     if (room->IsFull()) return JoinFailed(s, Msg::JoinRoom, kGameFull, "Game full");
     Actor a;
@@ -488,7 +513,8 @@ void Service::OnJoinRoom(Session& s, const Dict& msg) {
                               {"user", std::string_view(s.UserId)},
                               {"actor", static_cast<std::int64_t>(a.Number)}});
     SendRoomJoined(s, *room);
-    BroadcastToRoom(*room, Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(a, room->PublishUserId)}},
+    BroadcastToRoom(*room,
+                    Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(a, room->PublishUserId)}},
                     a.Number);
 }
 
@@ -555,8 +581,9 @@ void Service::OnSetRoomFlags(Session& s, const Dict& msg) {
     room->Visible = f.Bool(2, room->Visible);
     if (!f.Ok()) return Refuse(s, TypeByte(Msg::SetRoomFlags), RefuseReason::BadRequest, f.Error());
     m_Directory.Update(*room);
-    BroadcastToRoom(*room, Dict{{0, Value(TypeByte(Msg::RoomFlags))}, {1, Value(room->Open)}, {2, Value(room->Visible)}},
-                    0);
+    BroadcastToRoom(
+        *room, Dict{{0, Value(TypeByte(Msg::RoomFlags))}, {1, Value(room->Open)}, {2, Value(room->Visible)}},
+        0);
 }
 
 void Service::OnRaiseEvent(Session& s, const Dict& msg) {
@@ -576,7 +603,8 @@ void Service::OnRaiseEvent(Session& s, const Dict& msg) {
     int master = room->MasterActor();
     for (const Actor& a : room->Actors) {
         if (a.Inactive) continue;
-        bool to = receivers == Receivers::All || (receivers == Receivers::Others && a.Number != s.ActorNumber) ||
+        bool to = receivers == Receivers::All ||
+                  (receivers == Receivers::Others && a.Number != s.ActorNumber) ||
                   (receivers == Receivers::MasterClient && a.Number == master);
         if (!to) continue;
         if (Session* target = FindSession(a.SessionId)) target->Conn->Send(frame, reliable);
@@ -587,10 +615,14 @@ void Service::OnOperation(Session& s, const Dict& msg) {
     Fields f(msg);
     auto op = f.Int(1, 0, 255, 0, true);
     if (!f.Ok()) return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest, f.Error());
-    if (op != 100) return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest, "unknown operation " + std::to_string(op));
+    if (op != 100)
+        return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest,
+                      "unknown operation " + std::to_string(op));
     const Value* p = msg.Find(2);
     const Dict* params = p ? p->As<Dict>() : nullptr;
-    if (!params) return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest, "field 2 must be a parameter dictionary");
+    if (!params)
+        return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest,
+                      "field 2 must be a parameter dictionary");
     m_Game.OnOperation(SessionRef{s.Conn->Id(), s.UserId, s.Role}, *params);
 }
 
@@ -612,12 +644,16 @@ void Service::Refuse(Session& s, std::uint8_t type, RefuseReason reason, std::st
 }
 
 void Service::JoinFailed(Session& s, Msg op, std::int32_t code, std::string_view message) {
-    Send(s, Dict{{0, Value(TypeByte(Msg::JoinFailed))}, {1, Value(TypeByte(op))}, {2, Value(code)}, {3, Value(message)}});
+    Send(s, Dict{{0, Value(TypeByte(Msg::JoinFailed))},
+                 {1, Value(TypeByte(op))},
+                 {2, Value(code)},
+                 {3, Value(message)}});
 }
 
 void Service::SendRoomJoined(Session& s, Room& room) {
     svc::Array actors;
-    for (const Actor& a : room.Actors) actors.push_back(ActorValue(a, room.PublishUserId));
+    for (const Actor& a : room.Actors)
+        actors.push_back(ActorValue(a, room.PublishUserId));
     Send(s, Dict{{0, Value(TypeByte(Msg::RoomJoined))},
                  {1, Value(room.Name)},
                  {2, Value(static_cast<std::int32_t>(s.ActorNumber))},
@@ -661,7 +697,10 @@ Service::Session* Service::FindSession(std::uint64_t id) {
 bool Service::SendEvent(std::uint64_t sessionId, std::uint8_t code, Value content) {
     Session* s = FindSession(sessionId);
     if (!s) return false;
-    Send(*s, Dict{{0, Value(TypeByte(Msg::Event))}, {1, Value(code)}, {2, std::move(content)}, {3, Value(std::int32_t{0})}});
+    Send(*s, Dict{{0, Value(TypeByte(Msg::Event))},
+                  {1, Value(code)},
+                  {2, std::move(content)},
+                  {3, Value(std::int32_t{0})}});
     return true;
 }
 
@@ -675,7 +714,8 @@ void Service::Tick(Clock::time_point now) {
     }
     for (const auto& [name, number] : expired)
         if (Room* room = FindRoom(name)) RemoveActor(*room, number);
-    for (const auto& name : empty) DestroyRoom(name);
+    for (const auto& name : empty)
+        DestroyRoom(name);
     for (auto it = m_Tickets.begin(); it != m_Tickets.end();) {
         if (it->second.ExpiresAt <= now) {
             m_TicketOfUser.erase(it->second.UserId);
@@ -686,29 +726,36 @@ void Service::Tick(Clock::time_point now) {
     }
     auto deadline = std::chrono::milliseconds(m_Options.AuthTimeoutMs);
     for (auto& [id, s] : m_Sessions)
-        if (s.Auth == AuthState::None && now - s.OpenedAt > deadline) s.Conn->Close("no sign-in within the time allowed");
+        if (s.Auth == AuthState::None && now - s.OpenedAt > deadline)
+            s.Conn->Close("no sign-in within the time allowed");
 }
 
 void Service::CloseAll(std::string_view reason) {
     std::vector<std::shared_ptr<Connection>> all;
-    for (auto& [id, s] : m_Sessions) all.push_back(s.Conn);
-    for (auto& c : all) c->Close(reason);
+    for (auto& [id, s] : m_Sessions)
+        all.push_back(s.Conn);
+    for (auto& c : all)
+        c->Close(reason);
 }
 
 ServiceCounts Service::Counts() const {
     ServiceCounts c;
     for (const auto& [id, s] : m_Sessions) {
         if (s.Auth != AuthState::Done) continue;
-        if (s.Role == Role::Master) ++c.MasterSessions;
-        else ++c.GameSessions;
+        if (s.Role == Role::Master)
+            ++c.MasterSessions;
+        else
+            ++c.GameSessions;
     }
     c.Rooms = static_cast<int>(m_Rooms.size());
-    for (const auto& [name, room] : m_Rooms) c.PlayersInRooms += room->ActiveCount();
+    for (const auto& [name, room] : m_Rooms)
+        c.PlayersInRooms += room->ActiveCount();
     return c;
 }
 
 void Service::ForEachRoom(const std::function<void(const Room&)>& visit) const {
-    for (const auto& [name, room] : m_Rooms) visit(*room);
+    for (const auto& [name, room] : m_Rooms)
+        visit(*room);
 }
 
 } // namespace srv

@@ -34,10 +34,10 @@ struct ServiceOptions {
 };
 
 struct ServiceCounts {
-    int MasterSessions = 0;   // signed in on the master role
-    int GameSessions = 0;     // signed in on the game-server role
+    int MasterSessions = 0; // signed in on the master role
+    int GameSessions = 0;   // signed in on the game-server role
     int Rooms = 0;
-    int PlayersInRooms = 0;   // active actors
+    int PlayersInRooms = 0; // active actors
 };
 
 class Service final : public ConnectionHandler {

@@ -20,9 +20,9 @@ public:
 };
 
 struct Account {
-    std::int64_t Idx = 0;   // database index, assigned on creation
-    std::string UserId;     // the game id the player signs in with
-    std::string TokenHash;  // SHA-256 (hex) of the account token; empty for verified platform ids
+    std::int64_t Idx = 0;  // database index, assigned on creation
+    std::string UserId;    // the game id the player signs in with
+    std::string TokenHash; // SHA-256 (hex) of the account token; empty for verified platform ids
     std::string Nickname;
     std::string NationISO2;
     int SysLevel = 0;

@@ -18,7 +18,8 @@ std::string UtcNowText() {
 
 std::unique_ptr<AccountStore> OpenAccountStore(std::string_view setting, std::string_view dataDir) {
     auto starts = [&](std::string_view p) { return setting.substr(0, p.size()) == p; };
-    if (starts("postgresql://") || starts("postgres://")) return std::make_unique<PostgresStore>(std::string(setting));
+    if (starts("postgresql://") || starts("postgres://"))
+        return std::make_unique<PostgresStore>(std::string(setting));
     std::string path;
     if (setting.empty()) {
         path = (std::filesystem::path(dataDir) / "billiards.sqlite3").string();

@@ -49,7 +49,8 @@ struct Params {
     }
     std::vector<const char*> Pointers() const {
         std::vector<const char*> p;
-        for (const auto& v : values) p.push_back(v.c_str());
+        for (const auto& v : values)
+            p.push_back(v.c_str());
         return p;
     }
 };
@@ -62,7 +63,8 @@ PostgresStore::PostgresStore(const std::string& conninfo) {
         std::string what = m_Conn ? PQerrorMessage(m_Conn) : "out of memory";
         PQfinish(m_Conn);
         m_Conn = nullptr;
-        while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
+        while (!what.empty() && (what.back() == '\n' || what.back() == ' '))
+            what.pop_back();
         throw StoreError("cannot connect to PostgreSQL: " + what);
     }
     try {
@@ -75,7 +77,9 @@ PostgresStore::PostgresStore(const std::string& conninfo) {
     }
 }
 
-PostgresStore::~PostgresStore() { PQfinish(m_Conn); }
+PostgresStore::~PostgresStore() {
+    PQfinish(m_Conn);
+}
 
 void PostgresStore::Exec(const char* sql) {
     Result r(PQexec(m_Conn, sql));
@@ -96,8 +100,8 @@ void PostgresStore::Migrate() {
                 Params p;
                 p.Add(std::int64_t{version + 1});
                 auto ptrs = p.Pointers();
-                Result r(PQexecParams(m_Conn, "INSERT INTO schema_version (version) VALUES ($1::int)", 1, nullptr,
-                                      ptrs.data(), nullptr, nullptr, 0));
+                Result r(PQexecParams(m_Conn, "INSERT INTO schema_version (version) VALUES ($1::int)", 1,
+                                      nullptr, ptrs.data(), nullptr, nullptr, 0));
                 if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
                 Exec("COMMIT");
             } catch (...) {
@@ -122,10 +126,11 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
     Params p;
     p.Add(userId);
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(m_Conn,
-                          "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
-                          "winning_points, created_at FROM accounts WHERE user_id = $1",
-                          1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(
+        PQexecParams(m_Conn,
+                     "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
+                     "winning_points, created_at FROM accounts WHERE user_id = $1",
+                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     if (r.Rows() == 0) return std::nullopt;
     Account a;
@@ -152,11 +157,12 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
         p.Add(std::int64_t{account.SysLevel}).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree);
         p.Add(account.WinningPoints).Add(account.CreatedAt);
         auto ptrs = p.Pointers();
-        Result ins(PQexecParams(m_Conn,
-                                "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
-                                "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
-                                "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
-                                10, nullptr, ptrs.data(), nullptr, nullptr, 0));
+        Result ins(PQexecParams(
+            m_Conn,
+            "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
+            "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
+            "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
+            10, nullptr, ptrs.data(), nullptr, nullptr, 0));
         if (!Ok(ins)) {
             bool duplicate = ins.State() == "23505";
             std::string what = PQerrorMessage(m_Conn);
@@ -166,12 +172,18 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
         }
         account.Idx = ins.Int(0, 0);
         Params l;
-        l.Add(account.Idx).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree).Add(reason).Add(account.CreatedAt);
+        l.Add(account.Idx)
+            .Add(account.Gold)
+            .Add(account.Chalk)
+            .Add(account.ChalkFree)
+            .Add(reason)
+            .Add(account.CreatedAt);
         auto lp = l.Pointers();
-        Result led(PQexecParams(m_Conn,
-                                "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
-                                "created_at) VALUES ($1::bigint,$2::bigint,$3::bigint,$4::bigint,$5,$6)",
-                                6, nullptr, lp.data(), nullptr, nullptr, 0));
+        Result led(PQexecParams(
+            m_Conn,
+            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
+            "created_at) VALUES ($1::bigint,$2::bigint,$3::bigint,$4::bigint,$5,$6)",
+            6, nullptr, lp.data(), nullptr, nullptr, 0));
         if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
         Exec("COMMIT");
         return true;
@@ -185,10 +197,11 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
     Params p;
     p.Add(accountIdx);
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(m_Conn,
-                          "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
-                          "ledger WHERE account_idx = $1::bigint ORDER BY id",
-                          1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(
+        PQexecParams(m_Conn,
+                     "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
+                     "ledger WHERE account_idx = $1::bigint ORDER BY id",
+                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     std::vector<LedgerRow> rows;
     for (int i = 0; i < r.Rows(); ++i)

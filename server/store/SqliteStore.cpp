@@ -43,7 +43,8 @@ public:
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_Stmt, col); }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(m_Stmt, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_Stmt, col)) : std::string();
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_Stmt, col))
+                 : std::string();
     }
 
 private:
@@ -77,7 +78,9 @@ SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
     }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(m_Db); }
+SqliteStore::~SqliteStore() {
+    sqlite3_close(m_Db);
+}
 
 void SqliteStore::Exec(const char* sql) {
     char* err = nullptr;
@@ -101,7 +104,9 @@ void SqliteStore::Migrate() {
             }
             Exec(std::string(steps[version]).c_str());
             Exec("DELETE FROM schema_version;");
-            Statement(m_Db, "INSERT INTO schema_version (version) VALUES (?)").Bind(1, std::int64_t{version + 1}).Step();
+            Statement(m_Db, "INSERT INTO schema_version (version) VALUES (?)")
+                .Bind(1, std::int64_t{version + 1})
+                .Step();
             Exec("COMMIT;");
         } catch (...) {
             sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -143,7 +148,10 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
         Statement ins(m_Db,
                       "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
                       "chalk_free, winning_points, created_at) VALUES (?,?,?,?,?,?,?,?,?,?)");
-        ins.Bind(1, account.UserId).Bind(2, account.TokenHash).Bind(3, account.Nickname).Bind(4, account.NationISO2);
+        ins.Bind(1, account.UserId)
+            .Bind(2, account.TokenHash)
+            .Bind(3, account.Nickname)
+            .Bind(4, account.NationISO2);
         ins.Bind(5, std::int64_t{account.SysLevel}).Bind(6, account.Gold).Bind(7, account.Chalk);
         ins.Bind(8, account.ChalkFree).Bind(9, account.WinningPoints).Bind(10, account.CreatedAt);
         if (!ins.StepUnlessConstraint()) {
@@ -151,9 +159,10 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
             return false;
         }
         account.Idx = sqlite3_last_insert_rowid(m_Db);
-        Statement led(m_Db,
-                      "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at) "
-                      "VALUES (?,?,?,?,?,?)");
+        Statement led(
+            m_Db,
+            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at) "
+            "VALUES (?,?,?,?,?,?)");
         led.Bind(1, account.Idx).Bind(2, account.Gold).Bind(3, account.Chalk).Bind(4, account.ChalkFree);
         led.Bind(5, reason).Bind(6, account.CreatedAt);
         led.Step();
@@ -166,12 +175,13 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
 }
 
 std::vector<LedgerRow> SqliteStore::Ledger(std::int64_t accountIdx) {
-    Statement s(m_Db,
-                "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM ledger "
-                "WHERE account_idx = ? ORDER BY id");
+    Statement s(
+        m_Db, "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM ledger "
+              "WHERE account_idx = ? ORDER BY id");
     s.Bind(1, accountIdx);
     std::vector<LedgerRow> rows;
-    while (s.Step()) rows.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Text(5)});
+    while (s.Step())
+        rows.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Text(5)});
     return rows;
 }
 

@@ -20,14 +20,16 @@ IoThreads::IoThreads(std::size_t count) : m_Guards(std::make_unique<Guards>()) {
         m_Contexts.push_back(std::make_unique<asio::io_context>(1));
         m_Guards->keep.push_back(asio::make_work_guard(*m_Contexts.back()));
     }
-    for (auto& c : m_Contexts) m_Threads.emplace_back([ctx = c.get()] { ctx->run(); });
+    for (auto& c : m_Contexts)
+        m_Threads.emplace_back([ctx = c.get()] { ctx->run(); });
 }
 
 IoThreads::~IoThreads() {
     Stop();
     // Destroying a context destroys the handlers still queued on it, and with them the
     // connections they hold; the other contexts are still alive while that happens.
-    for (auto& c : m_Contexts) c.reset();
+    for (auto& c : m_Contexts)
+        c.reset();
 }
 
 asio::io_context& IoThreads::Next() {

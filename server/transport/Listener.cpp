@@ -42,8 +42,8 @@ void Listener::Impl::Accept() {
     });
 }
 
-Listener::Listener(asio::io_context& io, IoThreads* ioThreads, ListenerOptions options, ConnectionHandler& handler,
-                   HttpHandler http)
+Listener::Listener(asio::io_context& io, IoThreads* ioThreads, ListenerOptions options,
+                   ConnectionHandler& handler, HttpHandler http)
     : m(std::make_shared<Impl>(io, ioThreads, std::move(options), handler, std::move(http))) {}
 
 Listener::~Listener() {
@@ -79,7 +79,8 @@ bool Listener::Start(std::string& error) {
     if (!ec) m->acceptor.bind(endpoint, ec);
     if (!ec) m->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        error = "cannot listen on " + m->opt.bindAddress + ":" + std::to_string(m->opt.port) + ": " + ec.message();
+        error = "cannot listen on " + m->opt.bindAddress + ":" + std::to_string(m->opt.port) + ": " +
+                ec.message();
         return false;
     }
     m->Accept();

@@ -36,8 +36,8 @@ using HttpHandler = std::function<HttpReply(std::string_view target)>;
 
 class Listener {
 public:
-    Listener(boost::asio::io_context& io, IoThreads* ioThreads, ListenerOptions options, ConnectionHandler& handler,
-             HttpHandler http);
+    Listener(boost::asio::io_context& io, IoThreads* ioThreads, ListenerOptions options,
+             ConnectionHandler& handler, HttpHandler http);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;

@@ -39,8 +39,8 @@ public:
 struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
     Impl(asio::io_context& io_, IoThreads* ioThreads_, ListenerOptions options, ConnectionHandler& handler_,
          HttpHandler http_)
-        : io(io_), ioThreads(ioThreads_), opt(std::move(options)), handler(handler_), httpHandler(std::move(http_)),
-          acceptor(io_.get_executor()) {}
+        : io(io_), ioThreads(ioThreads_), opt(std::move(options)), handler(handler_),
+          httpHandler(std::move(http_)), acceptor(io_.get_executor()) {}
 
     void Accept();
     void Forget(std::uint64_t id, const std::string& address) {

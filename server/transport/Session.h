@@ -34,7 +34,8 @@ inline constexpr auto kHttpTimeout = std::chrono::seconds(10);
 inline std::string Truncated(std::string_view reason) {
     // A close frame's reason has room for 123 bytes; do not cut a UTF-8 sequence.
     std::size_t n = std::min<std::size_t>(reason.size(), 120);
-    while (n > 0 && n < reason.size() && (static_cast<unsigned char>(reason[n]) & 0xc0) == 0x80) --n;
+    while (n > 0 && n < reason.size() && (static_cast<unsigned char>(reason[n]) & 0xc0) == 0x80)
+        --n;
     return std::string(reason.substr(0, n));
 }
 
@@ -44,8 +45,8 @@ public:
     template <class... Args>
     Session(std::shared_ptr<Listener::Impl> listener, std::uint64_t id, std::string address, Socket socket,
             Args&&... args)
-        : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)),
-          m_Timer(socket.get_executor()), m_Ws(std::move(socket), std::forward<Args>(args)...) {}
+        : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)), m_Timer(socket.get_executor()),
+          m_Ws(std::move(socket), std::forward<Args>(args)...) {}
 
     // Network thread: the rest of the connection's life runs on its socket's thread.
     void Start() override {
@@ -58,8 +59,9 @@ public:
     void Send(std::shared_ptr<const std::string> frame, bool reliable) override {
         if (m_CloseRequested) return;
         auto self = this->shared_from_this();
-        asio::post(m_Ws.get_executor(),
-                   [self, frame = std::move(frame), reliable]() mutable { self->Queue(std::move(frame), reliable); });
+        asio::post(m_Ws.get_executor(), [self, frame = std::move(frame), reliable]() mutable {
+            self->Queue(std::move(frame), reliable);
+        });
     }
 
     void Close(std::string_view reason) override {
@@ -84,10 +86,7 @@ private:
     static constexpr bool kTls = !std::is_same_v<Stream, Socket>;
 
     // Runs `f` on the network thread.
-    template <class F>
-    void ToService(F&& f) {
-        asio::post(m_L->io, std::forward<F>(f));
-    }
+    template <class F> void ToService(F&& f) { asio::post(m_L->io, std::forward<F>(f)); }
 
     void Begin() {
         auto self = this->shared_from_this();
@@ -169,9 +168,10 @@ private:
         // The documents are read on the network thread, like everything else of the service.
         ToService([self, version = req.version(), method = req.method(), target = std::string(req.target())] {
             HttpReply reply = self->m_L->httpHandler ? self->m_L->httpHandler(target) : HttpReply{};
-            asio::post(self->m_Ws.get_executor(), [self, version, method, reply = std::move(reply)]() mutable {
-                self->Reply(version, method, std::move(reply));
-            });
+            asio::post(self->m_Ws.get_executor(),
+                       [self, version, method, reply = std::move(reply)]() mutable {
+                           self->Reply(version, method, std::move(reply));
+                       });
         });
     }
 
@@ -191,8 +191,10 @@ private:
             res->result(static_cast<http::status>(reply->status));
             res->set(http::field::content_type, reply->contentType);
             res->set(http::field::cache_control, "no-store");
-            if (method == http::verb::get) res->body() = std::move(reply->body);
-            else res->content_length(reply->body.size());
+            if (method == http::verb::get)
+                res->body() = std::move(reply->body);
+            else
+                res->content_length(reply->body.size());
         }
         if (method == http::verb::get || res->result() != http::status::ok) res->prepare_payload();
         http::async_write(m_Ws.next_layer(), *res, [self, res](beast::error_code, std::size_t) {
@@ -209,7 +211,8 @@ private:
 
     void OnRead(beast::error_code ec) {
         if (ec) {
-            if (ec == websocket::error::closed) return Finish(m_Closing ? m_CloseReason : "closed by the client");
+            if (ec == websocket::error::closed)
+                return Finish(m_Closing ? m_CloseReason : "closed by the client");
             if (ec == websocket::error::message_too_big)
                 return Finish("frame larger than " + std::to_string(m_L->opt.maxFrameBytes) + " bytes");
             if (ec == beast::error::timeout) return Finish("idle time-out");
@@ -245,9 +248,12 @@ private:
             }
             self->m_QueuedBytes -= self->m_Queue.front()->size();
             self->m_Queue.pop_front();
-            if (ec) return self->Finish(self->m_Closing ? self->m_CloseReason : "write failed: " + ec.message());
-            if (!self->m_Queue.empty()) self->DoWrite();
-            else if (self->m_Closing) self->DoClose();
+            if (ec)
+                return self->Finish(self->m_Closing ? self->m_CloseReason : "write failed: " + ec.message());
+            if (!self->m_Queue.empty())
+                self->DoWrite();
+            else if (self->m_Closing)
+                self->DoClose();
         });
     }
 

@@ -4,9 +4,9 @@
 // read the table of a practice game.
 
 #include "engine/core/Log.h"
-#include "game/table/U_Ball.h"
 #include "game/scenes/PracticeDriver.h"
 #include "game/table/D_MapBox.h"
+#include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
 

@@ -59,7 +59,7 @@ public:
             m_Setting = std::string(PostgresUrl());
             // Point the connection string at the new database.
             m_Setting = m_Setting.find("://") != std::string::npos ? WithDatabaseUrl(m_Setting, m_DbName)
-                                                                  : m_Setting + " dbname=" + m_DbName;
+                                                                   : m_Setting + " dbname=" + m_DbName;
         } else {
             m_Setting = "sqlite:" + (m_Dir / "accounts.sqlite3").string();
         }
@@ -83,8 +83,10 @@ private:
     }
     void Admin(const std::string& sql) {
         PGconn* c = PQconnectdb(PostgresUrl());
-        if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, sql.c_str()));
-        else ADD_FAILURE() << "cannot reach PostgreSQL: " << PQerrorMessage(c);
+        if (PQstatus(c) == CONNECTION_OK)
+            PQclear(PQexec(c, sql.c_str()));
+        else
+            ADD_FAILURE() << "cannot reach PostgreSQL: " << PQerrorMessage(c);
         PQfinish(c);
     }
     std::string m_Backend;
@@ -94,9 +96,9 @@ private:
 };
 
 // Skips the test (with a message) when the backend is not available here.
-#define SKIP_UNLESS_BACKEND(backend)                                                                      \
-    do {                                                                                                  \
-        if ((backend) == "postgresql" && !testsupport::PostgresUrl())                                     \
+#define SKIP_UNLESS_BACKEND(backend)                                                                         \
+    do {                                                                                                     \
+        if ((backend) == "postgresql" && !testsupport::PostgresUrl())                                        \
             GTEST_SKIP() << "BILLIARDS_TEST_POSTGRES is not set: PostgreSQL cases skipped (./test sets it)"; \
     } while (0)
 
@@ -128,7 +130,8 @@ public:
     int LogCount(const std::string& text) {
         std::lock_guard lock(m_LinesMutex);
         int n = 0;
-        for (const auto& l : m_Lines) n += l.find(text) != std::string::npos;
+        for (const auto& l : m_Lines)
+            n += l.find(text) != std::string::npos;
         return n;
     }
 

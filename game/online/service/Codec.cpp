@@ -10,7 +10,8 @@ constexpr std::int8_t kExtVector2 = 1;
 constexpr std::int8_t kExtVector3 = 2;
 
 void PutBE(std::string& out, std::uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
 void PutFloat(std::string& out, float f) {
@@ -19,8 +20,8 @@ void PutFloat(std::string& out, float f) {
     PutBE(out, bits, 4);
 }
 
-void PutLength(std::string& out, std::size_t n, std::uint8_t fixBase, std::size_t fixMax,
-               std::uint8_t tag8, std::uint8_t tag16, std::uint8_t tag32) {
+void PutLength(std::string& out, std::size_t n, std::uint8_t fixBase, std::size_t fixMax, std::uint8_t tag8,
+               std::uint8_t tag16, std::uint8_t tag32) {
     if (n <= fixMax) {
         out.push_back(static_cast<char>(fixBase | n));
     } else if (tag8 != 0 && n <= 0xff) {
@@ -73,7 +74,8 @@ private:
     }
     std::uint64_t GetBE(int bytes) {
         std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<std::uint8_t>(m_Bytes[m_Pos++]);
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | static_cast<std::uint8_t>(m_Bytes[m_Pos++]);
         return v;
     }
     float GetFloat() {
@@ -250,9 +252,12 @@ std::optional<Value> Reader::ReadValue(std::size_t depth) {
     if ((tag & 0xf0) == 0x90) return ReadArray(tag & 0x0f, depth);
     if ((tag & 0xe0) == 0xa0) return ReadString(tag & 0x1f);
     switch (tag) {
-    case 0xc0: return Value();
-    case 0xc2: return Value(false);
-    case 0xc3: return Value(true);
+    case 0xc0:
+        return Value();
+    case 0xc2:
+        return Value(false);
+    case 0xc3:
+        return Value(true);
     case 0xcc:
         if (!Need(1)) return std::nullopt;
         return Value(static_cast<std::uint8_t>(GetBE(1)));
@@ -314,11 +319,16 @@ std::optional<Value> Reader::ReadValue(std::size_t depth) {
     case 0xdf:
         if (!Need(4)) return std::nullopt;
         return ReadMap(GetBE(4), depth);
-    case 0xd4: return ReadExt(1);
-    case 0xd5: return ReadExt(2);
-    case 0xd6: return ReadExt(4);
-    case 0xd7: return ReadExt(8);
-    case 0xd8: return ReadExt(16);
+    case 0xd4:
+        return ReadExt(1);
+    case 0xd5:
+        return ReadExt(2);
+    case 0xd6:
+        return ReadExt(4);
+    case 0xd7:
+        return ReadExt(8);
+    case 0xd8:
+        return ReadExt(16);
     case 0xc7:
         if (!Need(1)) return std::nullopt;
         return ReadExt(GetBE(1));
@@ -390,7 +400,8 @@ void Encode(const Value& value, std::string& out) {
     case Value::Type::Array: {
         const auto& a = *value.As<Array>();
         PutLength(out, a.size(), 0x90, 15, 0, 0xdc, 0xdd);
-        for (const auto& item : a) Encode(item, out);
+        for (const auto& item : a)
+            Encode(item, out);
         break;
     }
     case Value::Type::Dict: {

@@ -19,7 +19,7 @@
 namespace svc {
 
 struct DecodeLimits {
-    std::size_t maxDepth = 16;      // nested arrays/maps
+    std::size_t maxDepth = 16;       // nested arrays/maps
     std::size_t maxElements = 16384; // every value counts, containers included
 };
 

@@ -3,8 +3,8 @@
 
 namespace svc::transport {
 
-std::shared_ptr<ConnectionBase> MakePlainConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox,
-                                                    std::size_t maxFrame) {
+std::shared_ptr<ConnectionBase> MakePlainConnection(std::shared_ptr<NetworkThread> net,
+                                                    std::shared_ptr<Inbox> inbox, std::size_t maxFrame) {
     return std::make_shared<WsConnection<beast::tcp_stream>>(std::move(net), std::move(inbox), maxFrame);
 }
 

@@ -44,20 +44,20 @@ enum class Msg : std::uint8_t {
     ServerTime = 10,    // 1 long client stamp (echoed)
 
     // server -> client
-    AuthResult = 64,     // 1 ok, 2 byte role, 3 reason text, 4 issued account token,
-                         // 5 session ticket, 6 user id, 7 int server time
-    LobbyJoined = 65,    // 1 lobby name
-    GoToGameServer = 66, // 1 byte operation (the request it answers), 2 room name, 3 address
-    JoinFailed = 67,     // 1 byte operation, 2 int code, 3 message
-    RoomJoined = 68,     // 1 room name, 2 int own actor, 3 array of actors, 4 int master actor,
-                         // 5 table properties, 6 byte max players, 7 open, 8 visible
-    RoomLeft = 69,       // (nothing)
-    PlayerEntered = 70,  // 1 actor
-    PlayerLeft = 71,     // 1 int actor number, 2 became inactive, 3 int master actor
-    Event = 72,          // 1 byte code, 2 content, 3 int sender actor (0 = the server)
+    AuthResult = 64,      // 1 ok, 2 byte role, 3 reason text, 4 issued account token,
+                          // 5 session ticket, 6 user id, 7 int server time
+    LobbyJoined = 65,     // 1 lobby name
+    GoToGameServer = 66,  // 1 byte operation (the request it answers), 2 room name, 3 address
+    JoinFailed = 67,      // 1 byte operation, 2 int code, 3 message
+    RoomJoined = 68,      // 1 room name, 2 int own actor, 3 array of actors, 4 int master actor,
+                          // 5 table properties, 6 byte max players, 7 open, 8 visible
+    RoomLeft = 69,        // (nothing)
+    PlayerEntered = 70,   // 1 actor
+    PlayerLeft = 71,      // 1 int actor number, 2 became inactive, 3 int master actor
+    Event = 72,           // 1 byte code, 2 content, 3 int sender actor (0 = the server)
     ServerTimeReply = 73, // 1 int server time, 2 long client stamp
-    Refused = 74,        // 1 byte message type refused, 2 byte reason, 3 text
-    RoomFlags = 75,      // 1 open, 2 visible
+    Refused = 74,         // 1 byte message type refused, 2 byte reason, 3 text
+    RoomFlags = 75,       // 1 open, 2 visible
 };
 
 // An actor in RoomJoined / PlayerEntered: a dictionary 1 int number, 2 user id (empty unless

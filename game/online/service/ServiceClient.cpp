@@ -11,7 +11,9 @@ using namespace proto;
 
 namespace {
 
-std::uint8_t TypeByte(Msg m) { return static_cast<std::uint8_t>(m); }
+std::uint8_t TypeByte(Msg m) {
+    return static_cast<std::uint8_t>(m);
+}
 
 Player ReadPlayer(const Value& v) {
     Player p;
@@ -33,17 +35,28 @@ std::string Text(const Dict& d, std::uint8_t key) {
 
 std::string_view ClientStateName(ClientState state) {
     switch (state) {
-    case ClientState::PeerCreated: return "PeerCreated";
-    case ClientState::ConnectingToMaster: return "ConnectingToMaster";
-    case ClientState::ConnectedToMaster: return "ConnectedToMaster";
-    case ClientState::JoiningLobby: return "JoiningLobby";
-    case ClientState::JoinedLobby: return "JoinedLobby";
-    case ClientState::ConnectingToGameServer: return "ConnectingToGameServer";
-    case ClientState::ConnectedToGameServer: return "ConnectedToGameServer";
-    case ClientState::Joined: return "Joined";
-    case ClientState::Leaving: return "Leaving";
-    case ClientState::Disconnecting: return "Disconnecting";
-    case ClientState::Disconnected: return "Disconnected";
+    case ClientState::PeerCreated:
+        return "PeerCreated";
+    case ClientState::ConnectingToMaster:
+        return "ConnectingToMaster";
+    case ClientState::ConnectedToMaster:
+        return "ConnectedToMaster";
+    case ClientState::JoiningLobby:
+        return "JoiningLobby";
+    case ClientState::JoinedLobby:
+        return "JoinedLobby";
+    case ClientState::ConnectingToGameServer:
+        return "ConnectingToGameServer";
+    case ClientState::ConnectedToGameServer:
+        return "ConnectedToGameServer";
+    case ClientState::Joined:
+        return "Joined";
+    case ClientState::Leaving:
+        return "Leaving";
+    case ClientState::Disconnecting:
+        return "Disconnecting";
+    case ClientState::Disconnected:
+        return "Disconnected";
     }
     return "?";
 }
@@ -55,7 +68,8 @@ ServiceClient::ServiceClient(TransportFactory factory) : m_Factory(std::move(fac
 ServiceClient::~ServiceClient() = default;
 
 std::int64_t ServiceClient::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -66,7 +80,8 @@ template <class F> void ServiceClient::Notify(F&& f) {
 }
 
 void ServiceClient::AddListener(ServiceListener* listener) {
-    if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end()) m_Listeners.push_back(listener);
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())
+        m_Listeners.push_back(listener);
 }
 
 void ServiceClient::RemoveListener(ServiceListener* listener) {
@@ -121,7 +136,8 @@ bool ServiceClient::ReconnectToMaster() {
 }
 
 bool ServiceClient::ReconnectAndRejoin() {
-    if (IsConnected() || m_GameServerAddress.empty() || m_Ticket.empty() || m_LastRoomName.empty()) return false;
+    if (IsConnected() || m_GameServerAddress.empty() || m_Ticket.empty() || m_LastRoomName.empty())
+        return false;
     m_FailureAfterMaster.reset();
     m_Room.reset();
     Pending p;
@@ -152,18 +168,21 @@ bool ServiceClient::OpJoinLobby(const std::string& lobby, LobbyType type) {
     Lobby = lobby;
     LobbyKind = type;
     m_State = ClientState::JoiningLobby;
-    SendMsg(Dict{{0, Value(TypeByte(Msg::JoinLobby))}, {1, Value(lobby)}, {2, Value(static_cast<std::uint8_t>(type))}});
+    SendMsg(Dict{{0, Value(TypeByte(Msg::JoinLobby))},
+                 {1, Value(lobby)},
+                 {2, Value(static_cast<std::uint8_t>(type))}});
     return true;
 }
 
 namespace {
 bool MasterReady(ClientState s) {
-    return s == ClientState::ConnectedToMaster || s == ClientState::JoiningLobby || s == ClientState::JoinedLobby;
+    return s == ClientState::ConnectedToMaster || s == ClientState::JoiningLobby ||
+           s == ClientState::JoinedLobby;
 }
 } // namespace
 
-bool ServiceClient::OpJoinRandomRoom(const Table& expected, int maxPlayers, MatchMode mode, const std::string& lobby,
-                                     LobbyType type) {
+bool ServiceClient::OpJoinRandomRoom(const Table& expected, int maxPlayers, MatchMode mode,
+                                     const std::string& lobby, LobbyType type) {
     if (m_Role != Role::Master || !m_Authenticated || m_Pending || !MasterReady(m_State)) return false;
     if (maxPlayers < 0 || maxPlayers > 255) return false;
     Pending p;
@@ -183,7 +202,8 @@ bool ServiceClient::OpJoinRandomRoom(const Table& expected, int maxPlayers, Matc
 namespace {
 Dict CreateMessage(const std::string& name, const RoomOptions& o, const std::string& lobby, LobbyType type) {
     Array names;
-    for (const auto& n : o.CustomRoomPropertiesForLobby) names.emplace_back(n);
+    for (const auto& n : o.CustomRoomPropertiesForLobby)
+        names.emplace_back(n);
     return Dict{{0, Value(TypeByte(Msg::CreateRoom))},
                 {1, Value(name)},
                 {2, Value(static_cast<std::uint8_t>(std::clamp(o.MaxPlayers, 0, 255)))},
@@ -197,8 +217,8 @@ Dict CreateMessage(const std::string& name, const RoomOptions& o, const std::str
 }
 } // namespace
 
-bool ServiceClient::OpCreateRoom(const std::string& name, const RoomOptions& options, const std::string& lobby,
-                                 LobbyType type) {
+bool ServiceClient::OpCreateRoom(const std::string& name, const RoomOptions& options,
+                                 const std::string& lobby, LobbyType type) {
     if (m_Role != Role::Master || !m_Authenticated || m_Pending || !MasterReady(m_State)) return false;
     Pending p;
     p.Op = Msg::CreateRoom;
@@ -212,7 +232,8 @@ bool ServiceClient::OpCreateRoom(const std::string& name, const RoomOptions& opt
 }
 
 bool ServiceClient::OpJoinRoom(const std::string& name) {
-    if (m_Role != Role::Master || !m_Authenticated || m_Pending || !MasterReady(m_State) || name.empty()) return false;
+    if (m_Role != Role::Master || !m_Authenticated || m_Pending || !MasterReady(m_State) || name.empty())
+        return false;
     Pending p;
     p.Op = Msg::JoinRoom;
     p.RoomName = name;
@@ -260,7 +281,8 @@ bool ServiceClient::SetRoomVisible(bool visible) {
     return true;
 }
 
-bool ServiceClient::OpRaiseEvent(std::uint8_t code, const Value& content, Receivers receivers, bool reliable) {
+bool ServiceClient::OpRaiseEvent(std::uint8_t code, const Value& content, Receivers receivers,
+                                 bool reliable) {
     if (!InRoom()) return false;
     std::string frame = Encode(Value(Dict{{0, Value(TypeByte(Msg::RaiseEvent))},
                                           {1, Value(code)},
@@ -274,8 +296,8 @@ bool ServiceClient::OpRaiseEvent(std::uint8_t code, const Value& content, Receiv
 
 bool ServiceClient::OpCustom(std::uint8_t operationCode, const Dict& parameters) {
     if (!IsConnectedAndReady()) return false;
-    std::string frame =
-        Encode(Value(Dict{{0, Value(TypeByte(Msg::Operation))}, {1, Value(operationCode)}, {2, Value(parameters)}}));
+    std::string frame = Encode(
+        Value(Dict{{0, Value(TypeByte(Msg::Operation))}, {1, Value(operationCode)}, {2, Value(parameters)}}));
     if (frame.size() > kMaxFrameBytes) return false;
     m_Transport->Send(std::move(frame));
     return true;
@@ -341,7 +363,8 @@ void ServiceClient::OnTransportEvent(TransportEvent& e) {
 void ServiceClient::OnMessage(const Dict& msg) {
     auto type = static_cast<Msg>(*msg.Integer(0));
     switch (type) {
-    case Msg::AuthResult: return OnAuthResult(msg);
+    case Msg::AuthResult:
+        return OnAuthResult(msg);
     case Msg::LobbyJoined:
         m_State = ClientState::JoinedLobby;
         Lobby = Text(msg, 1);
@@ -352,9 +375,12 @@ void ServiceClient::OnMessage(const Dict& msg) {
             ReportFailure(f);
         }
         return;
-    case Msg::GoToGameServer: return OnGoToGameServer(msg);
-    case Msg::JoinFailed: return OnJoinFailed(msg);
-    case Msg::RoomJoined: return OnRoomJoined(msg);
+    case Msg::GoToGameServer:
+        return OnGoToGameServer(msg);
+    case Msg::JoinFailed:
+        return OnJoinFailed(msg);
+    case Msg::RoomJoined:
+        return OnRoomJoined(msg);
     case Msg::RoomLeft:
         m_Room.reset();
         m_LocalActor = 0;
@@ -377,8 +403,10 @@ void ServiceClient::OnMessage(const Dict& msg) {
         Player p;
         if (auto it = m_Room->Players.find(number); it != m_Room->Players.end()) {
             p = it->second;
-            if (inactive) it->second.Inactive = true;
-            else m_Room->Players.erase(it);
+            if (inactive)
+                it->second.Inactive = true;
+            else
+                m_Room->Players.erase(it);
         }
         p.Number = number;
         p.Inactive = inactive;
@@ -397,7 +425,8 @@ void ServiceClient::OnMessage(const Dict& msg) {
         const Value* content = msg.Find(2);
         int sender = static_cast<int>(msg.Integer(3).value_or(0));
         auto callbacks = m_EventCallbacks;
-        for (auto& cb : callbacks) cb(code, content ? *content : nil, sender);
+        for (auto& cb : callbacks)
+            cb(code, content ? *content : nil, sender);
         return;
     }
     case Msg::ServerTimeReply: {
@@ -424,7 +453,8 @@ void ServiceClient::OnMessage(const Dict& msg) {
 void ServiceClient::OnAuthResult(const Dict& msg) {
     if (!msg.Bool(1).value_or(false)) {
         std::string reason = Text(msg, 3);
-        if (m_Target == Role::Master) Notify([&](ServiceListener& l) { l.OnCustomAuthenticationFailed(reason); });
+        if (m_Target == Role::Master)
+            Notify([&](ServiceListener& l) { l.OnCustomAuthenticationFailed(reason); });
         // The server closes the connection; OnClosed reports the disconnection.
         m_Pending.reset();
         return;
@@ -472,9 +502,12 @@ void ServiceClient::OnGoToGameServer(const Dict& msg) {
 void ServiceClient::SendPending() {
     if (!m_Pending) return;
     if (m_Pending->Op == Msg::CreateRoom) {
-        SendMsg(CreateMessage(m_Pending->RoomName, m_Pending->Options, m_Pending->Lobby, m_Pending->LobbyKind));
+        SendMsg(
+            CreateMessage(m_Pending->RoomName, m_Pending->Options, m_Pending->Lobby, m_Pending->LobbyKind));
     } else {
-        SendMsg(Dict{{0, Value(TypeByte(Msg::JoinRoom))}, {1, Value(m_Pending->RoomName)}, {2, Value(m_Pending->Rejoin)}});
+        SendMsg(Dict{{0, Value(TypeByte(Msg::JoinRoom))},
+                     {1, Value(m_Pending->RoomName)},
+                     {2, Value(m_Pending->Rejoin)}});
     }
 }
 
@@ -554,12 +587,14 @@ std::optional<Table> ParseEqualityFilter(std::string_view f) {
     Table table;
     std::size_t i = 0;
     auto skip = [&] {
-        while (i < f.size() && (f[i] == ' ' || f[i] == '\t')) ++i;
+        while (i < f.size() && (f[i] == ' ' || f[i] == '\t'))
+            ++i;
     };
     for (;;) {
         skip();
         std::size_t start = i;
-        while (i < f.size() && (std::isalnum(static_cast<unsigned char>(f[i])) || f[i] == '_')) ++i;
+        while (i < f.size() && (std::isalnum(static_cast<unsigned char>(f[i])) || f[i] == '_'))
+            ++i;
         if (i == start) return std::nullopt;
         std::string name(f.substr(start, i - start));
         skip();

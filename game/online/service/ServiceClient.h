@@ -24,14 +24,14 @@
 namespace svc {
 
 enum class ClientState {
-    PeerCreated,          // made, never connected
-    ConnectingToMaster,   // socket and sign-in on the master
-    ConnectedToMaster,    // signed in on the master, ready
+    PeerCreated,        // made, never connected
+    ConnectingToMaster, // socket and sign-in on the master
+    ConnectedToMaster,  // signed in on the master, ready
     JoiningLobby,
     JoinedLobby,
     ConnectingToGameServer, // following the master to the room's game server
     ConnectedToGameServer,  // signed in on the game server, room operation under way
-    Joined,               // in a room
+    Joined,                 // in a room
     Leaving,
     Disconnecting,
     Disconnected,
@@ -40,7 +40,7 @@ enum class ClientState {
 std::string_view ClientStateName(ClientState state);
 
 struct Player {
-    int Number = 0; // actor number in the room
+    int Number = 0;     // actor number in the room
     std::string UserId; // empty unless the room publishes user ids
     std::string Name;
     bool Inactive = false;
@@ -127,8 +127,8 @@ public:
     bool OpJoinLobby(const std::string& lobby = {}, proto::LobbyType type = proto::LobbyType::Default);
     // Exact match on every entry of `expected` (text values) against the rooms' lobby
     // properties; `maxPlayers` 0 accepts any room size.
-    bool OpJoinRandomRoom(const Table& expected, int maxPlayers, proto::MatchMode mode, const std::string& lobby,
-                          proto::LobbyType type = proto::LobbyType::SqlLobby);
+    bool OpJoinRandomRoom(const Table& expected, int maxPlayers, proto::MatchMode mode,
+                          const std::string& lobby, proto::LobbyType type = proto::LobbyType::SqlLobby);
     bool OpCreateRoom(const std::string& name, const RoomOptions& options, const std::string& lobby,
                       proto::LobbyType type = proto::LobbyType::SqlLobby);
     bool OpJoinRoom(const std::string& name);
@@ -202,8 +202,8 @@ private:
     std::unique_ptr<Transport> m_Transport;
     std::vector<TransportEvent> m_Events;
     ClientState m_State = ClientState::PeerCreated;
-    proto::Role m_Role = proto::Role::None;     // role of the current connection, once signed in
-    proto::Role m_Target = proto::Role::None;   // role being connected to
+    proto::Role m_Role = proto::Role::None;   // role of the current connection, once signed in
+    proto::Role m_Target = proto::Role::None; // role being connected to
     bool m_Authenticated = false;
     bool m_UserDisconnect = false;
     std::string m_MasterAddress;

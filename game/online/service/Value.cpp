@@ -58,7 +58,9 @@ const std::string* Dict::String(std::uint8_t key) const {
     return v ? v->As<std::string>() : nullptr;
 }
 
-bool Dict::operator==(const Dict& other) const { return m_Items == other.m_Items; }
+bool Dict::operator==(const Dict& other) const {
+    return m_Items == other.m_Items;
+}
 
 void Table::Set(std::string key, Value value) {
     auto it = LowerBound(m_Items, key);
@@ -79,7 +81,9 @@ const std::string* Table::String(std::string_view key) const {
     return v ? v->As<std::string>() : nullptr;
 }
 
-bool Table::operator==(const Table& other) const { return m_Items == other.m_Items; }
+bool Table::operator==(const Table& other) const {
+    return m_Items == other.m_Items;
+}
 
 std::optional<std::int64_t> Value::Integer() const {
     switch (GetType()) {
@@ -96,18 +100,30 @@ std::optional<std::int64_t> Value::Integer() const {
 
 std::string_view TypeName(Value::Type type) {
     switch (type) {
-    case Value::Type::Nil: return "nil";
-    case Value::Type::Bool: return "bool";
-    case Value::Type::Byte: return "byte";
-    case Value::Type::Int: return "int";
-    case Value::Type::Long: return "long";
-    case Value::Type::Float: return "float";
-    case Value::Type::String: return "string";
-    case Value::Type::Vector2: return "vector2";
-    case Value::Type::Vector3: return "vector3";
-    case Value::Type::Array: return "array";
-    case Value::Type::Dict: return "dictionary";
-    case Value::Type::Table: return "table";
+    case Value::Type::Nil:
+        return "nil";
+    case Value::Type::Bool:
+        return "bool";
+    case Value::Type::Byte:
+        return "byte";
+    case Value::Type::Int:
+        return "int";
+    case Value::Type::Long:
+        return "long";
+    case Value::Type::Float:
+        return "float";
+    case Value::Type::String:
+        return "string";
+    case Value::Type::Vector2:
+        return "vector2";
+    case Value::Type::Vector3:
+        return "vector3";
+    case Value::Type::Array:
+        return "array";
+    case Value::Type::Dict:
+        return "dictionary";
+    case Value::Type::Table:
+        return "table";
     }
     return "?";
 }

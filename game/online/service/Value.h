@@ -26,9 +26,9 @@ class Dict {
 public:
     Dict() = default;
     // A template only so that the pair type is formed once Value is complete.
-    template <class V = Value>
-    Dict(std::initializer_list<std::pair<std::uint8_t, V>> items) {
-        for (const auto& [k, v] : items) Set(k, v);
+    template <class V = Value> Dict(std::initializer_list<std::pair<std::uint8_t, V>> items) {
+        for (const auto& [k, v] : items)
+            Set(k, v);
     }
 
     void Set(std::uint8_t key, Value value);
@@ -59,9 +59,9 @@ private:
 class Table {
 public:
     Table() = default;
-    template <class V = Value>
-    Table(std::initializer_list<std::pair<std::string, V>> items) {
-        for (const auto& [k, v] : items) Set(k, v);
+    template <class V = Value> Table(std::initializer_list<std::pair<std::string, V>> items) {
+        for (const auto& [k, v] : items)
+            Set(k, v);
     }
 
     void Set(std::string key, Value value);
@@ -83,7 +83,18 @@ using Array = std::vector<Value>;
 class Value {
 public:
     enum class Type : std::uint8_t {
-        Nil, Bool, Byte, Int, Long, Float, String, Vector2, Vector3, Array, Dict, Table
+        Nil,
+        Bool,
+        Byte,
+        Int,
+        Long,
+        Float,
+        String,
+        Vector2,
+        Vector3,
+        Array,
+        Dict,
+        Table
     };
 
     Value() = default;
@@ -125,13 +136,29 @@ private:
 std::string_view TypeName(Value::Type type);
 
 // Defined here, where Value is complete (some compilers need the element type for these).
-inline std::size_t Dict::Size() const { return m_Items.size(); }
-inline bool Dict::Empty() const { return m_Items.empty(); }
-inline Dict::Items::const_iterator Dict::begin() const { return m_Items.begin(); }
-inline Dict::Items::const_iterator Dict::end() const { return m_Items.end(); }
-inline std::size_t Table::Size() const { return m_Items.size(); }
-inline bool Table::Empty() const { return m_Items.empty(); }
-inline Table::Items::const_iterator Table::begin() const { return m_Items.begin(); }
-inline Table::Items::const_iterator Table::end() const { return m_Items.end(); }
+inline std::size_t Dict::Size() const {
+    return m_Items.size();
+}
+inline bool Dict::Empty() const {
+    return m_Items.empty();
+}
+inline Dict::Items::const_iterator Dict::begin() const {
+    return m_Items.begin();
+}
+inline Dict::Items::const_iterator Dict::end() const {
+    return m_Items.end();
+}
+inline std::size_t Table::Size() const {
+    return m_Items.size();
+}
+inline bool Table::Empty() const {
+    return m_Items.empty();
+}
+inline Table::Items::const_iterator Table::begin() const {
+    return m_Items.begin();
+}
+inline Table::Items::const_iterator Table::end() const {
+    return m_Items.end();
+}
 
 } // namespace svc

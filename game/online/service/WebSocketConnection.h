@@ -41,7 +41,9 @@ public:
             self->m_Url = std::move(url);
             self->m_Resolver.async_resolve(self->m_Url.host, self->m_Url.port,
                                            [self](beast::error_code ec, tcp::resolver::results_type results) {
-                                               if (ec) return self->Fail("cannot resolve " + self->m_Url.host + ": " + ec.message());
+                                               if (ec)
+                                                   return self->Fail("cannot resolve " + self->m_Url.host +
+                                                                     ": " + ec.message());
                                                self->OnResolved(results);
                                            });
         });
@@ -76,17 +78,22 @@ private:
         auto self = this->shared_from_this();
         beast::get_lowest_layer(m_Ws).expires_after(std::chrono::seconds(10));
         beast::get_lowest_layer(m_Ws).async_connect(results, [self](beast::error_code ec, tcp::endpoint) {
-            if (ec) return self->Fail("cannot connect to " + self->m_Url.host + ":" + self->m_Url.port + ": " + ec.message());
+            if (ec)
+                return self->Fail("cannot connect to " + self->m_Url.host + ":" + self->m_Url.port + ": " +
+                                  ec.message());
             beast::error_code ignored;
             beast::get_lowest_layer(self->m_Ws).socket().set_option(tcp::no_delay(true), ignored);
             if constexpr (kTls) {
-                if (!SSL_set_tlsext_host_name(self->m_Ws.next_layer().native_handle(), self->m_Url.host.c_str()))
+                if (!SSL_set_tlsext_host_name(self->m_Ws.next_layer().native_handle(),
+                                              self->m_Url.host.c_str()))
                     return self->Fail("TLS: cannot set the server name");
-                self->m_Ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(self->m_Url.host));
-                self->m_Ws.next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
-                    if (e) return self->Fail("TLS handshake failed: " + e.message());
-                    self->Handshake();
-                });
+                self->m_Ws.next_layer().set_verify_callback(
+                    asio::ssl::host_name_verification(self->m_Url.host));
+                self->m_Ws.next_layer().async_handshake(
+                    asio::ssl::stream_base::client, [self](beast::error_code e) {
+                        if (e) return self->Fail("TLS handshake failed: " + e.message());
+                        self->Handshake();
+                    });
             } else {
                 self->Handshake();
             }
@@ -122,10 +129,12 @@ private:
                 if (ec == websocket::error::closed) {
                     auto reason = self->m_Ws.reason();
                     std::string text(reason.reason.data(), reason.reason.size());
-                    return self->Fail(text.empty() ? "closed by the server (code " + std::to_string(reason.code) + ")"
-                                                   : "closed by the server: " + text);
+                    return self->Fail(text.empty()
+                                          ? "closed by the server (code " + std::to_string(reason.code) + ")"
+                                          : "closed by the server: " + text);
                 }
-                return self->Fail(self->m_Closing ? "closed by the client" : "connection lost: " + ec.message());
+                return self->Fail(self->m_Closing ? "closed by the client"
+                                                  : "connection lost: " + ec.message());
             }
             auto data = self->m_Buffer.cdata();
             if (self->m_Ws.got_binary())
@@ -147,8 +156,10 @@ private:
             }
             self->m_Queue.pop_front();
             if (ec) return self->Fail("write failed: " + ec.message());
-            if (!self->m_Queue.empty()) self->DoWrite();
-            else if (self->m_Closing) self->DoClose();
+            if (!self->m_Queue.empty())
+                self->DoWrite();
+            else if (self->m_Closing)
+                self->DoClose();
         });
     }
 
@@ -156,7 +167,8 @@ private:
         m_Writing = true;
         auto self = this->shared_from_this();
         beast::get_lowest_layer(m_Ws).expires_after(std::chrono::seconds(3));
-        m_Ws.async_close(websocket::close_code::normal, [self](beast::error_code) { self->Fail("closed by the client"); });
+        m_Ws.async_close(websocket::close_code::normal,
+                         [self](beast::error_code) { self->Fail("closed by the client"); });
     }
 
     void Fail(std::string reason) {

@@ -29,14 +29,17 @@ namespace asio = boost::asio;
 class NetworkThread {
 public:
     explicit NetworkThread(int threads) : m_Work(asio::make_work_guard(m_Io)) {
-        for (int i = 0; i < threads; ++i) m_Threads.emplace_back([this] { m_Io.run(); });
+        for (int i = 0; i < threads; ++i)
+            m_Threads.emplace_back([this] { m_Io.run(); });
     }
     ~NetworkThread() {
         m_Work.reset();
         m_Io.stop();
         for (auto& t : m_Threads) {
-            if (t.get_id() == std::this_thread::get_id()) t.detach();
-            else t.join();
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();
+            else
+                t.join();
         }
     }
     asio::io_context& Io() { return m_Io; }
@@ -65,7 +68,8 @@ public:
     }
     void Drain(std::vector<TransportEvent>& out) {
         std::lock_guard lock(m_Mutex);
-        for (auto& e : m_Events) out.push_back(std::move(e));
+        for (auto& e : m_Events)
+            out.push_back(std::move(e));
         m_Events.clear();
     }
 
@@ -83,9 +87,10 @@ public:
 };
 
 // A new connection, not started yet.
-std::shared_ptr<ConnectionBase> MakePlainConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox,
-                                                    std::size_t maxFrame);
-std::shared_ptr<ConnectionBase> MakeTlsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox,
-                                                  std::size_t maxFrame, std::shared_ptr<asio::ssl::context> ssl);
+std::shared_ptr<ConnectionBase> MakePlainConnection(std::shared_ptr<NetworkThread> net,
+                                                    std::shared_ptr<Inbox> inbox, std::size_t maxFrame);
+std::shared_ptr<ConnectionBase> MakeTlsConnection(std::shared_ptr<NetworkThread> net,
+                                                  std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
+                                                  std::shared_ptr<asio::ssl::context> ssl);
 
 } // namespace svc::transport

@@ -66,9 +66,12 @@ public:
                 m_Ssl = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
                 m_Ssl->set_options(asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
                                    asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
-                if (m_Options.caFile.empty()) m_Ssl->set_default_verify_paths();
-                else m_Ssl->load_verify_file(m_Options.caFile);
-                m_Ssl->set_verify_mode(m_Options.verifyPeer ? asio::ssl::verify_peer : asio::ssl::verify_none);
+                if (m_Options.caFile.empty())
+                    m_Ssl->set_default_verify_paths();
+                else
+                    m_Ssl->load_verify_file(m_Options.caFile);
+                m_Ssl->set_verify_mode(m_Options.verifyPeer ? asio::ssl::verify_peer
+                                                            : asio::ssl::verify_none);
             } catch (const std::exception& e) {
                 m_Failed = true;
                 m_Inbox->Push(TransportEvent::Kind::Closed, std::string("TLS set-up failed: ") + e.what());
@@ -101,7 +104,8 @@ private:
 } // namespace
 
 std::shared_ptr<NetworkThread> NetworkThread::Get() {
-    static std::shared_ptr<NetworkThread> thread = std::make_shared<NetworkThread>(std::max(1, g_Threads.load()));
+    static std::shared_ptr<NetworkThread> thread =
+        std::make_shared<NetworkThread>(std::max(1, g_Threads.load()));
     return thread;
 }
 
@@ -113,6 +117,8 @@ std::unique_ptr<Transport> MakeWebSocketTransport(const TransportOptions& option
     return std::make_unique<transport::WebSocketTransport>(options);
 }
 
-void SetNetworkThreads(int threads) { transport::g_Threads = threads; }
+void SetNetworkThreads(int threads) {
+    transport::g_Threads = threads;
+}
 
 } // namespace svc

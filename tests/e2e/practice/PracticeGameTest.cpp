@@ -5,12 +5,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
-#include "game/table/U_Ball8.h"
 #include "game/hud/U_HUD.h"
 #include "game/rules/CaromScoring.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,8 @@ TEST(EightBallGame, ToTheEnd) {
         G groupBefore = b8->m_Ball8_Group;
         int shotCount = b8->m_Ball8_ShotCount;
         std::vector<int> totalBefore = b8->m_InPocketBallsTotal;
-        const std::vector<int> mineBefore = groupBefore == G::STRIPES ? b8->m_Ball8_Stripes : b8->m_Ball8_Solids;
+        const std::vector<int> mineBefore =
+            groupBefore == G::STRIPES ? b8->m_Ball8_Stripes : b8->m_Ball8_Solids;
         PracticeDriver::Shot shot = d.Play(d.SuggestStroke(random));
         ASSERT_TRUE(shot.m_Struck && shot.m_Closed) << at;
         ExpectReadyFlags(s, at);
@@ -162,11 +163,14 @@ TEST(EightBallGame, ToTheEnd) {
                 EXPECT_TRUE(has("FOUL")) << at << ": " << shot.m_Toasts;
                 EXPECT_FALSE(has("YOU_WIN") || has("YOU_LOSE")) << at << ": " << shot.m_Toasts;
             } else {
-                const bool ownLeft = std::any_of(mineBefore.begin(), mineBefore.end(), [&](int b) { return !down(b); });
-                const bool another = std::any_of(shot.m_Pocketed.begin(), shot.m_Pocketed.end(), [](int b) { return b != 8; });
-                const bool touchedTheirs = std::any_of(shot.m_CueHits.begin(), shot.m_CueHits.end(), [&](int e) {
-                    return e < 255 && e != 8 && (groupBefore == G::SOLIDS ? e > 8 : e < 8);
-                });
+                const bool ownLeft =
+                    std::any_of(mineBefore.begin(), mineBefore.end(), [&](int b) { return !down(b); });
+                const bool another =
+                    std::any_of(shot.m_Pocketed.begin(), shot.m_Pocketed.end(), [](int b) { return b != 8; });
+                const bool touchedTheirs =
+                    std::any_of(shot.m_CueHits.begin(), shot.m_CueHits.end(), [&](int e) {
+                        return e < 255 && e != 8 && (groupBefore == G::SOLIDS ? e > 8 : e < 8);
+                    });
                 const bool win = !ownLeft && !another && !touchedTheirs;
                 EXPECT_TRUE(has(win ? "YOU_WIN" : "YOU_LOSE")) << at << ": " << shot.m_Toasts;
                 EXPECT_FALSE(has(win ? "YOU_LOSE" : "YOU_WIN")) << at << ": " << shot.m_Toasts;

@@ -6,7 +6,6 @@
 #include "../../game/PracticeTestSupport.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/U_Ball8.h"
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallRec.h"
@@ -14,6 +13,7 @@
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 

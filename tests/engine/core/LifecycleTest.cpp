@@ -78,10 +78,11 @@ TEST_F(Lifecycle, FrameOrderIsExact) {
     // get no physics-step call; the task waiting for a step still sees both.
     headless.Frame(0.02f);
     EXPECT_EQ(Take(), (std::vector<std::string>{"physics.step", "task.afterFixed", "physics.step", "a.Start",
-                                                "a.Update", "task.nextFrame", "invoke", "a.LateUpdate", "render",
-                                                "task.endOfFrame"}));
+                                                "a.Update", "task.nextFrame", "invoke", "a.LateUpdate",
+                                                "render", "task.endOfFrame"}));
     headless.Frame(0.01f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "physics.step", "a.Update", "a.LateUpdate", "render"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "physics.step", "a.Update", "a.LateUpdate",
+                                                "render"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDisableEnableCycles) {
@@ -104,7 +105,8 @@ TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDisableEnableCycles) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnDisable", "b.OnEnable", "b.OnDisable"}));
     go->SetActive(true);
     headless.Frame(0.016f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnEnable", "b.Update", "b.LateUpdate"})) << "Start runs once";
+    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnEnable", "b.Update", "b.LateUpdate"}))
+        << "Start runs once";
 }
 
 TEST_F(Lifecycle, ParentDeactivationReachesChildrenAndDestructionWaitsForFrameEnd) {

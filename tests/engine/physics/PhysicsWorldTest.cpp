@@ -1,8 +1,8 @@
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CupCollider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -30,11 +30,13 @@ struct Reports : Behaviour {
     };
     std::vector<Entry> entries;
     void OnCollisionEnter(const Collision& c) override {
-        entries.push_back({c.gameObject->name(), {c.contacts.begin(), c.contacts.end()}, c.rigidbody != nullptr});
+        entries.push_back(
+            {c.gameObject->name(), {c.contacts.begin(), c.contacts.end()}, c.rigidbody != nullptr});
     }
     int Count(const std::string& other) const {
         int n = 0;
-        for (const Entry& e : entries) n += e.other == other;
+        for (const Entry& e : entries)
+            n += e.other == other;
         return n;
     }
 };
@@ -63,7 +65,8 @@ struct PhysicsFixture : ::testing::Test {
         GameObject* g = world.CreateObject(name);
         g->SetTag("ball");
         g->transform()->SetPosition(at);
-        g->AddComponent<SphereCollider>(SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(bounciness)});
+        g->AddComponent<SphereCollider>(
+            SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(bounciness)});
         auto* rb = g->AddComponent<Rigidbody>(Rigidbody::Desc{.mass = 1});
         g->AddComponent<Reports>();
         rb->SetVelocity(v);
@@ -71,7 +74,8 @@ struct PhysicsFixture : ::testing::Test {
     }
     static Reports& R(Rigidbody* rb) { return *rb->gameObject()->GetComponent<Reports>(); }
     void Steps(int n) {
-        for (int i = 0; i < n; ++i) physics.Simulate(kDt);
+        for (int i = 0; i < n; ++i)
+            physics.Simulate(kDt);
     }
 };
 
@@ -100,7 +104,8 @@ TEST_F(PhysicsFixture, HeadOnPairReportsToBothWithOpposedNormalsAndBouncesByMate
         auto make = [&](const char* name, float x, float vx) {
             GameObject* g = w.CreateObject(name);
             g->transform()->SetPosition({x, 5, 0});
-            g->AddComponent<SphereCollider>(SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(c.bounciness)});
+            g->AddComponent<SphereCollider>(
+                SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(c.bounciness)});
             auto* rb = g->AddComponent<Rigidbody>(Rigidbody::Desc{.useGravity = false});
             g->AddComponent<Reports>();
             rb->SetVelocity({vx, 0, 0});
@@ -108,7 +113,8 @@ TEST_F(PhysicsFixture, HeadOnPairReportsToBothWithOpposedNormalsAndBouncesByMate
         };
         Rigidbody* a = make("a", -1, 10);
         Rigidbody* b = make("b", 1, 0);
-        for (int i = 0; i < 200; ++i) p.Simulate(kDt);
+        for (int i = 0; i < 200; ++i)
+            p.Simulate(kDt);
         EXPECT_NEAR(a->velocity().x, c.expectA, 1e-3f) << c.bounciness;
         EXPECT_NEAR(b->velocity().x, c.expectB, 1e-3f) << c.bounciness;
         Reports& ra = *a->gameObject()->GetComponent<Reports>();
@@ -321,14 +327,18 @@ TEST_F(PhysicsFixture, SameInputsGiveTheSameBits) {
         std::vector<Rigidbody*> balls;
         for (int i = 0; i < 10; ++i) {
             GameObject* g = w.CreateObject("b");
-            g->transform()->SetPosition({-6 + 1.3f * static_cast<float>(i % 5), kR, -2 + 1.1f * static_cast<float>(i / 5)});
-            g->AddComponent<SphereCollider>(SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(0.9f)});
+            g->transform()->SetPosition(
+                {-6 + 1.3f * static_cast<float>(i % 5), kR, -2 + 1.1f * static_cast<float>(i / 5)});
+            g->AddComponent<SphereCollider>(
+                SphereCollider::Desc{.radius = kR, .material = PhysicsMaterial::Make(0.9f)});
             balls.push_back(g->AddComponent<Rigidbody>());
         }
         balls[0]->SetVelocity({37, 0, 11});
-        for (int i = 0; i < 3000; ++i) p.Simulate(kDt);
+        for (int i = 0; i < 3000; ++i)
+            p.Simulate(kDt);
         std::vector<float> out;
-        for (Rigidbody* b : balls) out.insert(out.end(), {b->position().x, b->position().y, b->position().z});
+        for (Rigidbody* b : balls)
+            out.insert(out.end(), {b->position().x, b->position().y, b->position().z});
         return out;
     };
     const std::vector<float> a = run(), b = run();

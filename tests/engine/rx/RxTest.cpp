@@ -11,9 +11,10 @@ TEST(Rx, EveryUpdateWhereFirstEndsByItself) {
     Headless headless(world);
     bool signedIn = true;
     int fired = 0;
-    rx::Subscription sub = rx::EveryUpdate().Where([&](int64_t) { return !signedIn; }).First().Subscribe([&](int64_t) {
-        ++fired;
-    });
+    rx::Subscription sub =
+        rx::EveryUpdate().Where([&](int64_t) { return !signedIn; }).First().Subscribe([&](int64_t) {
+            ++fired;
+        });
     headless.Frames(3, 0.01f);
     EXPECT_EQ(fired, 0);
     signedIn = false;

@@ -41,14 +41,50 @@ TEST_F(Tasks, StartRunsToTheFirstWaitAndEachWaitEndsWhenItShould) {
     };
     float flag = 0;
     std::vector<Case> cases = {
-        {"next frame", [](bool& done) -> Task { co_await NextFrame{}; done = true; }, 0.1f, 1},
-        {"0.5 scaled seconds", [](bool& done) -> Task { co_await WaitForSeconds(0.5f); done = true; }, 0.1f, 5},
-        {"0.25 real seconds", [](bool& done) -> Task { co_await WaitForSecondsRealtime(0.25f); done = true; }, 0.1f, 3},
-        {"zero seconds still waits a frame", [](bool& done) -> Task { co_await WaitForSeconds(0); done = true; }, 0.1f, 1},
+        {"next frame",
+         [](bool& done) -> Task {
+             co_await NextFrame{};
+             done = true;
+         },
+         0.1f, 1},
+        {"0.5 scaled seconds",
+         [](bool& done) -> Task {
+             co_await WaitForSeconds(0.5f);
+             done = true;
+         },
+         0.1f, 5},
+        {"0.25 real seconds",
+         [](bool& done) -> Task {
+             co_await WaitForSecondsRealtime(0.25f);
+             done = true;
+         },
+         0.1f, 3},
+        {"zero seconds still waits a frame",
+         [](bool& done) -> Task {
+             co_await WaitForSeconds(0);
+             done = true;
+         },
+         0.1f, 1},
         // `flag` counts the frames already run, so frame k checks the predicate with flag = k - 1.
-        {"until", [&flag](bool& done) -> Task { co_await WaitUntil([&] { return flag >= 3; }); done = true; }, 0.1f, 4},
-        {"while", [&flag](bool& done) -> Task { co_await WaitWhile([&] { return flag < 2; }); done = true; }, 0.1f, 3},
-        {"nested task", [](bool& done) -> Task { int n = 0; co_await Count(n, 3); done = n == 3; }, 0.1f, 3},
+        {"until",
+         [&flag](bool& done) -> Task {
+             co_await WaitUntil([&] { return flag >= 3; });
+             done = true;
+         },
+         0.1f, 4},
+        {"while",
+         [&flag](bool& done) -> Task {
+             co_await WaitWhile([&] { return flag < 2; });
+             done = true;
+         },
+         0.1f, 3},
+        {"nested task",
+         [](bool& done) -> Task {
+             int n = 0;
+             co_await Count(n, 3);
+             done = n == 3;
+         },
+         0.1f, 3},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +104,14 @@ TEST_F(Tasks, StartRunsToTheFirstWaitAndEachWaitEndsWhenItShould) {
 
 TEST_F(Tasks, ScaledWaitsStopAtTimeScaleZeroRealOnesDoNot) {
     bool scaled = false, real = false;
-    runner->StartCoroutine([](bool& d) -> Task { co_await WaitForSeconds(0.1f); d = true; }(scaled));
-    runner->StartCoroutine([](bool& d) -> Task { co_await WaitForSecondsRealtime(0.1f); d = true; }(real));
+    runner->StartCoroutine([](bool& d) -> Task {
+        co_await WaitForSeconds(0.1f);
+        d = true;
+    }(scaled));
+    runner->StartCoroutine([](bool& d) -> Task {
+        co_await WaitForSecondsRealtime(0.1f);
+        d = true;
+    }(real));
     Time::SetTimeScale(0);
     headless.Frames(20, 0.05f);
     EXPECT_FALSE(scaled);

@@ -91,8 +91,10 @@ TEST(Singletons, EveryWorldStartsWithoutInstances) {
 TEST(Singletons, ADuplicateStaysInertAndItsDestructionFreesNothing) {
     World world;
     int cleanups = 0;
-    auto* first = world.CreateObject("holder")->AddComponentWith<Persistent>([&](Persistent& p) { p.cleanups = &cleanups; });
-    auto* dup = world.CreateObject("holder")->AddComponentWith<Persistent>([&](Persistent& p) { p.cleanups = &cleanups; });
+    auto* first = world.CreateObject("holder")->AddComponentWith<Persistent>(
+        [&](Persistent& p) { p.cleanups = &cleanups; });
+    auto* dup = world.CreateObject("holder")->AddComponentWith<Persistent>(
+        [&](Persistent& p) { p.cleanups = &cleanups; });
     EXPECT_FALSE(first->m_WillDestroy);
     EXPECT_TRUE(dup->m_WillDestroy);
     EXPECT_EQ(Persistent::S(), first);

@@ -31,31 +31,75 @@ TEST(Ball8Rules, ClassificationOfAShot) {
         CUSHION expected;
     } cases[] = {
         {"open table, the 8 first", BALL_GROUP::OPEN, kSolids, {8, C}, {}, true, CUSHION::BALL8_FOUL_HIT_8},
-        {"solids, a stripe first", BALL_GROUP::SOLIDS, kSolids, {12, C}, {}, true, CUSHION::BALL8_FOUL_HIT_OTHER},
-        {"stripes, a solid first", BALL_GROUP::STRIPES, kSolids, {3, C}, {}, true, CUSHION::BALL8_FOUL_HIT_OTHER},
-        {"the 8 and the cue ball down, groups set", BALL_GROUP::SOLIDS, kSolids, {3, C}, {8, 16}, true,
+        {"solids, a stripe first",
+         BALL_GROUP::SOLIDS,
+         kSolids,
+         {12, C},
+         {},
+         true,
+         CUSHION::BALL8_FOUL_HIT_OTHER},
+        {"stripes, a solid first",
+         BALL_GROUP::STRIPES,
+         kSolids,
+         {3, C},
+         {},
+         true,
+         CUSHION::BALL8_FOUL_HIT_OTHER},
+        {"the 8 and the cue ball down, groups set",
+         BALL_GROUP::SOLIDS,
+         kSolids,
+         {3, C},
+         {8, 16},
+         true,
          CUSHION::BALL8_IN_WHITE},
-        {"the 8 down on an open table, cue ball too", BALL_GROUP::OPEN, kSolids, {3}, {16, 8}, true,
+        {"the 8 down on an open table, cue ball too",
+         BALL_GROUP::OPEN,
+         kSolids,
+         {3},
+         {16, 8},
+         true,
          CUSHION::BALL8_OPEN_IN_8},
         {"nothing touched", BALL_GROUP::SOLIDS, kSolids, {C, C}, {}, true, CUSHION::BALL8_FOUL_NOTHIT},
         {"no contact at all", BALL_GROUP::OPEN, kSolids, {}, {}, false, CUSHION::BALL8_FOUL_NOTHIT},
-        {"a ball touched, no rail, nothing down", BALL_GROUP::SOLIDS, kSolids, {3}, {}, false,
+        {"a ball touched, no rail, nothing down",
+         BALL_GROUP::SOLIDS,
+         kSolids,
+         {3},
+         {},
+         false,
          CUSHION::BALL8_FOUL_NOTHIT_CUSHION},
         {"the same shot pocketing an own ball", BALL_GROUP::SOLIDS, kSolids, {3}, {3}, false, CUSHION::NONE},
-        {"the same shot pocketing the opponent's ball", BALL_GROUP::SOLIDS, kSolids, {3}, {12}, false,
+        {"the same shot pocketing the opponent's ball",
+         BALL_GROUP::SOLIDS,
+         kSolids,
+         {3},
+         {12},
+         false,
          CUSHION::BALL8_FOUL_NOTHIT_CUSHION},
         {"open table, any ball down counts", BALL_GROUP::OPEN, kSolids, {12}, {12}, false, CUSHION::NONE},
         {"a legal shot with a rail", BALL_GROUP::SOLIDS, kSolids, {3, C}, {}, true, CUSHION::NONE},
         // The group cleared: the 8 is the player's own ball, so its clean pot is no foul.
         {"group cleared, the 8 potted cleanly", BALL_GROUP::SOLIDS, kNone, {8}, {8}, false, CUSHION::NONE},
-        {"group cleared, the 8 first with a rail", BALL_GROUP::SOLIDS, kNone, {8, C}, {}, true, CUSHION::NONE},
-        {"group cleared, the 8 first, no rail, nothing down", BALL_GROUP::SOLIDS, kNone, {8}, {}, false,
+        {"group cleared, the 8 first with a rail",
+         BALL_GROUP::SOLIDS,
+         kNone,
+         {8, C},
+         {},
+         true,
+         CUSHION::NONE},
+        {"group cleared, the 8 first, no rail, nothing down",
+         BALL_GROUP::SOLIDS,
+         kNone,
+         {8},
+         {},
+         false,
          CUSHION::BALL8_FOUL_NOTHIT_CUSHION},
     };
     for (const Case& c : cases) {
         ResultCheckCount limiter;
         limiter.Reset();
-        const ball8::ShotFacts facts{.cueHits = c.cueHits, .pocketed = c.pocketed, .anyBallRailed = c.anyRailed};
+        const ball8::ShotFacts facts{
+            .cueHits = c.cueHits, .pocketed = c.pocketed, .anyBallRailed = c.anyRailed};
         EXPECT_EQ(ball8::Classify(Groups(c.group, c.solids), facts, limiter, 0), c.expected) << c.name;
     }
 }
@@ -94,27 +138,60 @@ TEST(Ball8Rules, PracticeDecision) {
         End end;
         std::optional<BALL_GROUP> assigned;
     } cases[] = {
-        {"the 3 on the break assigns nothing", BALL_GROUP::OPEN, kSolids, {3}, {1}, 1, End::NONE, std::nullopt},
-        {"the 3 on the next shot assigns solids", BALL_GROUP::OPEN, kSolids, {3, 12}, {3}, 2, End::NONE,
+        {"the 3 on the break assigns nothing",
+         BALL_GROUP::OPEN,
+         kSolids,
+         {3},
+         {1},
+         1,
+         End::NONE,
+         std::nullopt},
+        {"the 3 on the next shot assigns solids",
+         BALL_GROUP::OPEN,
+         kSolids,
+         {3, 12},
+         {3},
+         2,
+         End::NONE,
          BALL_GROUP::SOLIDS},
-        {"the 12 first assigns stripes", BALL_GROUP::OPEN, kSolids, {12, 3}, {12}, 2, End::NONE,
+        {"the 12 first assigns stripes",
+         BALL_GROUP::OPEN,
+         kSolids,
+         {12, 3},
+         {12},
+         2,
+         End::NONE,
          BALL_GROUP::STRIPES},
         {"the 8 on an open table", BALL_GROUP::OPEN, kSolids, {8}, {8}, 3, End::RESTART, std::nullopt},
         {"the 8 with own balls left", BALL_GROUP::SOLIDS, kSolids, {8}, {8}, 5, End::LOSE, std::nullopt},
         {"the 8 cleanly, group cleared", BALL_GROUP::SOLIDS, kNone, {8}, {8, C}, 9, End::WIN, std::nullopt},
         {"the 8 with the cue ball", BALL_GROUP::SOLIDS, kNone, {8, 16}, {8}, 9, End::LOSE, std::nullopt},
         {"the 8 with another ball", BALL_GROUP::SOLIDS, kNone, {12, 8}, {8}, 9, End::LOSE, std::nullopt},
-        {"the 8 after touching the opponent's ball", BALL_GROUP::SOLIDS, kNone, {8}, {12, 8}, 9, End::LOSE,
+        {"the 8 after touching the opponent's ball",
+         BALL_GROUP::SOLIDS,
+         kNone,
+         {8},
+         {12, 8},
+         9,
+         End::LOSE,
          std::nullopt},
-        {"the last own ball and the 8 together", BALL_GROUP::SOLIDS, std::vector<int>{7}, {7, 8}, {7}, 9, End::LOSE,
+        {"the last own ball and the 8 together",
+         BALL_GROUP::SOLIDS,
+         std::vector<int>{7},
+         {7, 8},
+         {7},
+         9,
+         End::LOSE,
          std::nullopt},
         {"the cue ball down", BALL_GROUP::SOLIDS, kSolids, {16}, {3}, 4, End::BALL_IN_HAND, std::nullopt},
     };
     for (const Case& c : cases) {
-        const ball8::PracticeOutcome o = ball8::JudgePractice(Groups(c.group, c.solids), c.pocketed, c.cueHits, c.shotCount);
+        const ball8::PracticeOutcome o =
+            ball8::JudgePractice(Groups(c.group, c.solids), c.pocketed, c.cueHits, c.shotCount);
         EXPECT_EQ(o.end, c.end) << c.name;
         EXPECT_EQ(o.group, c.assigned) << c.name;
-        for (int b : o.removed) EXPECT_TRUE(b != 8 && b != 16) << c.name;
+        for (int b : o.removed)
+            EXPECT_TRUE(b != 8 && b != 16) << c.name;
     }
 }
 

@@ -13,7 +13,8 @@ TEST(Stroke, PowerAndSpinFromTheHudAndTheItems) {
     EXPECT_FLOAT_EQ(rules::SetUpStroke({.angle = 0, .aim = {}, .shotPower = 0.5f}, defaults).power, 30);
     const rules::StrokeItems strongCue{.maxShotPower = 60, .iaPower = 1.3f, .iaSpin = 1};
     EXPECT_FLOAT_EQ(rules::StrokePower(1, strongCue), 63);
-    const rules::StrokeParams p = rules::SetUpStroke({.angle = 45, .aim = {0.5f, -0.4f}, .shotPower = 1}, defaults);
+    const rules::StrokeParams p =
+        rules::SetUpStroke({.angle = 45, .aim = {0.5f, -0.4f}, .shotPower = 1}, defaults);
     EXPECT_FLOAT_EQ(p.spin.x, 0.5f * 1.15f);
     EXPECT_FLOAT_EQ(p.spin.y, -0.4f * 1.15f);
     EXPECT_FLOAT_EQ(p.angle, 45);
@@ -22,7 +23,8 @@ TEST(Stroke, PowerAndSpinFromTheHudAndTheItems) {
 }
 
 TEST(Stroke, TheCueBallLeavesAlongTheHeadingWithItsSpin) {
-    const rules::CueBallLaunch l = rules::LaunchCueBall({.angle = 90, .spin = {0.3f, -0.5f}, .power = 20}, 0.4f);
+    const rules::CueBallLaunch l =
+        rules::LaunchCueBall({.angle = 90, .spin = {0.3f, -0.5f}, .power = 20}, 0.4f);
     EXPECT_NEAR(l.velocity.x, 20, 1e-4f);
     EXPECT_NEAR(l.velocity.z, 0, 1e-4f);
     EXPECT_EQ(l.velocity.y, 0);

@@ -6,8 +6,8 @@
 #include "engine/math/DMath.h"
 #include "engine/math/Heading.h"
 #include "engine/physics/Collider.h"
-#include "game/table/BALL.h"
 #include "game/shot/U_Cue.h"
+#include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 

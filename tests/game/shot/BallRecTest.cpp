@@ -5,11 +5,11 @@
 #include "../../game/PracticeTestSupport.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/U_Ball8.h"
 #include "game/hud/U_Tray.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 

@@ -4,17 +4,17 @@
 
 #include "../../game/PracticeTestSupport.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball8.h"
+#include "engine/ui/Localization.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_UI_Aim.h"
+#include "game/menus/U_Toast.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/T_BallPosition.h"
-#include "engine/ui/Localization.h"
-#include "game/menus/U_Toast.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +28,8 @@ std::uint64_t Hash(const ShotSimulator::Result& r) {
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&](const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
     };
     for (const auto& b : r.balls) {
         mix(&b.number, sizeof b.number);
@@ -43,12 +44,31 @@ std::uint64_t Hash(const ShotSimulator::Result& r) {
 }
 
 const Golden kGolden[] = {
-    {"three-cushion round the table", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {62, {0.3f, 0.2f}, 0.55f, 0.5f}, 0x5e368228d42e6621ull},
-    {"three-cushion draw", GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, {}, {80, {0, -0.8f}, 0.7f, 0.2f}, 0xa47fb5f2742bea55ull},
-    {"four-ball with side", GameType::PRACTICE_KOR_MEDIUM_BALL4, 1, {}, {30, {-0.5f, 0.5f}, 0.8f, 0.9f}, 0x5b9e6630ceedc785ull},
+    {"three-cushion round the table",
+     GameType::PRACTICE_WORLD_LARGE_CUSHION3,
+     1,
+     {},
+     {62, {0.3f, 0.2f}, 0.55f, 0.5f},
+     0x5e368228d42e6621ull},
+    {"three-cushion draw",
+     GameType::PRACTICE_WORLD_LARGE_CUSHION3,
+     1,
+     {},
+     {80, {0, -0.8f}, 0.7f, 0.2f},
+     0xa47fb5f2742bea55ull},
+    {"four-ball with side",
+     GameType::PRACTICE_KOR_MEDIUM_BALL4,
+     1,
+     {},
+     {30, {-0.5f, 0.5f}, 0.8f, 0.9f},
+     0x5b9e6630ceedc785ull},
     {"eight-ball break", GameType::PRACTICE_BALL8, 4, {}, {90, {0, 0}, 1, 0.5f}, 0xe1d8a26eae98168full},
-    {"eight-ball cut to a corner", GameType::PRACTICE_BALL8, 1, {{16, {-3, -2}}, {8, {6, 2.5f}}, {3, {2, -3}}},
-     {70, {0.4f, 0.6f}, 0.6f, 0.5f}, 0xb40faaaaaa0bd01eull},
+    {"eight-ball cut to a corner",
+     GameType::PRACTICE_BALL8,
+     1,
+     {{16, {-3, -2}}, {8, {6, 2.5f}}, {3, {2, -3}}},
+     {70, {0.4f, 0.6f}, 0.6f, 0.5f},
+     0xb40faaaaaa0bd01eull},
 };
 
 TEST(GoldenTest, StrokesEndOnTheSameTableEveryTime) {

@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/CupCollider.h"
-#include "game/table/U_Ball.h"
-#include "game/table/D_MapBox.h"
 #include "game/scenes/ShotSimulator.h"
+#include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST_P(PropertyTest, RandomStrokesStayFiniteOnTheTableAndStop) {
     const float r = sim.box().m_Radius * 0.5f;
     eng::Random random(20260101u + static_cast<unsigned>(type));
     std::vector<int> numbers;
-    for (const auto& b : sim.rack().m_Balls) numbers.push_back(b->m_BallNumber);
+    for (const auto& b : sim.rack().m_Balls)
+        numbers.push_back(b->m_BallNumber);
     if (eight) numbers = {16, 1, 2, 3, 8, 9, 12, 15}; // a thinned-out table for the random layouts
     const int count = Strokes();
     for (int i = 0; i < count; ++i) {
@@ -63,9 +64,11 @@ TEST_P(PropertyTest, RandomStrokesStayFiniteOnTheTableAndStop) {
             std::vector<std::pair<int, eng::Vector2>> balls;
             for (int n : numbers) {
                 for (int attempt = 0; attempt < 100; ++attempt) {
-                    const eng::Vector2 at{random.Range(-box.x / 2 + r, box.x / 2 - r), random.Range(-box.z / 2 + r, box.z / 2 - r)};
+                    const eng::Vector2 at{random.Range(-box.x / 2 + r, box.x / 2 - r),
+                                          random.Range(-box.z / 2 + r, box.z / 2 - r)};
                     bool clear = true;
-                    for (const auto& [m, p] : balls) clear = clear && (at - p).SqrMagnitude() > 4.2f * r * r;
+                    for (const auto& [m, p] : balls)
+                        clear = clear && (at - p).SqrMagnitude() > 4.2f * r * r;
                     if (clear) {
                         balls.emplace_back(n, at);
                         break;
@@ -75,16 +78,20 @@ TEST_P(PropertyTest, RandomStrokesStayFiniteOnTheTableAndStop) {
             ASSERT_TRUE(sim.PlaceBalls(balls));
             layout = "random layout";
         }
-        const ShotSimulator::Stroke stroke{random.Range(0.0f, 360.0f), {random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)},
-                                           random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f)};
+        const ShotSimulator::Stroke stroke{random.Range(0.0f, 360.0f),
+                                           {random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)},
+                                           random.Range(0.0f, 1.0f),
+                                           random.Range(0.0f, 1.0f)};
         const ShotSimulator::Result result = sim.Shoot(stroke);
-        const std::string what = std::string(GameTypeName(type)) + " stroke " + std::to_string(i) + " (" + layout +
-                                 ", angle " + std::to_string(stroke.angle) + ", power " + std::to_string(stroke.power) + ")";
+        const std::string what = std::string(GameTypeName(type)) + " stroke " + std::to_string(i) + " (" +
+                                 layout + ", angle " + std::to_string(stroke.angle) + ", power " +
+                                 std::to_string(stroke.power) + ")";
         ASSERT_TRUE(result.stopped) << what << " still moving after 60 s";
         ASSERT_LE(result.time, 60.0) << what;
         for (const auto& b : result.balls) {
             const eng::Vector3 p = b.position;
-            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << what << " ball " << b.number;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                << what << " ball " << b.number;
             if (!b.onTable) {
                 ASSERT_TRUE(eight) << what << ": a carom ball left the table, ball " << b.number;
                 continue;
@@ -97,8 +104,10 @@ TEST_P(PropertyTest, RandomStrokesStayFiniteOnTheTableAndStop) {
                 inMouth = inMouth || dx * dx + dz * dz <= (pocket.r + r) * (pocket.r + r);
             }
             if (!inMouth) {
-                ASSERT_LE(std::fabs(p.x), box.x / 2 - r + 1e-3f) << what << " ball " << b.number << " at z " << p.z;
-                ASSERT_LE(std::fabs(p.z), box.z / 2 - r + 1e-3f) << what << " ball " << b.number << " at x " << p.x;
+                ASSERT_LE(std::fabs(p.x), box.x / 2 - r + 1e-3f)
+                    << what << " ball " << b.number << " at z " << p.z;
+                ASSERT_LE(std::fabs(p.z), box.z / 2 - r + 1e-3f)
+                    << what << " ball " << b.number << " at x " << p.x;
             }
             ASSERT_NEAR(p.y, r, 0.01f) << what << " ball " << b.number;
         }
@@ -106,8 +115,8 @@ TEST_P(PropertyTest, RandomStrokesStayFiniteOnTheTableAndStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, PropertyTest,
-                         ::testing::Values(GameType::PRACTICE_WORLD_LARGE_CUSHION3, GameType::PRACTICE_KOR_MEDIUM_BALL4,
-                                           GameType::PRACTICE_BALL8),
+                         ::testing::Values(GameType::PRACTICE_WORLD_LARGE_CUSHION3,
+                                           GameType::PRACTICE_KOR_MEDIUM_BALL4, GameType::PRACTICE_BALL8),
                          [](const auto& param) { return std::string(GameTypeName(param.param)); });
 
 } // namespace

@@ -3,18 +3,18 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/table/BALL.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
+#include "engine/web/WebTransport.h"
 #include "game/online/U_Settings.h"
 #include "game/scenes/MapScenes.h"
-#include "game/state/U_State.h"
-#include "game/table/D_MapBox.h"
 #include "game/scenes/ShotSimulator.h"
+#include "game/state/U_State.h"
+#include "game/table/BALL.h"
+#include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/table/U_MapSettings.h"
-#include "engine/web/WebTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,12 @@ struct SilentTransport final : WebTransport {
     std::size_t Pending() const override { return held.size(); }
 };
 
-bool Solid(int n) { return n >= 1 && n <= 7; }
-bool Stripe(int n) { return n >= 9 && n <= 15; }
+bool Solid(int n) {
+    return n >= 1 && n <= 7;
+}
+bool Stripe(int n) {
+    return n >= 9 && n <= 15;
+}
 
 TEST(RackTest, BallsPerDiscipline) {
     struct Case {
@@ -90,7 +94,8 @@ TEST(RackTest, EightBallRackInvariantsOverManyShuffles) {
     for (int i = 0; i < 300; ++i) {
         rack.StartBalls();
         std::set<int> seen;
-        for (int k = 0; k < 15; ++k) seen.insert(rack.m_Balls[static_cast<size_t>(k)]->m_BallNumber);
+        for (int k = 0; k < 15; ++k)
+            seen.insert(rack.m_Balls[static_cast<size_t>(k)]->m_BallNumber);
         ASSERT_EQ(seen.size(), 15u);
         ASSERT_EQ(*seen.begin(), 1);
         ASSERT_EQ(*seen.rbegin(), 15);
@@ -99,7 +104,8 @@ TEST(RackTest, EightBallRackInvariantsOverManyShuffles) {
         ASSERT_TRUE((Solid(a) && Stripe(b)) || (Stripe(a) && Solid(b))) << a << " " << b;
         ASSERT_EQ(rack.m_Balls[4]->GO()->name(), "8");
         std::vector<Vector3> pos = rack.m_StartBallPositions;
-        for (const Vector3& p : pos) ASSERT_FLOAT_EQ(p.y, 0.2557f);
+        for (const Vector3& p : pos)
+            ASSERT_FLOAT_EQ(p.y, 0.2557f);
         if (!previous.empty()) {
             bool xDiffers = false;
             for (size_t k = 0; k < 15; ++k) {
@@ -122,11 +128,13 @@ TEST(RackTest, EightBallRackInvariantsOverManyShuffles) {
 TEST(RackTest, SameSeedSameRack) {
     auto a = Make(GameType::PRACTICE_BALL8, 42);
     std::vector<std::pair<int, Vector3>> first;
-    for (const auto& b : a->rack().m_Balls) first.emplace_back(b->m_BallNumber, b->Body()->position());
+    for (const auto& b : a->rack().m_Balls)
+        first.emplace_back(b->m_BallNumber, b->Body()->position());
     a.reset();
     auto b = Make(GameType::PRACTICE_BALL8, 42);
     std::vector<std::pair<int, Vector3>> second;
-    for (const auto& ball : b->rack().m_Balls) second.emplace_back(ball->m_BallNumber, ball->Body()->position());
+    for (const auto& ball : b->rack().m_Balls)
+        second.emplace_back(ball->m_BallNumber, ball->Body()->position());
     EXPECT_EQ(first, second);
 }
 
@@ -134,16 +142,19 @@ TEST(RackTest, Ball8UpdateNumbersNeedsAFullList) {
     auto sim = Make(GameType::PRACTICE_BALL8);
     T_BallPosition& rack = sim->rack();
     std::vector<int> before;
-    for (const auto& b : rack.m_Balls) before.push_back(b->m_BallNumber);
+    for (const auto& b : rack.m_Balls)
+        before.push_back(b->m_BallNumber);
     const std::vector<int> fourteen(14, 3);
     rack.Ball8_UpdateNumbers(&fourteen);
     rack.Ball8_UpdateNumbers(nullptr);
     std::vector<int> after;
-    for (const auto& b : rack.m_Balls) after.push_back(b->m_BallNumber);
+    for (const auto& b : rack.m_Balls)
+        after.push_back(b->m_BallNumber);
     EXPECT_EQ(after, before);
     const std::vector<int> order{15, 14, 13, 12, 8, 10, 9, 11, 7, 6, 5, 4, 3, 2, 1};
     rack.Ball8_UpdateNumbers(&order);
-    for (size_t i = 0; i < 15; ++i) EXPECT_EQ(rack.m_Balls[i]->m_BallNumber, order[i]);
+    for (size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(rack.m_Balls[i]->m_BallNumber, order[i]);
     EXPECT_EQ(rack.m_Balls[15]->m_BallNumber, 16);
 }
 
@@ -241,7 +252,8 @@ TEST(MapTest, AGameTheTablesDoNotPlayLeavesTheRackAsSet) {
     GameObject* g = world.CreateObject("map");
     world.Build([&] {
         g->AddComponentWith<D_MapBox>([](D_MapBox& b) { b.m_Type = GameType::PRACTICE_SNOOKER; });
-        g->AddComponentWith<T_BallPosition>([](T_BallPosition& r) { r.m_GameType = T_BallPosition::GameType::Ball4; });
+        g->AddComponentWith<T_BallPosition>(
+            [](T_BallPosition& r) { r.m_GameType = T_BallPosition::GameType::Ball4; });
     });
     EXPECT_EQ(T_BallPosition::S()->m_GameType, T_BallPosition::GameType::Ball4);
     EXPECT_EQ(T_BallPosition::S()->m_Balls.size(), 4u);
@@ -280,12 +292,13 @@ TEST(MapSettingsTest, EntriesByGameTypeAndDefaults) {
 TEST(TableDataTest, BadDataIsReportedAndGivesNone) {
     const char* cases[] = {
         "not json",
-        R"({"gameTypes":["RANKING_BALL8"]})",                                              // no mapBox
-        R"({"mapBox":{"radius":-1},"geometry":{}})",                                       // negative size
-        R"({"mapBox":{"boxSize":[1,2]},"geometry":{}})",                                   // two numbers
-        R"({"mapBox":{},"geometry":{},"ball":{"m_NoSuchField":1}})",                       // unknown field
-        R"({"mapBox":{},"geometry":{},"gameTypes":["RANKING_POOL"]})",                     // unknown game
-        R"({"mapBox":{},"geometry":{"pockets":{"cornerMouth":2,"cornerHoleRadius":0.5}}})", // hole narrower than mouth
+        R"({"gameTypes":["RANKING_BALL8"]})",                                               // no mapBox
+        R"({"mapBox":{"radius":-1},"geometry":{}})",                                        // negative size
+        R"({"mapBox":{"boxSize":[1,2]},"geometry":{}})",                                    // two numbers
+        R"({"mapBox":{},"geometry":{},"ball":{"m_NoSuchField":1}})",                        // unknown field
+        R"({"mapBox":{},"geometry":{},"gameTypes":["RANKING_POOL"]})",                      // unknown game
+        R"({"mapBox":{},"geometry":{"pockets":{"cornerMouth":2,"cornerHoleRadius":0.5}}})", // hole narrower
+                                                                                            // than mouth
     };
     for (const char* text : cases) {
         LogCapture capture;
@@ -293,7 +306,8 @@ TEST(TableDataTest, BadDataIsReportedAndGivesNone) {
         EXPECT_TRUE(capture.Contains("tables/x.json")) << text;
     }
     EXPECT_TRUE(TableData::Parse(R"({"mapBox":{},"geometry":{}})", "ok"));
-    for (const std::string& name : TableData::TableNames()) EXPECT_TRUE(TableData::Load(name)) << name;
+    for (const std::string& name : TableData::TableNames())
+        EXPECT_TRUE(TableData::Load(name)) << name;
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // Strokes on the real tables, simulated to rest through the game's own ball code.
 
-#include "engine/physics/Rigidbody.h"
-#include "game/table/U_Ball.h"
-#include "game/table/U_Ball8.h"
-#include "game/table/D_MapBox.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/scenes/ShotSimulator.h"
 #include "game/shot/U_BallRec.h"
+#include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ TEST(ShotTest, StraightStrokeDrivesTheObjectBallAlongTheLineOfCentres) {
         auto sim = Make(type, 1, true);
         ASSERT_TRUE(sim->PlaceBalls({{cue, {-4, -3}}, {object, {0, 0}}}));
         const float heading = std::atan2(4.0f, 3.0f) * 180 / 3.14159265f; // towards the object ball
-        const ShotSimulator::Result r = sim->Shoot({.angle = heading, .spin = {0, 0}, .power = 0.25f, .cutFollow = 0.5f});
+        const ShotSimulator::Result r =
+            sim->Shoot({.angle = heading, .spin = {0, 0}, .power = 0.25f, .cutFollow = 0.5f});
         ASSERT_TRUE(r.stopped);
         ASSERT_FALSE(r.events.empty());
         EXPECT_EQ(r.events[0].e.kind, U_Ball8::Event::Kind::BallBall);
@@ -58,7 +59,9 @@ TEST(ShotTest, StraightStrokeDrivesTheObjectBallAlongTheLineOfCentres) {
         int checked = 0;
         for (const auto& frame : sim->paths()) {
             const Vector3 p = frame[k];
-            if (std::fabs(p.x) > sim->box().m_BoxSize.x / 2 - 0.6f || std::fabs(p.z) > sim->box().m_BoxSize.z / 2 - 0.6f) break;
+            if (std::fabs(p.x) > sim->box().m_BoxSize.x / 2 - 0.6f ||
+                std::fabs(p.z) > sim->box().m_BoxSize.z / 2 - 0.6f)
+                break;
             EXPECT_NEAR(p.x * 0.6f - p.z * 0.8f, 0, 2e-3f) << GameTypeName(type);
             checked += p.x > 0.5f;
         }
@@ -72,12 +75,14 @@ TEST(ShotTest, StraightStrokeDrivesTheObjectBallAlongTheLineOfCentres) {
 
 TEST(ShotTest, ThreeCushionStrokeMeetsThreeCushions) {
     auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
-    const ShotSimulator::Result r = sim->Shoot({.angle = 62, .spin = {0.3f, 0.2f}, .power = 0.55f, .cutFollow = 0.5f});
+    const ShotSimulator::Result r =
+        sim->Shoot({.angle = 62, .spin = {0.3f, 0.2f}, .power = 0.55f, .cutFollow = 0.5f});
     ASSERT_TRUE(r.stopped);
     const std::vector<int>& hits = sim->rack().m_Balls[0]->m_HitInfo;
     EXPECT_GE(std::count(hits.begin(), hits.end(), 255), 3);
     int cushionEvents = 0;
-    for (const auto& e : r.events) cushionEvents += e.e.kind == U_Ball8::Event::Kind::Cushion && e.e.ball == 0;
+    for (const auto& e : r.events)
+        cushionEvents += e.e.kind == U_Ball8::Event::Kind::Cushion && e.e.ball == 0;
     EXPECT_EQ(cushionEvents, std::count(hits.begin(), hits.end(), 255));
     for (const auto& e : r.events)
         if (e.e.kind == U_Ball8::Event::Kind::Cushion) {
@@ -92,7 +97,8 @@ TEST(ShotTest, HardBreakPocketsBallsInSomeSeedsAndCountsEachOnce) {
     int pocketedShots = 0;
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         auto sim = Make(GameType::PRACTICE_BALL8, seed);
-        const ShotSimulator::Result r = sim->Shoot({.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f});
+        const ShotSimulator::Result r =
+            sim->Shoot({.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f});
         ASSERT_TRUE(r.stopped) << seed;
         const std::vector<int>& pocketed = U_Ball8::S()->m_InPocketBalls;
         const std::set<int> unique(pocketed.begin(), pocketed.end());
@@ -102,7 +108,8 @@ TEST(ShotTest, HardBreakPocketsBallsInSomeSeedsAndCountsEachOnce) {
             if (!b.onTable) off.insert(b.number);
         EXPECT_EQ(off, unique) << seed;
         int events = 0;
-        for (const auto& e : r.events) events += e.e.kind == U_Ball8::Event::Kind::Pocketed;
+        for (const auto& e : r.events)
+            events += e.e.kind == U_Ball8::Event::Kind::Pocketed;
         EXPECT_EQ(events, static_cast<int>(pocketed.size()));
         EXPECT_EQ(U_Ball8::S()->m_InPocketBallsTotal, pocketed);
         pocketedShots += !pocketed.empty();
@@ -118,10 +125,10 @@ TEST(ShotTest, BallThatLeftTheTableIsPutBackOnlyBeyondSixTenths) {
     struct Case {
         Vector3 at, expect;
     };
-    for (const Case c : {Case{{0.61f * X, 0.3075f, 0}, {0.5f * X, 0.3075f, 0}},
-                         Case{{-0.55f * X, 0.3075f, 0}, {-0.55f * X, 0.3075f, 0}},
-                         Case{{0, 0.3075f, -0.65f * Z}, {0, 0.3075f, -0.5f * Z}},
-                         Case{{0, 7, 0}, {0, 6, 0}}}) {
+    for (const Case c :
+         {Case{{0.61f * X, 0.3075f, 0}, {0.5f * X, 0.3075f, 0}},
+          Case{{-0.55f * X, 0.3075f, 0}, {-0.55f * X, 0.3075f, 0}},
+          Case{{0, 0.3075f, -0.65f * Z}, {0, 0.3075f, -0.5f * Z}}, Case{{0, 7, 0}, {0, 6, 0}}}) {
         red->SetPosition(c.at);
         sim->world().Step(1.0f / 60);
         EXPECT_EQ(red->TR()->position(), c.expect);
@@ -145,7 +152,8 @@ TEST(ShotTest, AtAPocketTheEngineMovesTheBallAndOutsideTheGameAgain) {
     U_Ball8* solver = U_Ball8::S();
     solver->m_InPocketBalls.clear();
     ball->SetPosition({pocket.x + 0.03f, 0.2557f, pocket.z + 0.03f});
-    for (int i = 0; i < 120; ++i) sim->world().Step(1.0f / 60);
+    for (int i = 0; i < 120; ++i)
+        sim->world().Step(1.0f / 60);
     EXPECT_FALSE(ball->IsActive());
     EXPECT_EQ(solver->m_InPocketBalls, (std::vector<int>{ball->m_BallNumber}));
 }

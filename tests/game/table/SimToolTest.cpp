@@ -22,7 +22,9 @@ std::string Sim() {
     return (self.parent_path().parent_path() / "bin" / "billiards-sim").string();
 }
 
-std::string Temp(const char* name) { return "/tmp/billiards-sim-test-" + std::to_string(getpid()) + "." + name; }
+std::string Temp(const char* name) {
+    return "/tmp/billiards-sim-test-" + std::to_string(getpid()) + "." + name;
+}
 
 struct Output {
     int status;
@@ -36,7 +38,8 @@ Output Exec(const std::string& args) {
     if (!p) return r;
     std::array<char, 4096> buf{};
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     const int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -85,12 +88,14 @@ TEST(SimToolTest, BadArgumentsExitWithTwoAndSayWhy) {
 TEST(SimToolTest, HelpSaysHow) {
     const Output r = Exec("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"--table", "--balls", "--angle", "--spin", "--power", "--cut-follow", "--seed", "--png", "final"})
+    for (const char* word :
+         {"--table", "--balls", "--angle", "--spin", "--power", "--cut-follow", "--seed", "--png", "final"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 TEST(SimToolTest, PrintsOneJsonObjectPerEventAndTheFinalTable) {
-    const Output r = Exec("--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4 --png " + Temp("png"));
+    const Output r = Exec(
+        "--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4 --png " + Temp("png"));
     ASSERT_EQ(r.status, 0) << Errors();
     std::istringstream lines(r.out);
     std::string line;
@@ -112,9 +117,11 @@ TEST(SimToolTest, PrintsOneJsonObjectPerEventAndTheFinalTable) {
     EXPECT_TRUE(fin["stopped"].get<bool>());
     EXPECT_GT(fin["steps"].get<int>(), 100);
     EXPECT_GT(fin["time"].get<double>(), 1);
-    for (const auto& b : fin["balls"]) EXPECT_TRUE(b["onTable"].get<bool>());
+    for (const auto& b : fin["balls"])
+        EXPECT_TRUE(b["onTable"].get<bool>());
     // The same stroke twice gives the same lines.
-    EXPECT_EQ(Exec("--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4").out, r.out);
+    EXPECT_EQ(Exec("--table three-cushion --balls \"0:-5,0;10:0,3;20:0,0\" --angle 90 --power 0.4").out,
+              r.out);
     std::ifstream png(Temp("png"), std::ios::binary);
     char sig[8] = {};
     png.read(sig, 8);
@@ -128,11 +135,13 @@ TEST(SimToolTest, RackedEightBallBreakReportsPocketedBalls) {
     ASSERT_EQ(r.status, 0);
     int events = 0;
     size_t at = 0;
-    while ((at = r.out.find("\"event\":\"pocketed\"", at)) != std::string::npos) ++events, ++at;
+    while ((at = r.out.find("\"event\":\"pocketed\"", at)) != std::string::npos)
+        ++events, ++at;
     const std::string last = r.out.substr(r.out.rfind("{\"final\""));
     int off = 0;
     at = 0;
-    while ((at = last.find("\"onTable\":false", at)) != std::string::npos) ++off, ++at;
+    while ((at = last.find("\"onTable\":false", at)) != std::string::npos)
+        ++off, ++at;
     EXPECT_GT(events, 0);
     EXPECT_EQ(events, off);
 }

@@ -5,14 +5,14 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/hud/U_HUD.h"
+#include "game/scenes/ShotSimulator.h"
+#include "game/state/U_State.h"
 #include "game/table/BALL.h"
+#include "game/table/D_MapBox.h"
+#include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 #include "game/table/U_Ball8.h"
-#include "game/hud/U_HUD.h"
-#include "game/state/U_State.h"
-#include "game/table/D_MapBox.h"
-#include "game/scenes/ShotSimulator.h"
-#include "game/table/T_BallPosition.h"
 #include "game/util/DS_Tools.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,9 @@ struct Table {
     }
 };
 
-float Speed(Vector3 v) { return v.Magnitude(); }
+float Speed(Vector3 v) {
+    return v.Magnitude();
+}
 
 TEST(SplitTest, FortyFiveDegreesSplitsFiveAndFive) {
     std::array<Vector3, 2> v;
@@ -130,8 +132,10 @@ TEST(SolverTest, DrawIsNotBlendedFollowIs) {
         }
         EXPECT_NEAR(cue->m_Vel.x, A.x * k, 1e-4f) << roll;
         EXPECT_NEAR(cue->m_Vel.z, A.z * k, 1e-4f) << roll;
-        if (roll < 0) EXPECT_NEAR(cue->m_Vel.x, 0, 1e-5f);
-        else EXPECT_GT(cue->m_Vel.x, 0.5f);
+        if (roll < 0)
+            EXPECT_NEAR(cue->m_Vel.x, 0, 1e-5f);
+        else
+            EXPECT_GT(cue->m_Vel.x, 0.5f);
     }
 }
 

@@ -79,7 +79,8 @@ TEST(DS_Tools, ZeroFloatStopsAtZero) {
     struct Case {
         float value, factor, expected;
     };
-    for (Case c : {Case{0.3f, 0.5f, 0}, Case{-1, 0.25f, -0.75f}, Case{0, 1, 0}, Case{2, 0.5f, 1.5f}, Case{-0.1f, 1, 0}}) {
+    for (Case c : {Case{0.3f, 0.5f, 0}, Case{-1, 0.25f, -0.75f}, Case{0, 1, 0}, Case{2, 0.5f, 1.5f},
+                   Case{-0.1f, 1, 0}}) {
         float v = c.value;
         DS_Tools::ZeroFloat(v, c.factor);
         EXPECT_FLOAT_EQ(v, c.expected);
@@ -104,6 +105,7 @@ TEST(DS_Tools, FindIsDepthFirstOverActiveObjects) {
 TEST(DS_Tools, MD5OfUtf8Bytes) {
     EXPECT_EQ(DS_Tools::MD5(""), "");
     EXPECT_EQ(DS_Tools::MD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(DS_Tools::MD5("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(DS_Tools::MD5("The quick brown fox jumps over the lazy dog"),
+              "9e107d9d372bb6826bd81d3542a419d6");
     EXPECT_EQ(DS_Tools::MD5("\xEB\x8B\xB9\xEA\xB5\xAC").size(), 32u); // "당구"
 }

@@ -34,7 +34,8 @@ std::string HttpGet(std::uint16_t port, const std::string& target) {
     (void)!write(fd, req.data(), req.size());
     std::string out;
     char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
     close(fd);
     return out;
 }
@@ -49,7 +50,8 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
     std::ofstream(path) << R"({"port": 9100, "min_version_code": 30, "settings": {"RoomWaitMin2": 12},
                               "game_types": [{"Type": 5, "Prize": 9}]})";
     setenv("BILLIARDS_MIN_VERSION_CODE", "40", 1);
-    const char* argv[] = {"billiards-server", "--config", path.c_str(), "--port", "0", "--db", "sqlite:/tmp/x.sqlite3"};
+    const char* argv[] = {"billiards-server",     "--config", path.c_str(), "--port", "0", "--db",
+                          "sqlite:/tmp/x.sqlite3"};
     std::string error;
     auto c = LoadServerConfig(7, argv, error);
     unsetenv("BILLIARDS_MIN_VERSION_CODE");
@@ -110,7 +112,8 @@ TEST(WebDocuments, ServedFromTheConfigurationOnTheServicePort) {
         c.urlAndroid = "market://details?id=game";
         c.remoteSwitch = "0";
         std::string e;
-        EXPECT_TRUE(ApplyConfigJson(c, R"({"settings": {"fixedDeltaTime0": 0.0025, "Migration2": true}})", e)) << e;
+        EXPECT_TRUE(ApplyConfigJson(c, R"({"settings": {"fixedDeltaTime0": 0.0025, "Migration2": true}})", e))
+            << e;
     });
     ASSERT_TRUE(server.Started());
     std::string info = HttpGet(server.Port(), "/serverinfo");

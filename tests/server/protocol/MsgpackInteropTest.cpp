@@ -13,11 +13,12 @@ using namespace svc;
 namespace {
 
 TEST(MsgpackInterop, TheReferenceReadsOurFrames) {
-    Dict frame{{0, Value(std::uint8_t{8})},
-               {1, Value(std::uint8_t{5})},
-               {2, Value(Dict{{0, Value(90.5f)}, {4, Value(std::int32_t{-3})}, {8, Value(eng::Vector3(1, 2, 3))}})},
-               {3, Value(std::uint8_t{0})},
-               {4, Value(true)}};
+    Dict frame{
+        {0, Value(std::uint8_t{8})},
+        {1, Value(std::uint8_t{5})},
+        {2, Value(Dict{{0, Value(90.5f)}, {4, Value(std::int32_t{-3})}, {8, Value(eng::Vector3(1, 2, 3))}})},
+        {3, Value(std::uint8_t{0})},
+        {4, Value(true)}};
     std::string bytes = Encode(Value(frame));
     msgpack::object_handle oh = msgpack::unpack(bytes.data(), bytes.size());
     const msgpack::object& root = oh.get();
@@ -33,8 +34,9 @@ TEST(MsgpackInterop, TheReferenceReadsOurFrames) {
     ASSERT_EQ(vec.type, msgpack::type::EXT);
     EXPECT_EQ(vec.via.ext.type(), 2);
     ASSERT_EQ(vec.via.ext.size, 12u);
-    unsigned char raw[4] = {static_cast<unsigned char>(vec.via.ext.data()[4]), static_cast<unsigned char>(vec.via.ext.data()[5]),
-                            static_cast<unsigned char>(vec.via.ext.data()[6]), static_cast<unsigned char>(vec.via.ext.data()[7])};
+    unsigned char raw[4] = {
+        static_cast<unsigned char>(vec.via.ext.data()[4]), static_cast<unsigned char>(vec.via.ext.data()[5]),
+        static_cast<unsigned char>(vec.via.ext.data()[6]), static_cast<unsigned char>(vec.via.ext.data()[7])};
     std::uint32_t bits = (raw[0] << 24) | (raw[1] << 16) | (raw[2] << 8) | raw[3];
     float y;
     std::memcpy(&y, &bits, 4);

@@ -62,7 +62,8 @@ public:
 
     int Count(MyEventCode code) const {
         int n = 0;
-        for (const auto& e : events) n += e.code == ToByte(code);
+        for (const auto& e : events)
+            n += e.code == ToByte(code);
         return n;
     }
     const Received* Last(MyEventCode code) const {
@@ -83,15 +84,18 @@ public:
 
 bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& done) {
     return WaitFor(done, [&] {
-        for (auto* c : clients) c->client.Service();
+        for (auto* c : clients)
+            c->client.Service();
     });
 }
 
 std::string MatchKey(int winPoint, const std::string& password = {}) {
     U_GameType t;
     t.SetGameType(GameType::RANKING_WORLD_LARGE_CUSHION3);
-    if (password.empty()) t.SetFriendly(1, winPoint);
-    else t.SetPrivate(1, password, winPoint);
+    if (password.empty())
+        t.SetFriendly(1, winPoint);
+    else
+        t.SetPrivate(1, password, winPoint);
     return t.ToJSON();
 }
 
@@ -114,8 +118,10 @@ void SignIn(TestServer& server, TestClient& c) {
 // The matchmaking of a searching player: a random join on "C0", else a new room.
 void Search(TestClient& c, const std::string& key) {
     int failuresBefore = static_cast<int>(c.failures.size());
-    ASSERT_TRUE(c.client.OpJoinRandomRoom(Table{{"C0", Value(key)}}, 2, proto::MatchMode::FillRoom, "Ranking2"));
-    ASSERT_TRUE(Pump({&c}, [&] { return c.roomJoined > 0 || static_cast<int>(c.failures.size()) > failuresBefore; }));
+    ASSERT_TRUE(
+        c.client.OpJoinRandomRoom(Table{{"C0", Value(key)}}, 2, proto::MatchMode::FillRoom, "Ranking2"));
+    ASSERT_TRUE(
+        Pump({&c}, [&] { return c.roomJoined > 0 || static_cast<int>(c.failures.size()) > failuresBefore; }));
     if (c.roomJoined > 0) return;
     ASSERT_EQ(c.failures.back(), proto::kNoRandomMatchFound);
     ASSERT_TRUE(Pump({&c}, [&] { return c.client.InLobby(); }));
@@ -135,7 +141,9 @@ TEST_P(ServiceTest, GuestSignInIssuesTokenThatLaterSignInsMustPresent) {
     EXPECT_EQ(first.client.Server(), proto::Role::Master);
     EXPECT_FALSE(first.token.empty());
     // Pushed after the lobby join: the account and the room types.
-    ASSERT_TRUE(Pump({&first}, [&] { return first.Count(MyEventCode::USERINFO) && first.Count(MyEventCode::GET_GAME_TYPES); }));
+    ASSERT_TRUE(Pump({&first}, [&] {
+        return first.Count(MyEventCode::USERINFO) && first.Count(MyEventCode::GET_GAME_TYPES);
+    }));
     auto info = J_Userinfo::FromJSON(*first.Last(MyEventCode::USERINFO)->content.As<std::string>());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->DeviceID, "device-0001");
@@ -199,7 +207,8 @@ TEST_P(ServiceTest, SignInRefusesOldVersionsMaintenanceAndUnverifiedPlatformIds)
 TEST_P(ServiceTest, SameKeyMeetsDifferentKeyNeverAndAFullRoomTakesNoThird) {
     TestServer server(GetParam());
     TestClient a("dev-a"), b("dev-b"), c("dev-c"), d("dev-d");
-    for (auto* t : {&a, &b, &c, &d}) SignIn(server, *t);
+    for (auto* t : {&a, &b, &c, &d})
+        SignIn(server, *t);
 
     Search(a, MatchKey(10));
     EXPECT_EQ(a.client.Server(), proto::Role::GameServer);
@@ -217,7 +226,8 @@ TEST_P(ServiceTest, SameKeyMeetsDifferentKeyNeverAndAFullRoomTakesNoThird) {
     EXPECT_EQ(a.entered.front(), 2);
 
     // The room of a and b is full: d, with the same key, finds nothing.
-    ASSERT_TRUE(d.client.OpJoinRandomRoom(Table{{"C0", Value(MatchKey(10))}}, 2, proto::MatchMode::FillRoom, "Ranking2"));
+    ASSERT_TRUE(d.client.OpJoinRandomRoom(Table{{"C0", Value(MatchKey(10))}}, 2, proto::MatchMode::FillRoom,
+                                          "Ranking2"));
     ASSERT_TRUE(Pump({&d}, [&] { return !d.failures.empty(); }));
     EXPECT_EQ(d.failures.front(), proto::kNoRandomMatchFound);
     // Joining it by name fails as full, and d is back on the master.
@@ -238,10 +248,12 @@ TEST_P(ServiceTest, ClosedOrHiddenRoomsAreNotFound) {
     ASSERT_TRUE(a.client.SetRoomVisible(false));
     // The flags travel ahead of this heartbeat on a's connection: once it is answered, the
     // server has applied them.
-    ASSERT_TRUE(Pump({&a}, [&] { return a.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::HEARTBEAT))}}) &&
-                                        a.Count(MyEventCode::HEARTBEAT) > 0; }));
-    ASSERT_TRUE(b.client.OpJoinRandomRoom(Table{{"C0", Value(MatchKey(10, "secret"))}}, 2, proto::MatchMode::FillRoom,
-                                          "Ranking2"));
+    ASSERT_TRUE(Pump({&a}, [&] {
+        return a.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::HEARTBEAT))}}) &&
+               a.Count(MyEventCode::HEARTBEAT) > 0;
+    }));
+    ASSERT_TRUE(b.client.OpJoinRandomRoom(Table{{"C0", Value(MatchKey(10, "secret"))}}, 2,
+                                          proto::MatchMode::FillRoom, "Ranking2"));
     ASSERT_TRUE(Pump({&b}, [&] { return !b.failures.empty(); }));
     EXPECT_EQ(b.failures.front(), proto::kNoRandomMatchFound);
 }
@@ -256,8 +268,11 @@ TEST_P(ServiceTest, EventsReachOnlyTheReceiverGroup) {
     ASSERT_EQ(a.client.CurrentRoom()->Name, b.client.CurrentRoom()->Name);
     ASSERT_TRUE(Pump({&a}, [&] { return !a.entered.empty(); }));
 
-    Dict shot{{0, Value(90.5f)}, {1, Value(eng::Vector2(0.1f, -0.2f))}, {4, Value(std::int32_t{3})},
-              {6, Value(std::uint8_t{10})}, {7, Value(eng::Vector3(0, 1, 0))}};
+    Dict shot{{0, Value(90.5f)},
+              {1, Value(eng::Vector2(0.1f, -0.2f))},
+              {4, Value(std::int32_t{3})},
+              {6, Value(std::uint8_t{10})},
+              {7, Value(eng::Vector3(0, 1, 0))}};
     struct Case {
         proto::Receivers receivers;
         TestClient* sender;
@@ -270,7 +285,8 @@ TEST_P(ServiceTest, EventsReachOnlyTheReceiverGroup) {
     };
     auto got = [](const TestClient& t, std::uint8_t c) {
         int n = 0;
-        for (const auto& e : t.events) n += e.code == c;
+        for (const auto& e : t.events)
+            n += e.code == c;
         return n;
     };
     std::uint8_t code = 100;
@@ -309,7 +325,8 @@ TEST_P(ServiceTest, HeartbeatCountsAndMaintenanceAnswerTheSender) {
 
     ASSERT_TRUE(a.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::SERVER_MAINTENANCE))}}));
     ASSERT_TRUE(Pump({&a}, [&] { return a.Count(MyEventCode::SERVER_MAINTENANCE) == 1; }));
-    auto m = J_ServerMaintenance::FromJSON(*a.Last(MyEventCode::SERVER_MAINTENANCE)->content.As<std::string>());
+    auto m =
+        J_ServerMaintenance::FromJSON(*a.Last(MyEventCode::SERVER_MAINTENANCE)->content.As<std::string>());
     ASSERT_TRUE(m);
     EXPECT_EQ(m->StartDate, "2099-01-01 00:00:00");
     EXPECT_EQ(m->Memo, "new tables");
@@ -350,7 +367,8 @@ TEST_P(ServiceTest, RejoinWithinTheTimeToLiveKeepsTheActor) {
     ASSERT_TRUE(Pump({&a, &b}, [&] { return b.disconnected == 1 && !a.left.empty(); }));
     EXPECT_EQ(a.left.front(), std::make_pair(2, true));
     ASSERT_TRUE(b.client.ReconnectAndRejoin());
-    ASSERT_TRUE(Pump({&a, &b}, [&] { return b.roomJoined == 2 && !a.entered.empty() && a.entered.back() == 2; }));
+    ASSERT_TRUE(
+        Pump({&a, &b}, [&] { return b.roomJoined == 2 && !a.entered.empty() && a.entered.back() == 2; }));
     EXPECT_EQ(b.client.CurrentRoom()->Name, room);
     EXPECT_EQ(b.client.LocalActorNumber(), 2);
     EXPECT_EQ(b.client.Server(), proto::Role::GameServer);
@@ -396,7 +414,8 @@ public:
         std::vector<TransportEvent> events;
         m_T->Poll(events);
         for (auto& e : events) {
-            if (e.kind == TransportEvent::Kind::Opened) m_Open = true;
+            if (e.kind == TransportEvent::Kind::Opened)
+                m_Open = true;
             else if (e.kind == TransportEvent::Kind::Closed) {
                 m_Closed = true;
                 m_Reason = e.data;
@@ -405,8 +424,13 @@ public:
             }
         }
     }
-    bool WaitClosed() { return WaitFor([&] { return m_Closed; }, [&] { Poll(); }); }
-    bool WaitFrames(std::size_t n) { return WaitFor([&] { return m_Frames.size() >= n || m_Closed; }, [&] { Poll(); }) && m_Frames.size() >= n; }
+    bool WaitClosed() {
+        return WaitFor([&] { return m_Closed; }, [&] { Poll(); });
+    }
+    bool WaitFrames(std::size_t n) {
+        return WaitFor([&] { return m_Frames.size() >= n || m_Closed; }, [&] { Poll(); }) &&
+               m_Frames.size() >= n;
+    }
     std::vector<Dict> m_Frames;
     std::string m_Reason;
     bool m_Closed = false;
@@ -454,9 +478,12 @@ TEST_P(ServiceTest, BadFramesCloseOnlyTheirOwnConnectionWithAReason) {
         {"not a dictionary", Encode(Value("hello")), "malformed frame"},
         {"bad UTF-8", std::string("\x81\x00\xa2\xc3\x28", 5), "malformed frame"},
         {"lying array count", std::string("\xdd\x7f\xff\xff\xff", 5), "malformed frame"},
-        {"too large", Encode(Value(Dict{{0, Value(std::uint8_t{1})}, {1, Value(std::string(8000, 'x'))}})), "larger"},
+        {"too large", Encode(Value(Dict{{0, Value(std::uint8_t{1})}, {1, Value(std::string(8000, 'x'))}})),
+         "larger"},
         {"wrong protocol version",
-         Encode(Value(Dict{{0, Value(std::uint8_t{1})}, {1, Value(std::int32_t{99})}, {2, Value(std::uint8_t{1})},
+         Encode(Value(Dict{{0, Value(std::uint8_t{1})},
+                           {1, Value(std::int32_t{99})},
+                           {2, Value(std::uint8_t{1})},
                            {3, Value("dev-x")}})),
          "authentication failed"},
     };
@@ -468,7 +495,8 @@ TEST_P(ServiceTest, BadFramesCloseOnlyTheirOwnConnectionWithAReason) {
         ASSERT_TRUE(peer.WaitClosed()) << k.what;
         // The server logs why it closed; the close frame usually reaches the peer too, but a
         // peer still sending an oversized frame may see the reset first.
-        EXPECT_TRUE(WaitFor([&] { return server.LogCount(k.reason) > logged; })) << k.what << ": " << peer.m_Reason;
+        EXPECT_TRUE(WaitFor([&] { return server.LogCount(k.reason) > logged; }))
+            << k.what << ": " << peer.m_Reason;
         if (std::string_view(k.what) != "too large") {
             EXPECT_NE(peer.m_Reason.find(k.reason), std::string::npos) << k.what << ": " << peer.m_Reason;
         }
@@ -487,11 +515,13 @@ TEST_P(ServiceTest, RateAndConnectionLimitsHold) {
     });
     TestClient a("dev-a");
     SignIn(server, a); // sign-in and lobby join: 2 requests
-    for (int i = 0; i < 30; ++i) a.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::HEARTBEAT))}});
+    for (int i = 0; i < 30; ++i)
+        a.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::HEARTBEAT))}});
     ASSERT_TRUE(Pump({&a}, [&] { return !a.refusals.empty(); }));
     EXPECT_EQ(a.refusals.front(), proto::RefuseReason::RateLimited);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int i = 0; i < 5; ++i) a.client.Service();
+    for (int i = 0; i < 5; ++i)
+        a.client.Service();
     EXPECT_LT(a.Count(MyEventCode::HEARTBEAT), 12);
     EXPECT_GE(a.Count(MyEventCode::HEARTBEAT), 6);
 

@@ -25,7 +25,8 @@ bool MakeCertificate(const std::string& dir, std::string& cert, std::string& key
     X509_gmtime_adj(X509_getm_notAfter(x), 3600);
     X509_set_pubkey(x, pkey);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(x, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -38,7 +39,8 @@ bool MakeCertificate(const std::string& dir, std::string& cert, std::string& key
     key = dir + "/key.pem";
     FILE* c = std::fopen(cert.c_str(), "w");
     FILE* k = std::fopen(key.c_str(), "w");
-    bool ok = c && k && PEM_write_X509(c, x) && PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    bool ok = c && k && PEM_write_X509(c, x) &&
+              PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
     if (c) std::fclose(c);
     if (k) std::fclose(k);
     X509_free(x);
@@ -76,7 +78,8 @@ TEST(Tls, SignInOverWssWithATrustedCertificateOnly) {
         client.Auth.PostData = login.ToJSON();
         client.AddListener(&w);
         EXPECT_TRUE(client.ConnectToMaster(server.Address()));
-        EXPECT_TRUE(testsupport::WaitFor([&] { return w.lobby > 0 || w.disconnected > 0; }, [&] { client.Service(); }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return w.lobby > 0 || w.disconnected > 0; },
+                                         [&] { client.Service(); }));
     };
     TransportOptions trusted;
     trusted.caFile = cert;

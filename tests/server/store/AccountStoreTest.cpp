@@ -17,7 +17,8 @@ protected:
 
 TEST_P(AccountStoreTest, MigratesOnceAndKeepsAccountsWithTheirLedger) {
     testsupport::TestDatabase db(GetParam());
-    const int latest = static_cast<int>(MigrationSteps(GetParam() == "sqlite" ? SqlDialect::SQLite : SqlDialect::PostgreSQL).size());
+    const int latest = static_cast<int>(
+        MigrationSteps(GetParam() == "sqlite" ? SqlDialect::SQLite : SqlDialect::PostgreSQL).size());
     {
         auto store = OpenAccountStore(db.Setting(), db.Dir());
         EXPECT_EQ(store->Backend(), GetParam());
@@ -66,7 +67,8 @@ TEST(OpenAccountStore, ExplainsSettingsItCannotUse) {
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("unknown database setting"), std::string::npos);
     }
-    EXPECT_THROW(OpenAccountStore("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2", "/tmp"), StoreError);
+    EXPECT_THROW(OpenAccountStore("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2", "/tmp"),
+                 StoreError);
     EXPECT_THROW(OpenAccountStore("sqlite:/proc/no/such/dir/a.sqlite3", "/tmp"), StoreError);
 }
 

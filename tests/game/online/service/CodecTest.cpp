@@ -14,7 +14,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
+    for (int c : b)
+        s.push_back(static_cast<char>(c));
     return s;
 }
 
@@ -59,7 +60,8 @@ TEST(Codec, EncodingUsesOneFixedFormatPerType) {
     EXPECT_EQ(Encode(Value(eng::Vector3(0, 0, 1.0f))),
               Bytes({0xc7, 12, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0x3f, 0x80, 0, 0}));
     // Keys sorted; 0..127 as fixint, above as uint8.
-    EXPECT_EQ(Encode(Value(Dict{{200, Value()}, {1, Value(true)}})), Bytes({0x82, 0x01, 0xc3, 0xcc, 200, 0xc0}));
+    EXPECT_EQ(Encode(Value(Dict{{200, Value()}, {1, Value(true)}})),
+              Bytes({0x82, 0x01, 0xc3, 0xcc, 200, 0xc0}));
     EXPECT_EQ(Encode(Value("ab")), Bytes({0xa2, 'a', 'b'}));
 }
 
@@ -87,7 +89,8 @@ TEST(Codec, OtherIntegerAndFloatFormatsAreRead) {
 
 TEST(Codec, HostileBytesAreRefusedWithAReason) {
     std::string deep;
-    for (int i = 0; i < 40; ++i) deep.push_back(static_cast<char>(0x91));
+    for (int i = 0; i < 40; ++i)
+        deep.push_back(static_cast<char>(0x91));
     deep.push_back(static_cast<char>(0xc0));
     struct Case {
         const char* what;
@@ -139,8 +142,8 @@ TEST(EqualityFilter, ReadsTheMatchmakingFilterAndNothingElse) {
     auto two = ParseEqualityFilter("C0 = 'a' AND C1='b'");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->Size(), 2u);
-    for (const char* bad : {"", "C0='a", "C0=a", "C0='a' OR C1='b'", "C0='a'; DROP TABLE rooms", "C0 > 'a'",
-                            "C0='a' AND"})
+    for (const char* bad :
+         {"", "C0='a", "C0=a", "C0='a' OR C1='b'", "C0='a'; DROP TABLE rooms", "C0 > 'a'", "C0='a' AND"})
         EXPECT_FALSE(ParseEqualityFilter(bad)) << bad;
 }
 
