@@ -1,9 +1,12 @@
 // billiards-server: the multiplayer service with the game server and the web documents.
 #include "server/Server.h"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // A log reader that goes away must cost log lines (EPIPE), not the server.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error, help;
     auto config = srv::LoadServerConfig(argc, argv, error, &help);
     if (!config) {

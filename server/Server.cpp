@@ -4,6 +4,7 @@
 
 #include "server/game/GameServer.h"
 #include "server/http/WebDocuments.h"
+#include "server/service/LogWriter.h"
 #include "server/service/Service.h"
 #include "server/store/StoreWorker.h"
 #include "server/transport/IoThreads.h"
@@ -18,7 +19,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace srv {
 
@@ -37,6 +40,23 @@ std::size_t IoThreadCount() {
     }
     unsigned cores = std::thread::hardware_concurrency();
     return std::clamp<std::size_t>(cores > 2 ? cores / 2 : 1, 1, 4);
+}
+
+// Every connection holds a descriptor: take all the hard limit allows. Returns the soft limit
+// before and after (-1: unlimited or unknown).
+std::pair<std::int64_t, std::int64_t> RaiseOpenFileLimit() {
+    auto value = [](rlim_t v) {
+        return v == RLIM_INFINITY ? std::int64_t{-1} : static_cast<std::int64_t>(v);
+    };
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return {-1, -1};
+    std::int64_t before = value(limit.rlim_cur);
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return {before, value(limit.rlim_cur)};
 }
 } // namespace
 
@@ -73,7 +93,9 @@ bool IsLoopback(const std::string& address) {
 } // namespace
 
 Server::Server(ServerConfig config, EventLog* log)
-    : m_Config(std::move(config)), m_OwnLog(log ? nullptr : std::make_unique<EventLog>()),
+    : m_Config(std::move(config)),
+      m_OwnLog(log ? nullptr
+                   : std::make_unique<EventLog>(LogWriter::Sink(STDOUT_FILENO, m_Config.logQueueLines))),
       m_Log(log ? log : m_OwnLog.get()), m(std::make_unique<Parts>()) {}
 
 Server::~Server() {
@@ -124,15 +146,28 @@ bool Server::Start(std::string& error) {
     lo.maxQueuedBytes = m_Config.maxQueuedBytes;
     lo.tlsCertFile = m_Config.tlsCertFile;
     lo.tlsKeyFile = m_Config.tlsKeyFile;
+    EventLog* log = m_Log;
+    lo.onAcceptReport = [log](const AcceptReport& r) {
+        if (r.failing)
+            log->Write("accept.failing", {{"error", std::string_view(r.error)},
+                                          {"retry_ms", static_cast<std::int64_t>(r.retryIn.count())}});
+        else
+            log->Write("accept.resumed", {{"error", std::string_view(r.error)},
+                                          {"failed_attempts", static_cast<std::int64_t>(r.attempts)},
+                                          {"ms", static_cast<std::int64_t>(r.duration.count())}});
+    };
     WebDocuments* web = m->web.get();
     m->listener =
         std::make_unique<Listener>(m->io, m->ioThreadCount ? &m->ioThreads : nullptr, lo, *m->service,
                                    [web](std::string_view t) { return web->Serve(t); });
+    auto [openFilesBefore, openFiles] = RaiseOpenFileLimit();
     if (!m->listener->Start(error)) return false;
     m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
-    m_Log->Write(
-        "server.start",
-        {{"address", std::string_view(Address())}, {"store", m->store->Backend()}, {"tls", m_Config.Tls()}});
+    m_Log->Write("server.start", {{"address", std::string_view(Address())},
+                                  {"store", m->store->Backend()},
+                                  {"tls", m_Config.Tls()},
+                                  {"open_files", openFiles},
+                                  {"open_files_raised_from", openFilesBefore}});
     m->Tick();
     return true;
 }

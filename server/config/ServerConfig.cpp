@@ -84,6 +84,7 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         Read(j, "auth_timeout_ms", c.authTimeoutMs, error) &&
         Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
         Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
+        Read(j, "log_queue_lines", c.logQueueLines, error) &&
         Read(j, "player_ttl_ms", c.playerTtlMs, error) &&
         Read(j, "empty_room_ttl_ms", c.emptyRoomTtlMs, error) &&
         Read(j, "ticket_ttl_ms", c.ticketTtlMs, error) &&
@@ -172,6 +173,7 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
         !integer("BILLIARDS_SERVER_VERSION", 0, 1LL << 31, c.serverVersion) ||
         !integer("BILLIARDS_SERVER_VERSION_CODE", 0, 1LL << 31, c.serverVersionCode) ||
         !integer("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", 1, 1000000, c.maxConnectionsPerAddress) ||
+        !integer("BILLIARDS_LOG_QUEUE_LINES", 2, 10000000, c.logQueueLines) ||
         !boolean("BILLIARDS_MAINTENANCE", c.maintenance) ||
         !boolean("BILLIARDS_ALLOW_PLAIN_REMOTE", c.allowPlainRemote) ||
         !boolean("BILLIARDS_DEV_PLATFORM_VERIFIER", c.devPlatformVerifier))

@@ -38,6 +38,7 @@ struct ServerConfig {
     int authTimeoutMs = 10000;            // a connection must sign in within this
     int idleTimeoutMs = 15000;            // no frame (nor ping answer) for this long closes it
     std::size_t maxQueuedBytes = 1 << 20; // a reader this far behind is dropped
+    std::size_t logQueueLines = 8192;     // log lines waiting for a slow reader of the log; more are dropped
 
     // Rooms
     int playerTtlMs = 30000;    // an inactive player's slot

@@ -26,8 +26,9 @@ std::unique_ptr<AccountStore> OpenAccountStore(std::string_view setting, std::st
     } else if (starts("sqlite:")) {
         path = std::string(setting.substr(7));
     } else {
-        throw StoreError("unknown database setting \"" + std::string(setting) +
-                         "\" (use sqlite:PATH or postgresql://...)");
+        // Only the kind is repeated: a mistyped URL may still carry a password.
+        throw StoreError("unknown database setting \"" + std::string(setting.substr(0, setting.find(':'))) +
+                         ":...\" (use sqlite:PATH or postgresql://...)");
     }
     if (path.empty()) throw StoreError("sqlite: no file given");
     auto parent = std::filesystem::path(path).parent_path();

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/socket_base.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace srv {
@@ -18,28 +19,56 @@ void Listener::Impl::Accept() {
     asio::io_context& home = ioThreads ? ioThreads->Next() : io;
     acceptor.async_accept(home, [self](boost::system::error_code ec, Socket socket) {
         if (self->stopped) return;
-        if (!ec) {
-            boost::system::error_code e2;
-            auto remote = socket.remote_endpoint(e2);
-            std::string address = e2 ? std::string("?") : remote.address().to_string();
-            int& count = self->perAddress[address];
-            if (count >= self->opt.maxConnectionsPerAddress) {
-                // Over the limit for this address: refuse before reading a byte.
-                socket.close(e2);
-                if (count == 0) self->perAddress.erase(address);
-            } else {
-                ++count;
-                socket.set_option(tcp::no_delay(true), e2);
-                std::uint64_t id = self->nextId++;
-                std::shared_ptr<transport::SessionBase> session =
-                    self->ssl ? transport::MakeTlsSession(self, id, address, std::move(socket), *self->ssl)
-                              : transport::MakePlainSession(self, id, address, std::move(socket));
-                self->sessions[id] = session;
-                session->Start();
-            }
+        if (ec) return self->AcceptFailed(ec);
+        self->AcceptWorked();
+        boost::system::error_code e2;
+        auto remote = socket.remote_endpoint(e2);
+        std::string address = e2 ? std::string("?") : remote.address().to_string();
+        int& count = self->perAddress[address];
+        if (count >= self->opt.maxConnectionsPerAddress) {
+            // Over the limit for this address: refuse before reading a byte.
+            socket.close(e2);
+            if (count == 0) self->perAddress.erase(address);
+        } else {
+            ++count;
+            socket.set_option(tcp::no_delay(true), e2);
+            std::uint64_t id = self->nextId++;
+            std::shared_ptr<transport::SessionBase> session =
+                self->ssl ? transport::MakeTlsSession(self, id, address, std::move(socket), *self->ssl)
+                          : transport::MakePlainSession(self, id, address, std::move(socket));
+            self->sessions[id] = session;
+            session->Start();
         }
         self->Accept();
     });
+}
+
+void Listener::Impl::AcceptFailed(const boost::system::error_code& ec) {
+    if (failedAccepts++ == 0) {
+        failingSince = std::chrono::steady_clock::now();
+        firstAcceptError = ec.message();
+        acceptWait = opt.acceptRetryFirst;
+        if (opt.onAcceptReport)
+            opt.onAcceptReport(AcceptReport{
+                .failing = true, .error = firstAcceptError, .attempts = 1, .retryIn = acceptWait});
+    } else {
+        acceptWait = std::min(acceptWait * 2, opt.acceptRetryCap);
+    }
+    acceptRetry.expires_after(acceptWait);
+    acceptRetry.async_wait([self = shared_from_this()](boost::system::error_code timerError) {
+        if (timerError || self->stopped) return;
+        self->Accept();
+    });
+}
+
+void Listener::Impl::AcceptWorked() {
+    if (failedAccepts == 0) return;
+    auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          failingSince);
+    if (opt.onAcceptReport)
+        opt.onAcceptReport(AcceptReport{
+            .failing = false, .error = firstAcceptError, .attempts = failedAccepts, .duration = duration});
+    failedAccepts = 0;
 }
 
 Listener::Listener(asio::io_context& io, IoThreads* ioThreads, ListenerOptions options,
@@ -50,6 +79,7 @@ Listener::~Listener() {
     m->stopped = true;
     boost::system::error_code ignored;
     m->acceptor.close(ignored);
+    m->acceptRetry.cancel();
 }
 
 bool Listener::Start(std::string& error) {
@@ -97,6 +127,7 @@ void Listener::Stop() {
     m->stopped = true;
     boost::system::error_code ignored;
     m->acceptor.close(ignored);
+    m->acceptRetry.cancel();
     auto sessions = m->sessions;
     for (auto& [id, weak] : sessions)
         if (auto s = weak.lock()) s->Shutdown();

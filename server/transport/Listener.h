@@ -20,6 +20,16 @@ namespace srv {
 
 class IoThreads;
 
+// Trouble with the port itself rather than with one connection, reported once per episode:
+// when accepting starts to fail (descriptors run out, say) and when it works again.
+struct AcceptReport {
+    bool failing = true;                   // false: accepting again
+    std::string error;                     // the first error of the episode
+    std::uint64_t attempts = 0;            // failed accepts in the episode so far
+    std::chrono::milliseconds retryIn{0};  // failing: the wait before the next attempt
+    std::chrono::milliseconds duration{0}; // accepting again: how long it failed
+};
+
 struct ListenerOptions {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 0;
@@ -29,6 +39,11 @@ struct ListenerOptions {
     std::size_t maxQueuedBytes = 1 << 20;
     std::string tlsCertFile; // PEM files; both empty for plain ws/http
     std::string tlsKeyFile;
+    // A failed accept waits this long before the next attempt, twice as long after each
+    // further failure up to the cap; the next success ends the episode.
+    std::chrono::milliseconds acceptRetryFirst{10};
+    std::chrono::milliseconds acceptRetryCap{1000};
+    std::function<void(const AcceptReport&)> onAcceptReport; // network thread; may be empty
 };
 
 // Answers GET `target` (path and query); called on the network thread.

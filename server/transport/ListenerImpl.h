@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -40,9 +41,13 @@ struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
     Impl(asio::io_context& io_, IoThreads* ioThreads_, ListenerOptions options, ConnectionHandler& handler_,
          HttpHandler http_)
         : io(io_), ioThreads(ioThreads_), opt(std::move(options)), handler(handler_),
-          httpHandler(std::move(http_)), acceptor(io_.get_executor()) {}
+          httpHandler(std::move(http_)), acceptor(io_.get_executor()), acceptRetry(io_) {}
 
     void Accept();
+    // After a failed accept: report the episode's start, then try again after a growing wait
+    // (a listening socket that cannot accept stays readable, so retrying at once would spin).
+    void AcceptFailed(const boost::system::error_code& ec);
+    void AcceptWorked();
     void Forget(std::uint64_t id, const std::string& address) {
         sessions.erase(id);
         auto it = perAddress.find(address);
@@ -55,6 +60,11 @@ struct Listener::Impl : std::enable_shared_from_this<Listener::Impl> {
     ConnectionHandler& handler;
     HttpHandler httpHandler;
     Acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    std::uint64_t failedAccepts = 0; // in the current episode
+    std::chrono::milliseconds acceptWait{0};
+    std::chrono::steady_clock::time_point failingSince;
+    std::string firstAcceptError;
     std::optional<asio::ssl::context> ssl;
     std::unordered_map<std::string, int> perAddress;
     std::unordered_map<std::uint64_t, std::weak_ptr<transport::SessionBase>> sessions;

@@ -258,6 +258,22 @@ TEST_P(ServiceTest, ClosedOrHiddenRoomsAreNotFound) {
     EXPECT_EQ(b.failures.front(), proto::kNoRandomMatchFound);
 }
 
+TEST_P(ServiceTest, APrivateRoomsPasswordNeverReachesTheLog) {
+    const std::string password = "pw-7Q2x-never-logged";
+    TestServer server(GetParam());
+    TestClient a("dev-a"), b("dev-b");
+    SignIn(server, a);
+    SignIn(server, b);
+    Search(a, MatchKey(10, password)); // creates the room
+    Search(b, MatchKey(10, password)); // finds it by the same key
+    ASSERT_EQ(a.client.CurrentRoom()->Name, b.client.CurrentRoom()->Name);
+    ASSERT_TRUE(a.client.OpLeaveRoom(false));
+    ASSERT_TRUE(Pump({&a}, [&] { return a.roomLeft == 1; }));
+    EXPECT_EQ(server.LogCount("\"room.create\""), 1);
+    EXPECT_EQ(server.LogCount("m_PrivatePassword"), 1) << "the room's key is logged, its password redacted";
+    EXPECT_EQ(server.LogCount(password), 0);
+}
+
 TEST_P(ServiceTest, EventsReachOnlyTheReceiverGroup) {
     TestServer server(GetParam());
     TestClient a("dev-a"), b("dev-b");

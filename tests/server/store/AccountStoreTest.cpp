@@ -62,10 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Backends, AccountStoreTest, ::testing::Values("sqlite",
 
 TEST(OpenAccountStore, ExplainsSettingsItCannotUse) {
     try {
-        OpenAccountStore("mysql://somewhere", "/tmp");
+        OpenAccountStore("mysql://admin:pw-in-url@somewhere", "/tmp");
         FAIL() << "an unknown database kind must be refused";
     } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("unknown database setting"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("unknown database setting \"mysql:"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(std::string(e.what()).find("pw-in-url"), std::string::npos) << e.what();
     }
     EXPECT_THROW(OpenAccountStore("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2", "/tmp"),
                  StoreError);
