@@ -6,6 +6,7 @@
 #include "server/http/WebDocuments.h"
 #include "server/service/LogWriter.h"
 #include "server/service/Service.h"
+#include "server/store/DataFolderLock.h"
 #include "server/store/StoreWorker.h"
 #include "server/transport/IoThreads.h"
 #include "server/transport/Listener.h"
@@ -66,6 +67,7 @@ struct Server::Parts {
     std::size_t ioThreadCount = IoThreadCount();
     IoThreads ioThreads{std::max<std::size_t>(ioThreadCount, 1)};
     asio::io_context io{1};
+    std::unique_ptr<DataFolderLock> folderLock; // released last, after the store closed
     std::unique_ptr<StoreWorker> store;
     std::unique_ptr<GameServer> game;
     std::unique_ptr<Service> service;
@@ -117,8 +119,7 @@ bool Server::Start(std::string& error) {
         return false;
     }
     try {
-        std::error_code ec;
-        std::filesystem::create_directories(m_Config.dataDir, ec);
+        m->folderLock = std::make_unique<DataFolderLock>(m_Config.dataDir);
         m->store = std::make_unique<StoreWorker>(OpenAccountStore(m_Config.database, m_Config.dataDir));
     } catch (const std::exception& e) {
         error = e.what();
@@ -164,7 +165,11 @@ bool Server::Start(std::string& error) {
     if (!m->listener->Start(error)) return false;
     m->service->SetGameServerAddress(m_Config.GameServerAddress(Port()));
     m_Log->Write("server.start", {{"address", std::string_view(Address())},
+                                  {"version", std::string_view(BILLIARDS_VERSION)},
+                                  {"config", std::string_view(m_Config.configFile)},
+                                  {"data_dir", std::string_view(m_Config.dataDir)},
                                   {"store", m->store->Backend()},
+                                  {"database", std::string_view(m->store->Location())},
                                   {"tls", m_Config.Tls()},
                                   {"open_files", openFiles},
                                   {"open_files_raised_from", openFilesBefore}});

@@ -261,6 +261,7 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
         }
         std::stringstream ss;
         ss << in.rdbuf();
+        c.configFile = *configFile;
         if (!ApplyConfigJson(c, ss.str(), error)) {
             error = *configFile + ": " + error;
             return std::nullopt;

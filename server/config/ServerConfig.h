@@ -26,6 +26,9 @@ struct ServerConfig {
     std::string tlsKeyFile;
     bool allowPlainRemote = false; // plain ws on an address other than loopback
 
+    // The JSON file the settings came from (--config); empty when none was given.
+    std::string configFile;
+
     // Storage
     std::string dataDir = "server-data";
     std::string database; // "sqlite:PATH", "postgresql://..."; empty: SQLite file in dataDir

@@ -88,11 +88,19 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
     std::uint64_t sessionId = request.SessionId;
     std::string userId = request.UserId;
     std::string token = request.AccountToken;
-    m_Store.Post([=, done = std::move(done)](AccountStore& store) mutable {
-        SignInResult result;
-        std::optional<Account> account;
-        try {
-            account = store.Find(userId);
+    // Answered once: by the job, or when the job throws (a database error or any other
+    // fault), by the refusal below.
+    auto answer = std::make_shared<std::function<void(SignInResult)>>(std::move(done));
+    auto unavailable = [self, post, answer](std::string_view what) {
+        self->m_Log.Write("store.error", {{"what", what}});
+        SignInResult r;
+        r.Reason = "accounts unavailable, try again later";
+        post([answer, r]() mutable { (*answer)(std::move(r)); });
+    };
+    m_Store.Post(
+        [=](AccountStore& store) {
+            SignInResult result;
+            std::optional<Account> account = store.Find(userId);
             if (!account) {
                 Account fresh;
                 fresh.UserId = userId;
@@ -122,16 +130,12 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
                 result.Ok = true;
                 result.Nickname = account->Nickname;
             }
-        } catch (const StoreError& e) {
-            result = SignInResult{};
-            result.Reason = "accounts unavailable, try again later";
-            self->m_Log.Write("store.error", {{"what", std::string_view(e.what())}});
-        }
-        post([self, sessionId, result, account, done = std::move(done)]() mutable {
-            if (result.Ok && account) self->m_Accounts[sessionId] = *account;
-            done(std::move(result));
-        });
-    });
+            post([self, sessionId, result, account, answer]() mutable {
+                if (result.Ok && account) self->m_Accounts[sessionId] = *account;
+                (*answer)(std::move(result));
+            });
+        },
+        unavailable);
 }
 
 void GameServer::OnLobbyJoined(const SessionRef& session) {

@@ -47,6 +47,8 @@ public:
     virtual ~AccountStore() = default;
 
     virtual std::string_view Backend() const = 0;
+    // Where the accounts are, for the log: the file, or host:port/database (no password).
+    virtual std::string Location() const = 0;
     // The schema version after the migrations ran (they run when the store opens).
     virtual int SchemaVersion() = 0;
 

@@ -33,7 +33,9 @@ std::unique_ptr<AccountStore> OpenAccountStore(std::string_view setting, std::st
     if (path.empty()) throw StoreError("sqlite: no file given");
     auto parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty() && !std::filesystem::create_directories(parent, ec) && ec)
+        throw StoreError("cannot create the folder " + parent.string() + " of database " + path + ": " +
+                         ec.message());
     return std::make_unique<SqliteStore>(path);
 }
 

@@ -116,6 +116,13 @@ void PostgresStore::Migrate() {
     Exec("SELECT pg_advisory_unlock(726354001)");
 }
 
+std::string PostgresStore::Location() const {
+    const char* host = PQhost(m_Conn);
+    const char* port = PQport(m_Conn);
+    const char* db = PQdb(m_Conn);
+    return std::string(host ? host : "") + ":" + (port ? port : "") + "/" + (db ? db : "");
+}
+
 int PostgresStore::SchemaVersion() {
     Result r(PQexec(m_Conn, "SELECT COALESCE(MAX(version), 0) FROM schema_version"));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));

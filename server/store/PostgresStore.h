@@ -18,6 +18,7 @@ public:
     PostgresStore& operator=(const PostgresStore&) = delete;
 
     std::string_view Backend() const override { return "postgresql"; }
+    std::string Location() const override;
     int SchemaVersion() override;
     std::optional<Account> Find(std::string_view userId) override;
     bool Create(Account& account, std::string_view reason) override;

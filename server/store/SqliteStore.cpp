@@ -4,15 +4,27 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
 namespace srv {
 namespace {
+
+// "sqlite PATH: what" — every error of this backend names the file it is about.
+std::string Failure(sqlite3* db, std::string_view what) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return "sqlite " + std::string(file && *file ? file : "(no file)") + ": " + std::string(what);
+}
 
 // One prepared statement, finalized on scope exit.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : m_Db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK)
-            throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+            throw StoreError(Failure(db, sqlite3_errmsg(db)));
     }
     ~Statement() { sqlite3_finalize(m_Stmt); }
     Statement(const Statement&) = delete;
@@ -31,14 +43,14 @@ public:
         int rc = sqlite3_step(m_Stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(m_Db));
+        throw StoreError(Failure(m_Db, sqlite3_errmsg(m_Db)));
     }
     // Runs a statement that may fail on a uniqueness constraint; false in that case.
     bool StepUnlessConstraint() {
         int rc = sqlite3_step(m_Stmt);
         if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
         if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
-        throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(m_Db));
+        throw StoreError(Failure(m_Db, sqlite3_errmsg(m_Db)));
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_Stmt, col); }
     std::string Text(int col) const {
@@ -49,7 +61,7 @@ public:
 
 private:
     void Check(int rc) {
-        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite bind: ") + sqlite3_errmsg(m_Db));
+        if (rc != SQLITE_OK) throw StoreError(Failure(m_Db, sqlite3_errmsg(m_Db)));
     }
     sqlite3* m_Db;
     sqlite3_stmt* m_Stmt = nullptr;
@@ -58,15 +70,29 @@ private:
 } // namespace
 
 SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
+    // SQLite falls back to reading a file it may not write and would then fail every
+    // sign-in; refuse here instead, with the system's reason.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            throw StoreError("cannot open database " + path + " for writing: " + std::strerror(errno));
+        ::close(fd);
+    }
     if (sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string what = m_Db ? sqlite3_errmsg(m_Db) : "out of memory";
+        int sysErr = m_Db ? sqlite3_system_errno(m_Db) : 0;
+        if (sysErr) what += std::string(" (") + std::strerror(sysErr) + ")";
         sqlite3_close(m_Db);
         m_Db = nullptr;
-        throw StoreError("cannot open " + path + ": " + what);
+        throw StoreError("cannot open database " + path + ": " + what);
     }
     sqlite3_busy_timeout(m_Db, 5000);
     try {
+        if (sqlite3_db_readonly(m_Db, "main") == 1)
+            throw StoreError("database " + path + " opened read-only; the server must be able to write it");
+        CheckIntact();
         Exec("PRAGMA journal_mode=WAL;");
         Exec("PRAGMA synchronous=NORMAL;");
         Exec("PRAGMA foreign_keys=ON;");
@@ -78,6 +104,25 @@ SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
     }
 }
 
+// A damaged file would open fine and then fail the sign-ins that touch the bad pages, so the
+// whole file is read once at start (quick_check: every page and row, not the index contents).
+void SqliteStore::CheckIntact() {
+    std::string problems;
+    try {
+        Statement s(m_Db, "PRAGMA quick_check(5)");
+        while (s.Step()) {
+            std::string line = s.Text(0);
+            if (line == "ok") continue;
+            problems += (problems.empty() ? "" : "; ") + line;
+        }
+    } catch (const StoreError&) {
+        problems += (problems.empty() ? "" : "; ") + std::string(sqlite3_errmsg(m_Db));
+    }
+    if (!problems.empty())
+        throw StoreError("database " + m_Path + " is damaged (" + problems +
+                         "); restore it from a backup before starting the server");
+}
+
 SqliteStore::~SqliteStore() {
     sqlite3_close(m_Db);
 }
@@ -87,7 +132,7 @@ void SqliteStore::Exec(const char* sql) {
     if (sqlite3_exec(m_Db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string what = err ? err : "unknown error";
         sqlite3_free(err);
-        throw StoreError("sqlite: " + what);
+        throw StoreError(Failure(m_Db, what));
     }
 }
 

@@ -10,13 +10,15 @@ namespace srv {
 
 class SqliteStore final : public AccountStore {
 public:
-    // Opens (creating when needed) the file and runs the missing migrations.
+    // Opens (creating when needed) the file, checks that it is intact and writable, and runs
+    // the missing migrations. Throws StoreError naming the file and the cause.
     explicit SqliteStore(const std::string& path);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     std::string_view Backend() const override { return "sqlite"; }
+    std::string Location() const override { return m_Path; }
     int SchemaVersion() override;
     std::optional<Account> Find(std::string_view userId) override;
     bool Create(Account& account, std::string_view reason) override;
@@ -26,6 +28,7 @@ public:
 private:
     void Exec(const char* sql);
     void Migrate();
+    void CheckIntact();
     sqlite3* m_Db = nullptr;
     std::string m_Path;
 };

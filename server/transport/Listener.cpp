@@ -10,6 +10,9 @@
 #include <boost/asio/socket_base.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace srv {
@@ -90,6 +93,16 @@ bool Listener::Start(std::string& error) {
         return false;
     }
     if (!m->opt.tlsCertFile.empty()) {
+        // OpenSSL's own messages name neither the file nor the system's reason.
+        for (const auto& [what, file] :
+             {std::pair{"certificate", &m->opt.tlsCertFile}, std::pair{"key", &m->opt.tlsKeyFile}}) {
+            std::FILE* f = std::fopen(file->c_str(), "rb");
+            if (!f) {
+                error = std::string("cannot read TLS ") + what + " " + *file + ": " + std::strerror(errno);
+                return false;
+            }
+            std::fclose(f);
+        }
         try {
             m->ssl.emplace(asio::ssl::context::tls_server);
             m->ssl->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -98,7 +111,8 @@ bool Listener::Start(std::string& error) {
             m->ssl->use_certificate_chain_file(m->opt.tlsCertFile);
             m->ssl->use_private_key_file(m->opt.tlsKeyFile, asio::ssl::context::pem);
         } catch (const std::exception& e) {
-            error = "TLS certificate or key unusable: " + std::string(e.what());
+            error = "TLS certificate " + m->opt.tlsCertFile + " or key " + m->opt.tlsKeyFile +
+                    " unusable: " + std::string(e.what());
             m->ssl.reset();
             return false;
         }

@@ -59,6 +59,7 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
     EXPECT_EQ(c->port, 0) << "the command line wins";
     EXPECT_EQ(c->minVersionCode, 40) << "the environment wins over the file";
     EXPECT_EQ(c->database, "sqlite:/tmp/x.sqlite3");
+    EXPECT_EQ(c->configFile, path) << "kept for the start log line";
     ASSERT_EQ(c->gameTypes.size(), 1u);
     EXPECT_EQ(c->gameTypes[0].Prize, 9);
     auto settings = J_Settings::FromJSON(c->settingsJson);
