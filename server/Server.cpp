@@ -134,6 +134,8 @@ bool Server::Start(std::string& error) {
     so.AuthTimeoutMs = m_Config.authTimeoutMs;
     so.RequestsPerSecond = m_Config.requestsPerSecond;
     so.RequestBurst = m_Config.requestBurst;
+    so.MaxFramesBeforeSignIn = m_Config.maxFramesBeforeSignIn;
+    so.MaxBytesBeforeSignIn = m_Config.maxBytesBeforeSignIn;
     m->service = std::make_unique<Service>(so, *m->game, *m_Log);
     m->game->SetService(m->service.get());
     GameServer* game = m->game.get();

@@ -82,6 +82,8 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         Read(j, "requests_per_second", c.requestsPerSecond, error) &&
         Read(j, "request_burst", c.requestBurst, error) &&
         Read(j, "auth_timeout_ms", c.authTimeoutMs, error) &&
+        Read(j, "max_frames_before_sign_in", c.maxFramesBeforeSignIn, error) &&
+        Read(j, "max_bytes_before_sign_in", c.maxBytesBeforeSignIn, error) &&
         Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
         Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
         Read(j, "log_queue_lines", c.logQueueLines, error) &&
@@ -104,6 +106,12 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         Read(j, "show_update_info_android", c.showUpdateInfoAndroid, error) &&
         Read(j, "switch", c.remoteSwitch, error);
     if (!ok) return false;
+    if (c.maxFramesBeforeSignIn < 1 || c.maxBytesBeforeSignIn < 1) {
+        error =
+            "config keys \"max_frames_before_sign_in\" and \"max_bytes_before_sign_in\" must be at least 1 "
+            "(the sign-in itself is a frame)";
+        return false;
+    }
     if (port < 0 || port > 65535) {
         error = "config key \"port\" is out of range";
         return false;

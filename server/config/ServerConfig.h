@@ -38,10 +38,12 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 16;
     double requestsPerSecond = 120; // sustained per connection
     double requestBurst = 240;
-    int authTimeoutMs = 10000;            // a connection must sign in within this
-    int idleTimeoutMs = 15000;            // no frame (nor ping answer) for this long closes it
-    std::size_t maxQueuedBytes = 1 << 20; // a reader this far behind is dropped
-    std::size_t logQueueLines = 8192;     // log lines waiting for a slow reader of the log; more are dropped
+    int authTimeoutMs = 10000;                    // a connection must sign in within this
+    int maxFramesBeforeSignIn = 8;                // frames and bytes a connection may send before it
+    std::size_t maxBytesBeforeSignIn = 16 * 1024; // has signed in (the Authenticate included)
+    int idleTimeoutMs = 15000;                    // no frame (nor ping answer) for this long closes it
+    std::size_t maxQueuedBytes = 1 << 20;         // a reader this far behind is dropped
+    std::size_t logQueueLines = 8192;             // log lines waiting for a slow reader of the log; more are dropped
 
     // Rooms
     int playerTtlMs = 30000;    // an inactive player's slot

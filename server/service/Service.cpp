@@ -218,6 +218,26 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
     Session* s = FindSession(connection.Id());
     if (!s) return;
     auto now = Clock::now();
+    // Both limits come before the frame is decoded: a connection that has not signed in may
+    // cost the server only a small, fixed amount of decoding, and one over its rate nothing.
+    if (s->Auth != AuthState::Done) {
+        ++s->FramesBeforeSignIn;
+        s->BytesBeforeSignIn += frame.size();
+        if (s->FramesBeforeSignIn > m_Options.MaxFramesBeforeSignIn ||
+            s->BytesBeforeSignIn > m_Options.MaxBytesBeforeSignIn) {
+            m_Log.Write("connection.flood", {{"conn", static_cast<std::int64_t>(connection.Id())},
+                                             {"frames", static_cast<std::int64_t>(s->FramesBeforeSignIn)},
+                                             {"bytes", static_cast<std::int64_t>(s->BytesBeforeSignIn)}});
+            connection.Close("too much before sign-in: at most " +
+                             std::to_string(m_Options.MaxFramesBeforeSignIn) + " frames and " +
+                             std::to_string(m_Options.MaxBytesBeforeSignIn) + " bytes");
+            return;
+        }
+    }
+    bool allowed = TakeToken(*s, now);
+    // Over the rate the request is dropped unread, and the client told once a second at most
+    // (which needs its type, so only then is the frame decoded).
+    if (!allowed && now - s->LastRefusal <= std::chrono::seconds(1)) return;
     svc::DecodeResult decoded = svc::Decode(frame);
     if (!decoded.value) {
         m_Log.Write("frame.malformed", {{"conn", static_cast<std::int64_t>(connection.Id())},
@@ -231,12 +251,9 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
         connection.Close("malformed frame: not a message dictionary with its type in key 0");
         return;
     }
-    if (!TakeToken(*s, now)) {
-        // Tell the client once a second at most; the request itself is dropped.
-        if (now - s->LastRefusal > std::chrono::seconds(1)) {
-            s->LastRefusal = now;
-            Refuse(*s, static_cast<std::uint8_t>(*type), RefuseReason::RateLimited, "too many requests");
-        }
+    if (!allowed) {
+        s->LastRefusal = now;
+        Refuse(*s, static_cast<std::uint8_t>(*type), RefuseReason::RateLimited, "too many requests");
         return;
     }
     Dispatch(*s, *msg);

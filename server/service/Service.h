@@ -31,6 +31,10 @@ struct ServiceOptions {
     int AuthTimeoutMs = 10000;
     double RequestsPerSecond = 120;
     double RequestBurst = 240;
+    // What a connection may send before its sign-in is done (the Authenticate included);
+    // more closes it before the frame is decoded.
+    int MaxFramesBeforeSignIn = 8;
+    std::size_t MaxBytesBeforeSignIn = 16 * 1024;
 };
 
 struct ServiceCounts {
@@ -81,6 +85,8 @@ private:
         double Tokens = 0;
         Clock::time_point TokensAt;
         Clock::time_point LastRefusal{};
+        int FramesBeforeSignIn = 0;
+        std::size_t BytesBeforeSignIn = 0;
     };
     struct Ticket {
         std::string UserId;

@@ -16,7 +16,8 @@ public:
     // Queues one binary frame. An unreliable frame is dropped when the peer is already
     // behind; a peer too far behind is disconnected.
     virtual void Send(std::shared_ptr<const std::string> frame, bool reliable = true) = 0;
-    // Sends what is queued, then closes with a policy-violation close frame naming `reason`.
+    // Sends what is queued, then closes with a policy-violation close frame naming `reason`;
+    // a peer that takes neither within a few seconds has its socket closed.
     virtual void Close(std::string_view reason) = 0;
     virtual std::uint64_t Id() const = 0;
     virtual const std::string& RemoteAddress() const = 0;

@@ -30,6 +30,8 @@ namespace websocket = beast::websocket;
 // Unreliable frames are dropped once this many frames wait for a slow reader.
 inline constexpr std::size_t kUnreliableQueueFrames = 32;
 inline constexpr auto kHttpTimeout = std::chrono::seconds(10);
+// A closing connection gets this long to deliver what is queued and its close frame.
+inline constexpr auto kCloseTimeout = std::chrono::seconds(5);
 
 inline std::string Truncated(std::string_view reason) {
     // A close frame's reason has room for 123 bytes; do not cut a UTF-8 sequence.
@@ -106,8 +108,13 @@ private:
         if (!reliable && m_Queue.size() >= kUnreliableQueueFrames) return;
         m_QueuedBytes += frame->size();
         if (m_QueuedBytes > m_L->opt.maxQueuedBytes) {
-            m_QueuedBytes -= frame->size();
-            Close("send queue overflow: the connection is too slow");
+            // A reader this far behind may never take the frame being written: a close frame
+            // would queue behind it for ever. Drop the connection at once, discarding what the
+            // kernel still holds for it, so the service sees it gone like any lost connection.
+            beast::error_code ignored;
+            Lowest().set_option(asio::socket_base::linger(true, 0), ignored);
+            Finish("send queue overflow: more than " + std::to_string(m_L->opt.maxQueuedBytes) +
+                   " bytes waiting for a slow reader");
             return;
         }
         m_Queue.push_back(std::move(frame));
@@ -267,12 +274,18 @@ private:
             Lowest().close(ignored);
             return;
         }
-        if (!m_Writing) DoClose();
+        if (!m_Writing) {
+            DoClose();
+            return;
+        }
+        // The close frame waits for the write under way; a peer that stops reading must not
+        // hold the connection open past the close's deadline.
+        ArmTimer(kCloseTimeout);
     }
 
     void DoClose() {
         m_Writing = true; // the close frame is a write: nothing else may start
-        ArmTimer(std::chrono::seconds(5));
+        ArmTimer(kCloseTimeout);
         auto self = this->shared_from_this();
         m_Ws.async_close(websocket::close_reason(m_CloseCode, m_CloseReason),
                          [self](beast::error_code) { self->Finish(self->m_CloseReason); });

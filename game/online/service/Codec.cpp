@@ -1,7 +1,12 @@
 #include "game/online/service/Codec.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace svc {
 namespace {
@@ -102,6 +107,12 @@ private:
     std::string m_Error;
 };
 
+// The type bytes of a MessagePack str (fixstr, str 8/16/32).
+bool IsStringTag(char c) {
+    auto tag = static_cast<std::uint8_t>(c);
+    return (tag & 0xe0) == 0xa0 || tag == 0xd9 || tag == 0xda || tag == 0xdb;
+}
+
 bool ValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -179,44 +190,79 @@ std::optional<Value> Reader::ReadMap(std::size_t n, std::size_t depth) {
         Fail("map count larger than the frame");
         return std::nullopt;
     }
-    Dict dict;
-    Table table;
+    // A dictionary's keys are distinct bytes, and text keys name room properties, of which a
+    // request holds a handful: a map claiming more is refused at its header, before any key
+    // is read, so no frame makes the decoder compare thousands of keys.
+    if (n > 256 || (n > m_Limits.maxTextKeys && IsStringTag(m_Bytes[m_Pos]))) {
+        Fail("map of " + std::to_string(n) + " keys (at most 256 byte keys or " +
+             std::to_string(m_Limits.maxTextKeys) + " text keys)");
+        return std::nullopt;
+    }
+    // The entries are gathered in the order they arrive and sorted once at the end, so a map
+    // costs n log n whatever the order of its keys (inserting each into the sorted containers
+    // as it comes would cost n squared for keys sent in descending order).
+    std::vector<std::pair<std::uint8_t, Value>> byteEntries;
+    std::vector<std::pair<std::string, Value>> textEntries;
+    std::bitset<256> seenBytes;
+    std::unordered_set<std::string_view> seenTexts;
     bool textKeys = false;
     for (std::size_t i = 0; i < n; ++i) {
         m_ErrorPos = m_Pos;
         auto key = ReadValue(depth + 1);
         if (!key) return std::nullopt;
         bool isText = key->GetType() == Value::Type::String;
-        if (i == 0) textKeys = isText;
+        if (i == 0) {
+            textKeys = isText;
+            if (textKeys)
+                textEntries.reserve(n);
+            else
+                byteEntries.reserve(n);
+        }
         if (isText != textKeys) {
             Fail("map mixes integer and string keys");
             return std::nullopt;
         }
         std::size_t keyPos = m_ErrorPos;
-        auto value = ReadValue(depth + 1);
-        if (!value) return std::nullopt;
-        m_ErrorPos = keyPos;
         if (textKeys) {
+            // The key's bytes in the frame are its text: look it up without a copy.
             const std::string& k = *key->As<std::string>();
-            if (table.Find(k)) {
+            std::string_view raw = m_Bytes.substr(m_Pos - k.size(), k.size());
+            if (!seenTexts.insert(raw).second) {
                 Fail("duplicate key \"" + k + "\"");
                 return std::nullopt;
             }
-            table.Set(k, std::move(*value));
         } else {
             auto k = key->Integer();
             if (!k || *k < 0 || *k > 255) {
                 Fail("dictionary key is not a byte");
                 return std::nullopt;
             }
-            if (dict.Has(static_cast<std::uint8_t>(*k))) {
+            if (seenBytes.test(static_cast<std::size_t>(*k))) {
                 Fail("duplicate key " + std::to_string(*k));
                 return std::nullopt;
             }
-            dict.Set(static_cast<std::uint8_t>(*k), std::move(*value));
+            seenBytes.set(static_cast<std::size_t>(*k));
         }
+        auto value = ReadValue(depth + 1);
+        if (!value) return std::nullopt;
+        m_ErrorPos = keyPos;
+        if (textKeys)
+            textEntries.emplace_back(std::move(*key->As<std::string>()), std::move(*value));
+        else
+            byteEntries.emplace_back(static_cast<std::uint8_t>(*key->Integer()), std::move(*value));
     }
-    if (textKeys) return Value(std::move(table));
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (textKeys) {
+        std::sort(textEntries.begin(), textEntries.end(), byKey);
+        Table table;
+        for (auto& [k, v] : textEntries)
+            table.Set(std::move(k), std::move(v)); // in key order: each goes at the end
+        return Value(std::move(table));
+    }
+    std::sort(byteEntries.begin(), byteEntries.end(), byKey);
+    Dict dict;
+    for (auto& [k, v] : byteEntries)
+        dict.Set(k, std::move(v));
     return Value(std::move(dict));
 }
 

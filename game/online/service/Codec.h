@@ -8,7 +8,8 @@
 // string keys. Other MessagePack integer formats are read as int (or long when they do not
 // fit), float64 as float. The decoder treats every byte as hostile: it checks lengths
 // against what is left, nesting depth and element counts, UTF-8 of strings, and rejects
-// duplicate keys, mixed key kinds, binary and unknown ext values and trailing bytes.
+// duplicate keys, mixed key kinds, text-keyed maps of more than a few dozen keys, binary and
+// unknown ext values and trailing bytes. The work per frame grows as n log n in its size.
 
 #include "game/online/service/Value.h"
 
@@ -21,6 +22,9 @@ namespace svc {
 struct DecodeLimits {
     std::size_t maxDepth = 16;       // nested arrays/maps
     std::size_t maxElements = 16384; // every value counts, containers included
+    // Keys of one text-keyed map: room properties and filters hold at most 16, so 64 leaves
+    // the service room to refuse a few too many with its own message.
+    std::size_t maxTextKeys = 64;
 };
 
 struct DecodeResult {

@@ -81,6 +81,15 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
         EXPECT_FALSE(LoadServerConfig(static_cast<int>(b.args.size()), b.args.data(), e));
         EXPECT_NE(e.find(b.error), std::string::npos) << e;
     }
+    // The budget before sign-in is read from the file, and must leave room for the sign-in.
+    ServerConfig budget;
+    ASSERT_TRUE(ApplyConfigJson(
+        budget, R"({"max_frames_before_sign_in": 4, "max_bytes_before_sign_in": 9000})", error))
+        << error;
+    EXPECT_EQ(budget.maxFramesBeforeSignIn, 4);
+    EXPECT_EQ(budget.maxBytesBeforeSignIn, 9000u);
+    EXPECT_FALSE(ApplyConfigJson(budget, R"({"max_frames_before_sign_in": 0})", error));
+    EXPECT_NE(error.find("at least 1"), std::string::npos) << error;
     std::ofstream(path) << R"({"port": "high"})";
     const char* typed[] = {"s", "--config", path.c_str()};
     EXPECT_FALSE(LoadServerConfig(3, typed, error));

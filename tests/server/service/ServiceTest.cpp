@@ -480,6 +480,131 @@ TEST_P(ServiceTest, RequestsBeforeSignInAreRefused) {
     EXPECT_EQ(peer.m_Frames[2].Bool(1), false);
 }
 
+TEST_P(ServiceTest, BeforeSignInAConnectionGetsAFewFramesAndBytes) {
+    TestServer server(GetParam());
+    TestClient bystander("dev-ok");
+    SignIn(server, bystander);
+    // Eight frames are refused one by one; the ninth closes the connection.
+    RawPeer chatty(server.Address());
+    ASSERT_TRUE(chatty.WaitOpen());
+    for (int i = 0; i < 9; ++i)
+        chatty.Send(Dict{{0, Value(static_cast<std::uint8_t>(proto::Msg::JoinLobby))}});
+    ASSERT_TRUE(chatty.WaitClosed());
+    EXPECT_EQ(chatty.m_Frames.size(), 8u);
+    EXPECT_NE(chatty.m_Reason.find("before sign-in"), std::string::npos) << chatty.m_Reason;
+
+    // A frame past the byte budget is not even decoded: this one is malformed, yet the close
+    // names the budget. It is the costly kind, a map of thousands of text keys.
+    std::string flood("\xde\x0b\xb8", 3);
+    for (int k = 0; k < 3000; ++k) {
+        std::string key = "k" + std::to_string(10000 + k);
+        flood += static_cast<char>(0xa0 | key.size());
+        flood += key + '\xc0';
+    }
+    ASSERT_GT(flood.size(), 16u * 1024);
+    RawPeer big(server.Address());
+    ASSERT_TRUE(big.WaitOpen());
+    big.Send(flood);
+    ASSERT_TRUE(big.WaitClosed());
+    EXPECT_NE(big.m_Reason.find("before sign-in"), std::string::npos) << big.m_Reason;
+    EXPECT_EQ(server.LogCount("frame.malformed"), 0);
+    EXPECT_EQ(server.LogCount("connection.flood"), 2);
+
+    // A real sign-in fits the budget, and the player already in noticed nothing.
+    TestClient later("dev-later");
+    SignIn(server, later);
+    ASSERT_TRUE(bystander.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::HEARTBEAT))}}));
+    ASSERT_TRUE(Pump({&bystander}, [&] { return bystander.Count(MyEventCode::HEARTBEAT) == 1; }));
+    EXPECT_EQ(bystander.disconnected, 0);
+}
+
+// A player whose device stops reading while it keeps sending: once the server's queue for it
+// passes max_queued_bytes it is dropped like a lost connection, the opponent sees it inactive,
+// and the same device rejoins.
+TEST_P(ServiceTest, AReaderTooFarBehindIsDroppedAndRejoins) {
+    TestServer server(GetParam(), [](srv::ServerConfig& c) {
+        c.maxQueuedBytes = 64 * 1024;
+        c.requestsPerSecond = 100000;
+        c.requestBurst = 100000;
+    });
+    TestClient a("dev-a");
+    SignIn(server, a);
+    Search(a, MatchKey(10));
+    std::string room = a.client.CurrentRoom()->Name;
+
+    // b by hand on bare sockets: master sign-in, then the game server and the room.
+    auto frame = [](Dict d) { return Encode(Value(std::move(d))); };
+    auto answer = [](testsupport::BareWebSocket& ws, proto::Msg type) -> std::optional<Dict> {
+        for (int i = 0; i < 20; ++i) {
+            auto bytes = ws.Read();
+            if (!bytes) return std::nullopt;
+            auto r = Decode(*bytes);
+            if (r.value && r.value->As<Dict>() && r.value->As<Dict>()->Integer(0) == static_cast<int>(type))
+                return *r.value->As<Dict>();
+        }
+        return std::nullopt;
+    };
+    J_LoginInfo login;
+    login.VersionCode = 100;
+    login.ClientVersion = "1.0.0.100";
+    testsupport::BareWebSocket master;
+    ASSERT_TRUE(master.Connect(server.Port()));
+    ASSERT_TRUE(master.Send(frame(Dict{{0, Value(static_cast<std::uint8_t>(proto::Msg::Authenticate))},
+                                       {1, Value(proto::kVersion)},
+                                       {2, Value(static_cast<std::uint8_t>(proto::Role::Master))},
+                                       {3, Value("dev-b")},
+                                       {4, Value(login.ToJSON())},
+                                       {6, Value("dev-b")}})));
+    auto signedIn = answer(master, proto::Msg::AuthResult);
+    ASSERT_TRUE(signedIn && signedIn->Bool(1) == true);
+    std::string token = *signedIn->String(4), ticket = *signedIn->String(5);
+    master.Close();
+    testsupport::BareWebSocket b;
+    ASSERT_TRUE(b.Connect(server.Port()));
+    ASSERT_TRUE(b.Send(frame(Dict{{0, Value(static_cast<std::uint8_t>(proto::Msg::Authenticate))},
+                                  {1, Value(proto::kVersion)},
+                                  {2, Value(static_cast<std::uint8_t>(proto::Role::GameServer))},
+                                  {3, Value("dev-b")},
+                                  {8, Value(ticket)}})));
+    auto game = answer(b, proto::Msg::AuthResult);
+    ASSERT_TRUE(game && game->Bool(1) == true);
+    ASSERT_TRUE(
+        b.Send(frame(Dict{{0, Value(static_cast<std::uint8_t>(proto::Msg::JoinRoom))}, {1, Value(room)}})));
+    auto joined = answer(b, proto::Msg::RoomJoined);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->Integer(2), 2);
+    ASSERT_TRUE(Pump({&a}, [&] { return !a.entered.empty(); }));
+
+    // From here b never reads. a sends it shots of 16 KB while b asks for the server time.
+    std::string shot(16000, 's');
+    std::string timeRequest = frame(Dict{{0, Value(static_cast<std::uint8_t>(proto::Msg::ServerTime))}});
+    int sent = 0;
+    ASSERT_TRUE(WaitFor([&] { return !a.left.empty(); },
+                        [&] {
+                            if (sent < 2000 &&
+                                a.client.OpRaiseEvent(1, Value(shot), proto::Receivers::Others, true))
+                                ++sent;
+                            b.Send(timeRequest);
+                            a.client.Service();
+                        },
+                        std::chrono::milliseconds(10000)))
+        << "b was never dropped after " << sent << " shots";
+    EXPECT_EQ(a.left.front(), std::make_pair(2, true));
+    EXPECT_EQ(server.LogCount("send queue overflow"), 1);
+    EXPECT_TRUE(b.WaitGone()) << "the server still holds b's socket";
+
+    // The same device signs in again and takes its place back.
+    TestClient back("dev-b");
+    back.client.Auth.AccountToken = token;
+    SignIn(server, back);
+    ASSERT_TRUE(back.client.OpRejoinRoom(room));
+    ASSERT_TRUE(Pump({&a, &back}, [&] { return back.roomJoined == 1 || !back.failures.empty(); }));
+    EXPECT_TRUE(back.failures.empty()) << back.failures.front();
+    EXPECT_EQ(back.client.LocalActorNumber(), 2);
+    ASSERT_TRUE(Pump({&a, &back}, [&] { return a.entered.size() == 2; }));
+    EXPECT_EQ(a.entered.back(), 2);
+}
+
 TEST_P(ServiceTest, BadFramesCloseOnlyTheirOwnConnectionWithAReason) {
     TestServer server(GetParam(), [](srv::ServerConfig& c) { c.maxFrameBytes = 4096; });
     TestClient bystander("dev-ok");

@@ -130,6 +130,65 @@ TEST(Codec, HostileBytesAreRefusedWithAReason) {
     EXPECT_TRUE(Decode(Encode(Value(Array{Value(), Value()})), small).value);
 }
 
+// A map header as a peer may write it: map 16 with `n` entries.
+std::string MapHeader(std::size_t n) {
+    return Bytes({0xde, static_cast<int>(n >> 8), static_cast<int>(n & 0xff)});
+}
+
+TEST(Codec, LargeMapsAreRefusedAtTheirHeaderAndOthersCostNoMoreThanTheirSize) {
+    auto textMap = [](std::size_t n, bool descending) {
+        std::string bytes = MapHeader(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t k = descending ? n - 1 - i : i;
+            std::string key = "k" + std::to_string(10000 + k);
+            bytes += static_cast<char>(0xa0 | key.size());
+            bytes += key;
+            bytes += static_cast<char>(0xc0);
+        }
+        return bytes;
+    };
+    // Thousands of text keys: refused where the map starts, before one key is compared.
+    for (std::size_t n : {65u, 1000u, 8000u}) {
+        DecodeResult r = Decode(textMap(n, true));
+        EXPECT_FALSE(r.value) << n;
+        EXPECT_NE(r.error.find("map of " + std::to_string(n) + " keys"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("at byte 0"), std::string::npos) << r.error;
+    }
+    // Inside a message the offset is that of the inner map.
+    DecodeResult nested = Decode(Bytes({0x81, 0x06}) + textMap(100, false));
+    EXPECT_NE(nested.error.find("map of 100 keys (at most 256 byte keys or 64 text keys) at byte 2"),
+              std::string::npos)
+        << nested.error;
+    // More than 256 entries cannot be a dictionary either.
+    std::string ints = MapHeader(300);
+    for (int i = 0; i < 300; ++i)
+        ints += Bytes({0xcd, i >> 8, i & 0xff, 0xc0});
+    EXPECT_NE(Decode(ints).error.find("map of 300 keys"), std::string::npos) << Decode(ints).error;
+
+    // Up to the limit, keys in any order decode to the same sorted table and dictionary.
+    Table expected;
+    for (std::size_t k = 0; k < 64; ++k)
+        expected.Set("k" + std::to_string(10000 + k), Value());
+    for (bool descending : {false, true}) {
+        DecodeResult r = Decode(textMap(64, descending));
+        ASSERT_TRUE(r.value) << r.error;
+        EXPECT_EQ(*r.value, Value(expected));
+    }
+    std::string bytes = MapHeader(256);
+    Dict all;
+    for (int k = 255; k >= 0; --k) {
+        bytes += Bytes({0xcc, k, 0xd2, 0, 0, 0, k});
+        all.Set(static_cast<std::uint8_t>(k), Value(std::int32_t{k}));
+    }
+    DecodeResult r = Decode(bytes);
+    ASSERT_TRUE(r.value) << r.error;
+    EXPECT_EQ(*r.value, Value(all));
+    EXPECT_EQ(Encode(*r.value), Encode(Value(all)));
+    // A duplicate is still named at its own offset, before what follows it is read.
+    DecodeResult dup = Decode(Bytes({0x83, 0xa1, 'b', 0xc0, 0xa1, 'a', 0xc0, 0xa1, 'b', 0xc0}));
+    EXPECT_NE(dup.error.find("duplicate key \"b\" at byte 7"), std::string::npos) << dup.error;
+}
+
 TEST(Codec, NaNKeepsItsBits) {
     Value nan(std::nanf(""));
     EXPECT_EQ(Encode(*Decode(Encode(nan)).value), Encode(nan));
