@@ -43,7 +43,7 @@ struct ServerConfig {
     std::size_t maxBytesBeforeSignIn = 16 * 1024; // has signed in (the Authenticate included)
     int idleTimeoutMs = 15000;                    // no frame (nor ping answer) for this long closes it
     std::size_t maxQueuedBytes = 1 << 20;         // a reader this far behind is dropped
-    std::size_t logQueueLines = 8192;             // log lines waiting for a slow reader of the log; more are dropped
+    std::size_t logQueueLines = 8192; // log lines waiting for a slow reader of the log; more are dropped
 
     // Rooms
     int playerTtlMs = 30000;    // an inactive player's slot

@@ -59,7 +59,7 @@ TEST(LogWriterTest, AStalledReaderCostsCountedLinesNeverTheWriter) {
     });
     writer->Write("{\"n\":\"last\"}");
     dropped = writer->Dropped(); // the last line may have pushed out one more
-    writer.reset(); // writes what is queued
+    writer.reset();              // writes what is queued
     close(fds[1]);
     reader.join();
     close(fds[0]);
