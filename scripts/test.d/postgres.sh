@@ -2,8 +2,11 @@
 # free port for the server tests, exports its connection string as BILLIARDS_TEST_POSTGRES
 # and stops and removes it when the test command exits.
 pg_bin=/usr/lib/postgresql/15/bin
+# In the test command the PostgreSQL cases must run: a missing cluster fails them, never skips.
+export BILLIARDS_REQUIRE_POSTGRES=1
 if [ ! -x "$pg_bin/initdb" ]; then
-  echo "postgres.sh: PostgreSQL 15 is not installed (package postgresql); its tests will skip" >&2
+  echo "postgres.sh: PostgreSQL 15 is not installed (package postgresql, in scripts/packages.txt)" >&2
+  exit 1
 else
   pg_tmp=$(mktemp -d /tmp/billiards-pg.XXXXXX)
   pg_port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')

@@ -103,11 +103,15 @@ private:
     std::string m_Setting;
 };
 
-// Skips the test (with a message) when the backend is not available here.
+// Skips the test (with a message) when the backend is not available here; fails it instead when
+// BILLIARDS_REQUIRE_POSTGRES is set (the test command sets it: there a missing cluster is a fault).
 #define SKIP_UNLESS_BACKEND(backend)                                                                         \
     do {                                                                                                     \
-        if ((backend) == "postgresql" && !testsupport::PostgresUrl())                                        \
+        if ((backend) == "postgresql" && !testsupport::PostgresUrl()) {                                      \
+            if (std::getenv("BILLIARDS_REQUIRE_POSTGRES"))                                                   \
+                FAIL() << "BILLIARDS_TEST_POSTGRES is not set, and the test command requires PostgreSQL";    \
             GTEST_SKIP() << "BILLIARDS_TEST_POSTGRES is not set: PostgreSQL cases skipped (./test sets it)"; \
+        }                                                                                                    \
     } while (0)
 
 // A server in the background on port 0.
