@@ -1,6 +1,6 @@
-// The log as the operator sees it: lines go through a bounded queue on the log's own thread, so
-// a reader that stalls costs lines (counted and reported) and never the service, and a reader
-// that leaves costs nothing more.
+// The log writer: lines go through a bounded queue on the log's own thread, so a reader that
+// stalls costs lines (counted and reported) and never the writer. The same through the real
+// server program is in tests/server/process.
 
 #include "tests/server/ServerProcess.h"
 
@@ -8,9 +8,6 @@
 
 #include <optional>
 #include <regex>
-
-using testsupport::ServerProcess;
-using testsupport::SignInOnce;
 
 namespace {
 
@@ -82,34 +79,6 @@ TEST(LogWriterTest, ClosingGivesUpOnAReaderThatNeverComesBack) {
     } // returns (after kCloseWait) although nobody ever reads again
     close(fds[1]);
     close(fds[0]);
-}
-
-TEST(LogWriterTest, TheServerKeepsSigningInWhileNobodyReadsItsLog) {
-    ServerProcess server({.env = {{"BILLIARDS_LOG_QUEUE_LINES", "256"},
-                                  {"BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", "1000"},
-                                  {"BILLIARDS_REQUESTS_PER_SECOND", "1000"}}});
-    ASSERT_TRUE(server.Started());
-    // Standard output is a pipe nobody reads from here on: it fills after a few hundred lines.
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(SignInOnce(server.Address(), "stalled-" + std::to_string(i))) << "sign-in " << i;
-    EXPECT_TRUE(server.Alive());
-
-    // Read again: the lost lines are reported, and the server still stops cleanly.
-    server.ReadInBackground();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return server.Count("\"log.dropped\"") > 0; }));
-    EXPECT_EQ(server.Terminate(), 0);
-    EXPECT_GT(DroppedReported(server.Text()), 1000);
-    EXPECT_EQ(server.Count("\"server.stop\""), 1);
-}
-
-TEST(LogWriterTest, TheServerOutlivesTheReaderOfItsLog) {
-    ServerProcess server({});
-    ASSERT_TRUE(server.Started());
-    server.CloseLog();
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(SignInOnce(server.Address(), "orphan-" + std::to_string(i))) << "sign-in " << i;
-    EXPECT_TRUE(server.Alive());
-    EXPECT_EQ(server.Terminate(), 0); // an exit, not SIGPIPE
 }
 
 } // namespace
