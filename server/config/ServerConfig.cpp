@@ -1,11 +1,19 @@
 #include "server/config/ServerConfig.h"
 
+#include "game/online/records/RecordDate.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 namespace srv {
 namespace {
@@ -32,18 +40,6 @@ std::string DefaultSettingsJson() {
 
 namespace {
 
-template <class T> bool Read(const json& obj, const char* key, T& out, std::string& error) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    try {
-        out = it->get<T>();
-        return true;
-    } catch (const std::exception&) {
-        error = std::string("config key \"") + key + "\" has the wrong type";
-        return false;
-    }
-}
-
 bool ParseInt(const char* text, long long lo, long long hi, long long& out) {
     std::string_view s(text);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -56,6 +52,269 @@ bool ParseBool(std::string_view s, bool& out) {
     return false;
 }
 
+// What a key holds. Dates are texts that must read as "yyyy-MM-dd HH:mm:ss" (or be empty).
+enum class Kind { Text, Date, Bool, Integer, Number };
+
+using Field = std::variant<std::string ServerConfig::*, bool ServerConfig::*, int ServerConfig::*,
+                           std::uint16_t ServerConfig::*, std::size_t ServerConfig::*,
+                           std::int64_t ServerConfig::*, double ServerConfig::*, float ServerConfig::*>;
+
+constexpr double kIntMax = 2147483647.0;
+constexpr double kDay = 86400000.0; // ms
+
+// One configuration key: its name in the file, its environment variable (if it has one), what it
+// holds and, for numbers, the values allowed. The file and the environment both go through it.
+struct Key {
+    const char* name;
+    const char* env;
+    Kind kind;
+    Field field;
+    double lo = 0, hi = 0;
+};
+
+const Key kKeys[] = {
+    {"bind", "BILLIARDS_BIND", Kind::Text, &ServerConfig::bindAddress},
+    {"port", "BILLIARDS_PORT", Kind::Integer, &ServerConfig::port, 0, 65535},
+    {"public_address", "BILLIARDS_PUBLIC_ADDRESS", Kind::Text, &ServerConfig::publicAddress},
+    {"tls_cert", "BILLIARDS_TLS_CERT", Kind::Text, &ServerConfig::tlsCertFile},
+    {"tls_key", "BILLIARDS_TLS_KEY", Kind::Text, &ServerConfig::tlsKeyFile},
+    {"allow_plain_remote", "BILLIARDS_ALLOW_PLAIN_REMOTE", Kind::Bool, &ServerConfig::allowPlainRemote},
+    {"data_dir", "BILLIARDS_DATA_DIR", Kind::Text, &ServerConfig::dataDir},
+    {"database", "BILLIARDS_DB", Kind::Text, &ServerConfig::database},
+    {"max_frame_bytes", nullptr, Kind::Integer, &ServerConfig::maxFrameBytes, 1024, 64 << 20},
+    {"max_connections_per_address", "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", Kind::Integer,
+     &ServerConfig::maxConnectionsPerAddress, 1, 1000000},
+    {"requests_per_second", "BILLIARDS_REQUESTS_PER_SECOND", Kind::Number, &ServerConfig::requestsPerSecond,
+     1, 1000000},
+    {"request_burst", nullptr, Kind::Number, &ServerConfig::requestBurst, 1, 10000000},
+    {"auth_timeout_ms", nullptr, Kind::Integer, &ServerConfig::authTimeoutMs, 1, kDay},
+    // The sign-in itself is a frame: a budget of nothing would refuse everyone.
+    {"max_frames_before_sign_in", nullptr, Kind::Integer, &ServerConfig::maxFramesBeforeSignIn, 1, 1000000},
+    {"max_bytes_before_sign_in", nullptr, Kind::Integer, &ServerConfig::maxBytesBeforeSignIn, 1, 64 << 20},
+    {"idle_timeout_ms", nullptr, Kind::Integer, &ServerConfig::idleTimeoutMs, 1, kDay},
+    {"max_queued_bytes", nullptr, Kind::Integer, &ServerConfig::maxQueuedBytes, 1024, 1 << 30},
+    {"log_queue_lines", "BILLIARDS_LOG_QUEUE_LINES", Kind::Integer, &ServerConfig::logQueueLines, 2,
+     10000000},
+    {"player_ttl_ms", nullptr, Kind::Integer, &ServerConfig::playerTtlMs, 0, kDay},
+    {"empty_room_ttl_ms", nullptr, Kind::Integer, &ServerConfig::emptyRoomTtlMs, 0, kDay},
+    {"ticket_ttl_ms", nullptr, Kind::Integer, &ServerConfig::ticketTtlMs, 1, kIntMax},
+    {"min_version_code", "BILLIARDS_MIN_VERSION_CODE", Kind::Integer, &ServerConfig::minVersionCode, 0,
+     kIntMax},
+    {"dev_platform_verifier", "BILLIARDS_DEV_PLATFORM_VERIFIER", Kind::Bool,
+     &ServerConfig::devPlatformVerifier},
+    {"start_gold", nullptr, Kind::Integer, &ServerConfig::startGold, 0, 1e12},
+    {"start_chalk_free", nullptr, Kind::Integer, &ServerConfig::startChalkFree, 0, 1e9},
+    {"server_version_code", "BILLIARDS_SERVER_VERSION_CODE", Kind::Integer, &ServerConfig::serverVersionCode,
+     0, kIntMax},
+    {"server_version", "BILLIARDS_SERVER_VERSION", Kind::Integer, &ServerConfig::serverVersion, 0, kIntMax},
+    {"interstitial_ad_time", nullptr, Kind::Number, &ServerConfig::interstitialAdTime, 0, 86400},
+    {"maintenance", "BILLIARDS_MAINTENANCE", Kind::Bool, &ServerConfig::maintenance},
+    {"maintenance_start", "BILLIARDS_MAINTENANCE_START", Kind::Date, &ServerConfig::maintenanceStart},
+    {"maintenance_end", "BILLIARDS_MAINTENANCE_END", Kind::Date, &ServerConfig::maintenanceEnd},
+    {"maintenance_memo", "BILLIARDS_MAINTENANCE_MEMO", Kind::Text, &ServerConfig::maintenanceMemo},
+    {"latest_version_code", "BILLIARDS_LATEST_VERSION_CODE", Kind::Integer, &ServerConfig::latestVersionCode,
+     0, kIntMax},
+    {"force_update", nullptr, Kind::Bool, &ServerConfig::forceUpdate},
+    {"url_android", nullptr, Kind::Text, &ServerConfig::urlAndroid},
+    {"url_ios", nullptr, Kind::Text, &ServerConfig::urlIOS},
+    {"show_update_info_android", nullptr, Kind::Bool, &ServerConfig::showUpdateInfoAndroid},
+    {"switch", "BILLIARDS_SWITCH", Kind::Text, &ServerConfig::remoteSwitch},
+};
+// Keys read apart from the table.
+const char* const kObjectKeys[] = {"settings", "game_types"};
+
+// The fields of the remote settings document and what each holds. A value of another type
+// would reach the client as 0, so it is refused here.
+struct SettingKey {
+    const char* name;
+    Kind kind;
+};
+const SettingKey kSettingKeys[] = {
+    {"BundleVersionCode", Kind::Integer},
+    {"BundleVersionCode_iOS", Kind::Integer},
+    {"Banner_Type_NoneNormalSmart", Kind::Integer},
+    {"Banner_Free", Kind::Integer},
+    {"Banner_Friendly", Kind::Integer},
+    {"Banner_Ranking", Kind::Integer},
+    {"RoomWaitMin", Kind::Integer},
+    {"RoomWaitMax", Kind::Integer},
+    {"RoomWaitMin2", Kind::Integer},
+    {"RoomWaitMax2", Kind::Integer},
+    {"RoomWaitMinPrivate", Kind::Integer},
+    {"RoomWaitMaxPrivate", Kind::Integer},
+    {"Migration2", Kind::Bool},
+    {"AnalyticsSecond", Kind::Integer},
+    {"fixedDeltaTime0", Kind::Number},
+    {"fixedDeltaTime1", Kind::Number},
+};
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+std::string Refusal(std::string_view source, std::string_view key, std::string_view reason) {
+    return std::string(source) + ": key " + Quoted(key) + " " + std::string(reason);
+}
+
+std::string Whole(double v) {
+    return std::to_string(static_cast<long long>(v));
+}
+
+std::string Expected(Kind kind, double lo, double hi) {
+    switch (kind) {
+    case Kind::Text:
+        return "must be a string";
+    case Kind::Date:
+        return "must be empty or a UTC date \"yyyy-MM-dd HH:mm:ss\"";
+    case Kind::Bool:
+        return "must be true or false";
+    case Kind::Integer:
+        return "must be an integer from " + Whole(lo) + " to " + Whole(hi);
+    case Kind::Number:
+        if (!std::isfinite(lo)) return "must be a number";
+        return "must be a number from " + Whole(lo) + " to " + Whole(hi);
+    }
+    return {};
+}
+
+// Whether `v` is a value `kind` takes within [lo, hi].
+bool Fits(const json& v, Kind kind, double lo, double hi) {
+    switch (kind) {
+    case Kind::Text:
+        return v.is_string();
+    case Kind::Date:
+        return v.is_string() && (v.get_ref<const std::string&>().empty() ||
+                                 RecordDate::Parse(v.get_ref<const std::string&>()).has_value());
+    case Kind::Bool:
+        return v.is_boolean();
+    case Kind::Integer:
+    case Kind::Number: {
+        if (kind == Kind::Integer ? !v.is_number_integer() : !v.is_number()) return false;
+        double d = v.get<double>();
+        return std::isfinite(d) && d >= lo && d <= hi;
+    }
+    }
+    return false;
+}
+
+// Stores a value that Fits into the key's field.
+void Assign(std::string& field, const json& v) {
+    field = v.get<std::string>();
+}
+void Assign(bool& field, const json& v) {
+    field = v.get<bool>();
+}
+void Assign(double& field, const json& v) {
+    field = v.get<double>();
+}
+void Assign(float& field, const json& v) {
+    field = static_cast<float>(v.get<double>());
+}
+template <class T> void Assign(T& field, const json& v) {
+    field = static_cast<T>(v.get<std::int64_t>());
+}
+void Store(ServerConfig& c, const Key& key, const json& v) {
+    std::visit([&](auto member) { Assign(c.*member, v); }, key.field);
+}
+
+// A value as it reads in a message, cut short when long.
+std::string Shown(const json& v) {
+    std::string s = v.dump();
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+// The known name nearest to `word` by edit distance, when it is close enough to be a slip.
+std::optional<std::string> Nearest(std::string_view word, const std::vector<std::string_view>& names) {
+    auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                std::size_t above = row[j];
+                bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                            std::tolower(static_cast<unsigned char>(b[j - 1]));
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::optional<std::string> best;
+    std::size_t bestDistance = std::max<std::size_t>(2, word.size() / 3) + 1;
+    for (std::string_view name : names) {
+        std::size_t d = distance(word, name);
+        if (d < bestDistance) bestDistance = d, best = std::string(name);
+    }
+    return best;
+}
+
+std::string Unknown(std::string_view source, std::string_view key, std::string_view shortKey,
+                    const std::vector<std::string_view>& names) {
+    std::string message = std::string(source) + ": unknown key " + Quoted(key);
+    if (auto near = Nearest(shortKey, names)) message += " (did you mean " + Quoted(*near) + "?)";
+    return message;
+}
+
+// Parses one JSON object; a syntax error says where (line and column, counted from 1).
+std::optional<json> ParseObject(const std::string& text, std::string_view source, std::string& error) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < at; ++i)
+            text[i] == '\n' ? (++line, column = 1) : ++column;
+        std::string what = e.what();
+        auto detail = what.find(": ", what.find("parse error"));
+        error = std::string(source) + ": line " + std::to_string(line) + ", column " +
+                std::to_string(column) + ": not valid JSON" +
+                (detail == std::string::npos ? std::string() : " (" + what.substr(detail + 2) + ")");
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        error = std::string(source) + ": must hold one JSON object, not " +
+                (j.is_array() ? "an array" : "a value");
+        return std::nullopt;
+    }
+    return j;
+}
+
+// Checks every entry of a remote settings object and lays it over the document.
+bool ApplySettings(ServerConfig& c, const json& settings, std::string_view source, std::string& error) {
+    std::vector<std::string_view> names;
+    for (const SettingKey& k : kSettingKeys)
+        names.push_back(k.name);
+    for (const auto& [name, value] : settings.items()) {
+        std::string key = "settings." + name;
+        auto known = std::find_if(std::begin(kSettingKeys), std::end(kSettingKeys),
+                                  [&](const SettingKey& k) { return name == k.name; });
+        if (known == std::end(kSettingKeys)) {
+            error = Unknown(source, key, name, names);
+            return false;
+        }
+        double lo = known->kind == Kind::Integer ? -kIntMax - 1 : -HUGE_VAL;
+        double hi = known->kind == Kind::Integer ? kIntMax : HUGE_VAL;
+        if (!Fits(value, known->kind, lo, hi)) {
+            error = Refusal(source, key, Expected(known->kind, lo, hi) + " (got " + Shown(value) + ")");
+            return false;
+        }
+    }
+    // Keys given replace the defaults; the others stay.
+    json merged = json::parse(c.settingsJson, nullptr, false);
+    if (!merged.is_object()) merged = json::object();
+    merged.update(settings);
+    c.settingsJson = merged.dump();
+    return true;
+}
+
+std::string EnvironmentSource(const char* name) {
+    return std::string("environment ") + name;
+}
+
 } // namespace
 
 std::string ServerConfig::GameServerAddress(std::uint16_t boundPort) const {
@@ -65,147 +324,95 @@ std::string ServerConfig::GameServerAddress(std::uint16_t boundPort) const {
     return std::string(Tls() ? "wss://" : "ws://") + host + ":" + std::to_string(boundPort) + "/";
 }
 
-bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "config file is not a JSON object";
-        return false;
+bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& error, std::string_view source) {
+    auto parsed = ParseObject(text, source, error);
+    if (!parsed) return false;
+    const json& j = *parsed;
+    // Every key is checked before any is applied, so a refused file changes nothing.
+    std::vector<std::string_view> names;
+    for (const Key& k : kKeys)
+        names.push_back(k.name);
+    for (const char* k : kObjectKeys)
+        names.push_back(k);
+    for (const auto& [name, value] : j.items()) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            error = Unknown(source, name, name, names);
+            return false;
+        }
     }
-    int port = c.port;
-    bool ok =
-        Read(j, "bind", c.bindAddress, error) && Read(j, "port", port, error) &&
-        Read(j, "public_address", c.publicAddress, error) && Read(j, "tls_cert", c.tlsCertFile, error) &&
-        Read(j, "tls_key", c.tlsKeyFile, error) && Read(j, "allow_plain_remote", c.allowPlainRemote, error) &&
-        Read(j, "data_dir", c.dataDir, error) && Read(j, "database", c.database, error) &&
-        Read(j, "max_frame_bytes", c.maxFrameBytes, error) &&
-        Read(j, "max_connections_per_address", c.maxConnectionsPerAddress, error) &&
-        Read(j, "requests_per_second", c.requestsPerSecond, error) &&
-        Read(j, "request_burst", c.requestBurst, error) &&
-        Read(j, "auth_timeout_ms", c.authTimeoutMs, error) &&
-        Read(j, "max_frames_before_sign_in", c.maxFramesBeforeSignIn, error) &&
-        Read(j, "max_bytes_before_sign_in", c.maxBytesBeforeSignIn, error) &&
-        Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
-        Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
-        Read(j, "log_queue_lines", c.logQueueLines, error) &&
-        Read(j, "player_ttl_ms", c.playerTtlMs, error) &&
-        Read(j, "empty_room_ttl_ms", c.emptyRoomTtlMs, error) &&
-        Read(j, "ticket_ttl_ms", c.ticketTtlMs, error) &&
-        Read(j, "min_version_code", c.minVersionCode, error) &&
-        Read(j, "dev_platform_verifier", c.devPlatformVerifier, error) &&
-        Read(j, "start_gold", c.startGold, error) && Read(j, "start_chalk_free", c.startChalkFree, error) &&
-        Read(j, "server_version_code", c.serverVersionCode, error) &&
-        Read(j, "server_version", c.serverVersion, error) &&
-        Read(j, "interstitial_ad_time", c.interstitialAdTime, error) &&
-        Read(j, "maintenance", c.maintenance, error) &&
-        Read(j, "maintenance_start", c.maintenanceStart, error) &&
-        Read(j, "maintenance_end", c.maintenanceEnd, error) &&
-        Read(j, "maintenance_memo", c.maintenanceMemo, error) &&
-        Read(j, "latest_version_code", c.latestVersionCode, error) &&
-        Read(j, "force_update", c.forceUpdate, error) && Read(j, "url_android", c.urlAndroid, error) &&
-        Read(j, "url_ios", c.urlIOS, error) &&
-        Read(j, "show_update_info_android", c.showUpdateInfoAndroid, error) &&
-        Read(j, "switch", c.remoteSwitch, error);
-    if (!ok) return false;
-    if (c.maxFramesBeforeSignIn < 1 || c.maxBytesBeforeSignIn < 1) {
-        error =
-            "config keys \"max_frames_before_sign_in\" and \"max_bytes_before_sign_in\" must be at least 1 "
-            "(the sign-in itself is a frame)";
-        return false;
+    ServerConfig next = c;
+    for (const Key& k : kKeys) {
+        auto it = j.find(k.name);
+        if (it == j.end()) continue;
+        if (!Fits(*it, k.kind, k.lo, k.hi)) {
+            error = Refusal(source, k.name, Expected(k.kind, k.lo, k.hi) + " (got " + Shown(*it) + ")");
+            return false;
+        }
+        Store(next, k, *it);
     }
-    if (port < 0 || port > 65535) {
-        error = "config key \"port\" is out of range";
-        return false;
-    }
-    c.port = static_cast<std::uint16_t>(port);
     if (auto it = j.find("settings"); it != j.end()) {
         if (!it->is_object()) {
-            error = "config key \"settings\" must be an object";
+            error = Refusal(source, "settings", "must be an object of remote settings");
             return false;
         }
-        // Keys given replace the defaults; the others stay.
-        json merged = json::parse(c.settingsJson, nullptr, false);
-        if (!merged.is_object()) merged = json::object();
-        merged.update(*it);
-        c.settingsJson = merged.dump();
+        if (!ApplySettings(next, *it, source, error)) return false;
     }
     if (auto it = j.find("game_types"); it != j.end()) {
-        J_GameType list;
-        auto parsed = J_GameType::FromJSON(json{{"m_Info", *it}}.dump());
-        if (!it->is_array() || !parsed) {
-            error = "config key \"game_types\" must be an array of room types";
+        auto types = J_GameType::FromJSON(json{{"m_Info", *it}}.dump());
+        if (!it->is_array() || !types) {
+            error = Refusal(source, "game_types", "must be an array of room types");
             return false;
         }
-        c.gameTypes = parsed->m_Info;
+        next.gameTypes = types->m_Info;
     }
+    c = std::move(next);
     return true;
 }
 
 bool ApplyEnvironment(ServerConfig& c, std::string& error) {
-    auto text = [](const char* name, std::string& out) {
-        if (const char* v = std::getenv(name)) out = v;
-    };
-    auto integer = [&](const char* name, long long lo, long long hi, auto& out) {
-        const char* v = std::getenv(name);
-        if (!v) return true;
-        long long n;
-        if (!ParseInt(v, lo, hi, n)) {
-            error = std::string(name) + " must be an integer from " + std::to_string(lo) + " to " +
-                    std::to_string(hi);
+    ServerConfig next = c;
+    for (const Key& k : kKeys) {
+        const char* text = k.env ? std::getenv(k.env) : nullptr;
+        if (!text) continue;
+        // The variable's text as the value the file would hold, then the same check.
+        json v;
+        switch (k.kind) {
+        case Kind::Text:
+        case Kind::Date:
+            v = text;
+            break;
+        case Kind::Bool:
+            if (bool b; ParseBool(text, b)) v = b;
+            break;
+        case Kind::Integer:
+            if (long long n; ParseInt(text, std::numeric_limits<long long>::min(),
+                                      std::numeric_limits<long long>::max(), n))
+                v = n;
+            break;
+        case Kind::Number: {
+            std::string_view s(text);
+            double d;
+            auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+            if (r.ec == std::errc() && r.ptr == s.data() + s.size()) v = d;
+            break;
+        }
+        }
+        if (!Fits(v, k.kind, k.lo, k.hi)) {
+            error = Refusal(EnvironmentSource(k.env), k.name,
+                            Expected(k.kind, k.lo, k.hi) + " (got " + Quoted(text) + ")");
             return false;
         }
-        out = static_cast<std::remove_reference_t<decltype(out)>>(n);
-        return true;
-    };
-    auto boolean = [&](const char* name, bool& out) {
-        const char* v = std::getenv(name);
-        if (!v) return true;
-        if (!ParseBool(v, out)) {
-            error = std::string(name) + " must be 0 or 1";
-            return false;
-        }
-        return true;
-    };
-    text("BILLIARDS_BIND", c.bindAddress);
-    text("BILLIARDS_PUBLIC_ADDRESS", c.publicAddress);
-    text("BILLIARDS_DATA_DIR", c.dataDir);
-    text("BILLIARDS_DB", c.database);
-    text("BILLIARDS_TLS_CERT", c.tlsCertFile);
-    text("BILLIARDS_TLS_KEY", c.tlsKeyFile);
-    text("BILLIARDS_MAINTENANCE_START", c.maintenanceStart);
-    text("BILLIARDS_MAINTENANCE_END", c.maintenanceEnd);
-    text("BILLIARDS_MAINTENANCE_MEMO", c.maintenanceMemo);
-    text("BILLIARDS_SWITCH", c.remoteSwitch);
-    if (!integer("BILLIARDS_PORT", 0, 65535, c.port) ||
-        !integer("BILLIARDS_MIN_VERSION_CODE", 0, 1LL << 31, c.minVersionCode) ||
-        !integer("BILLIARDS_LATEST_VERSION_CODE", 0, 1LL << 31, c.latestVersionCode) ||
-        !integer("BILLIARDS_SERVER_VERSION", 0, 1LL << 31, c.serverVersion) ||
-        !integer("BILLIARDS_SERVER_VERSION_CODE", 0, 1LL << 31, c.serverVersionCode) ||
-        !integer("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", 1, 1000000, c.maxConnectionsPerAddress) ||
-        !integer("BILLIARDS_LOG_QUEUE_LINES", 2, 10000000, c.logQueueLines) ||
-        !boolean("BILLIARDS_MAINTENANCE", c.maintenance) ||
-        !boolean("BILLIARDS_ALLOW_PLAIN_REMOTE", c.allowPlainRemote) ||
-        !boolean("BILLIARDS_DEV_PLATFORM_VERIFIER", c.devPlatformVerifier))
-        return false;
-    if (const char* v = std::getenv("BILLIARDS_REQUESTS_PER_SECOND")) {
-        long long n;
-        if (!ParseInt(v, 1, 1000000, n)) {
-            error = "BILLIARDS_REQUESTS_PER_SECOND must be an integer from 1 to 1000000";
-            return false;
-        }
-        c.requestsPerSecond = static_cast<double>(n);
-        c.requestBurst = std::max(c.requestBurst, 2.0 * static_cast<double>(n));
+        Store(next, k, v);
     }
+    // A higher rate from the environment brings the burst up with it (twice the rate).
+    if (std::getenv("BILLIARDS_REQUESTS_PER_SECOND"))
+        next.requestBurst = std::max(next.requestBurst, 2.0 * next.requestsPerSecond);
     if (const char* v = std::getenv("BILLIARDS_SETTINGS")) {
-        json j = json::parse(v, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
-            error = "BILLIARDS_SETTINGS must be a JSON object";
-            return false;
-        }
-        json merged = json::parse(c.settingsJson, nullptr, false);
-        if (!merged.is_object()) merged = json::object();
-        merged.update(j);
-        c.settingsJson = merged.dump();
+        std::string source = EnvironmentSource("BILLIARDS_SETTINGS");
+        auto j = ParseObject(v, source, error);
+        if (!j || !ApplySettings(next, *j, source, error)) return false;
     }
+    c = std::move(next);
     return true;
 }
 
@@ -227,8 +434,10 @@ const char* ServerUsage() {
            "BILLIARDS_LATEST_VERSION_CODE, BILLIARDS_SERVER_VERSION, BILLIARDS_SERVER_VERSION_CODE,\n"
            "BILLIARDS_MAINTENANCE, BILLIARDS_MAINTENANCE_START, BILLIARDS_MAINTENANCE_END,\n"
            "BILLIARDS_MAINTENANCE_MEMO, BILLIARDS_SETTINGS (JSON object), BILLIARDS_SWITCH,\n"
-           "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND,\n"
-           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER.\n";
+           "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND, "
+           "BILLIARDS_LOG_QUEUE_LINES,\n"
+           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER.\n"
+           "A misspelt key, a value of the wrong type or out of range stops the start.\n";
 }
 
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
@@ -270,10 +479,7 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
         std::stringstream ss;
         ss << in.rdbuf();
         c.configFile = *configFile;
-        if (!ApplyConfigJson(c, ss.str(), error)) {
-            error = *configFile + ": " + error;
-            return std::nullopt;
-        }
+        if (!ApplyConfigJson(c, ss.str(), error, *configFile)) return std::nullopt;
     }
     if (!ApplyEnvironment(c, error)) return std::nullopt;
     if (port) {
@@ -286,6 +492,26 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
     }
     if (dataDir) c.dataDir = *dataDir;
     if (db) c.database = *db;
+    // A window needs both ends, the end after the start; half a window would never run.
+    auto origin = [&](const char* env) {
+        return std::getenv(env) ? EnvironmentSource(env) : configFile ? *configFile : std::string("defaults");
+    };
+    if (c.maintenanceStart.empty() != c.maintenanceEnd.empty()) {
+        bool startGiven = !c.maintenanceStart.empty();
+        error = Refusal(origin(startGiven ? "BILLIARDS_MAINTENANCE_START" : "BILLIARDS_MAINTENANCE_END"),
+                        startGiven ? "maintenance_start" : "maintenance_end",
+                        std::string("is set without ") +
+                            Quoted(startGiven ? "maintenance_end" : "maintenance_start") +
+                            " (a maintenance window needs both)");
+        return std::nullopt;
+    }
+    if (!c.maintenanceStart.empty() &&
+        !(*RecordDate::Parse(c.maintenanceStart) < *RecordDate::Parse(c.maintenanceEnd))) {
+        error = Refusal(origin("BILLIARDS_MAINTENANCE_END"), "maintenance_end",
+                        Quoted(c.maintenanceEnd) + " must be after \"maintenance_start\" " +
+                            Quoted(c.maintenanceStart));
+        return std::nullopt;
+    }
     if (c.tlsCertFile.empty() != c.tlsKeyFile.empty()) {
         error = "a TLS certificate needs its key and the other way round";
         return std::nullopt;

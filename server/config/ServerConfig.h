@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace srv {
@@ -91,11 +92,15 @@ struct ServerConfig {
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText = nullptr);
 
-// Applies a JSON config text over `config` (keys as in README.md). False with `error` set
-// when the text is malformed or a value has the wrong type.
-bool ApplyConfigJson(ServerConfig& config, const std::string& text, std::string& error);
+// Applies a JSON config text over `config` (keys as in README.md). False with `error` set, and
+// `config` unchanged, when the text is not one JSON object (the message gives line and column),
+// a key is unknown (with the nearest known key when one is close), or a value has the wrong type
+// or is out of its range; every message starts with `source` and names the key.
+bool ApplyConfigJson(ServerConfig& config, const std::string& text, std::string& error,
+                     std::string_view source = "config file");
 
-// Applies BILLIARDS_* environment variables over `config`.
+// Applies BILLIARDS_* environment variables over `config`, each checked as its file key is (the
+// same ranges and the same words); false with `error` naming the variable and the key.
 bool ApplyEnvironment(ServerConfig& config, std::string& error);
 
 const char* ServerUsage();

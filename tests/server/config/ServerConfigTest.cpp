@@ -88,17 +88,145 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
         << error;
     EXPECT_EQ(budget.maxFramesBeforeSignIn, 4);
     EXPECT_EQ(budget.maxBytesBeforeSignIn, 9000u);
-    EXPECT_FALSE(ApplyConfigJson(budget, R"({"max_frames_before_sign_in": 0})", error));
-    EXPECT_NE(error.find("at least 1"), std::string::npos) << error;
-    std::ofstream(path) << R"({"port": "high"})";
-    const char* typed[] = {"s", "--config", path.c_str()};
-    EXPECT_FALSE(LoadServerConfig(3, typed, error));
-    EXPECT_NE(error.find("wrong type"), std::string::npos) << error;
     std::string help;
     const char* h[] = {"s", "--help"};
     EXPECT_TRUE(LoadServerConfig(2, h, error, &help));
     EXPECT_NE(help.find("--data-dir"), std::string::npos);
     std::filesystem::remove(path);
+}
+
+// A mistake in the file or the environment stops the start with the source, the key and the
+// reason; nothing wrong is ever served or silently dropped.
+TEST(ServerConfig, MistakesAreRefusedNamingSourceKeyAndReason) {
+    std::string path = (std::filesystem::temp_directory_path() / "billiards_config_mistake.json").string();
+    struct Case {
+        const char* file;    // the config file's text; null: no file
+        const char* envName; // one environment variable; null: none
+        const char* envValue;
+        std::vector<const char*> expected; // all in the message (besides the source)
+        const char* absent = nullptr;      // never in the message
+    } cases[] = {
+        // Misspelt keys, with the nearest known key when one is close.
+        {R"({"port": 0, "max_conection_per_address": 4})",
+         nullptr,
+         nullptr,
+         {"\"max_conection_per_address\"", "unknown key", "did you mean \"max_connections_per_address\""}},
+        {R"({"colour": "red"})", nullptr, nullptr, {"unknown key \"colour\""}, "did you mean"},
+        {R"({"settings": {"RoomWaitMn2": 12}})",
+         nullptr,
+         nullptr,
+         {"\"settings.RoomWaitMn2\"", "did you mean \"RoomWaitMin2\""}},
+        // Remote settings of the wrong type would reach every client as 0.
+        {R"({"settings": {"RoomWaitMin2": "12"}})",
+         nullptr,
+         nullptr,
+         {"\"settings.RoomWaitMin2\"", "integer"}},
+        {R"({"settings": {"Migration2": 1}})",
+         nullptr,
+         nullptr,
+         {"\"settings.Migration2\"", "true or false"}},
+        {R"({"settings": {"RoomWaitMax": 2.5}})", nullptr, nullptr, {"\"settings.RoomWaitMax\"", "integer"}},
+        {nullptr,
+         "BILLIARDS_SETTINGS",
+         R"({"fixedDeltaTime0": "fast"})",
+         {"\"settings.fixedDeltaTime0\"", "must be a number", "\"fast\""}},
+        {nullptr, "BILLIARDS_SETTINGS", R"({"Banner_Free": 1,})", {"line 1, column 19"}},
+        // A maintenance date that does not parse would remove the window.
+        {R"({"maintenance_start": "2026-02-30 10:00:00", "maintenance_end": "2026-03-01 10:00:00"})",
+         nullptr,
+         nullptr,
+         {"\"maintenance_start\"", "\"2026-02-30 10:00:00\"", "yyyy-MM-dd HH:mm:ss"}},
+        {nullptr,
+         "BILLIARDS_MAINTENANCE_END",
+         "tomorrow",
+         {"\"maintenance_end\"", "\"tomorrow\"", "yyyy-MM-dd HH:mm:ss"}},
+        {R"({"maintenance_start": "2026-03-01 10:00:00"})",
+         nullptr,
+         nullptr,
+         {"\"maintenance_end\"", "\"maintenance_start\"", "both"}},
+        {R"({"maintenance_start": "2026-03-01 10:00:00", "maintenance_end": "2026-03-01 09:00:00"})",
+         nullptr,
+         nullptr,
+         {"\"maintenance_end\"", "after"}},
+        // One range per key, the same words from the file and from the environment.
+        {R"({"max_connections_per_address": -3})",
+         nullptr,
+         nullptr,
+         {"\"max_connections_per_address\" must be an integer from 1 to 1000000", "-3"}},
+        {nullptr,
+         "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS",
+         "-3",
+         {"\"max_connections_per_address\" must be an integer from 1 to 1000000", "-3"}},
+        {R"({"log_queue_lines": 1})", nullptr, nullptr, {"\"log_queue_lines\" must be an integer from 2 to"}},
+        {nullptr, "BILLIARDS_LOG_QUEUE_LINES", "1", {"\"log_queue_lines\" must be an integer from 2 to"}},
+        {R"({"requests_per_second": 0})",
+         nullptr,
+         nullptr,
+         {"\"requests_per_second\" must be a number from 1"}},
+        {nullptr, "BILLIARDS_REQUESTS_PER_SECOND", "0", {"\"requests_per_second\" must be a number from 1"}},
+        {R"({"idle_timeout_ms": -1})", nullptr, nullptr, {"\"idle_timeout_ms\" must be an integer from 1"}},
+        {R"({"max_frames_before_sign_in": 0})",
+         nullptr,
+         nullptr,
+         {"\"max_frames_before_sign_in\"", "from 1"}},
+        {R"({"min_version_code": 3000000000})", nullptr, nullptr, {"\"min_version_code\"", "2147483647"}},
+        {R"({"port": "high"})",
+         nullptr,
+         nullptr,
+         {"\"port\" must be an integer from 0 to 65535", "\"high\""}},
+        {R"({"allow_plain_remote": "yes"})",
+         nullptr,
+         nullptr,
+         {"\"allow_plain_remote\" must be true or false"}},
+        {nullptr, "BILLIARDS_ALLOW_PLAIN_REMOTE", "maybe", {"\"allow_plain_remote\" must be true or false"}},
+        // Syntax errors say where.
+        {"{\n  \"port\": 9100,\n  \"bind\" \"0.0.0.0\"\n}", nullptr, nullptr, {"line 3, column 18"}},
+        {"[1, 2]", nullptr, nullptr, {"JSON object"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = {"billiards-server", "--port", "0"};
+        if (c.file) {
+            std::ofstream(path) << c.file;
+            args.push_back("--config");
+            args.push_back(path.c_str());
+        }
+        if (c.envName) setenv(c.envName, c.envValue, 1);
+        std::string error;
+        bool loaded = LoadServerConfig(static_cast<int>(args.size()), args.data(), error).has_value();
+        if (c.envName) unsetenv(c.envName);
+        std::string what = c.file ? c.file : std::string(c.envName) + "=" + c.envValue;
+        EXPECT_FALSE(loaded) << what;
+        EXPECT_NE(error.find(c.file ? path : std::string(c.envName)), std::string::npos)
+            << what << "\n  names no source: " << error;
+        for (const char* e : c.expected)
+            EXPECT_NE(error.find(e), std::string::npos) << what << "\n  lacks " << e << ": " << error;
+        if (c.absent) {
+            EXPECT_EQ(error.find(c.absent), std::string::npos) << what << ": " << error;
+        }
+    }
+    std::filesystem::remove(path);
+
+    // Values at the edges of their ranges, and the environment's forms, still start.
+    ServerConfig edge;
+    std::string error;
+    EXPECT_TRUE(
+        ApplyConfigJson(edge,
+                        R"({"port": 65535, "max_connections_per_address": 1, "requests_per_second": 0.5e1,
+                                    "maintenance_start": "2026-03-01T10:00:00", "maintenance_end": "",
+                                    "settings": {"fixedDeltaTime1": 3, "Migration2": false}})",
+                        error))
+        << error;
+    EXPECT_EQ(edge.port, 65535);
+    EXPECT_DOUBLE_EQ(edge.requestsPerSecond, 5.0);
+    setenv("BILLIARDS_REQUESTS_PER_SECOND", "2000", 1);
+    setenv("BILLIARDS_MAINTENANCE", "1", 1);
+    EXPECT_TRUE(ApplyEnvironment(edge, error)) << error;
+    unsetenv("BILLIARDS_REQUESTS_PER_SECOND");
+    unsetenv("BILLIARDS_MAINTENANCE");
+    EXPECT_DOUBLE_EQ(edge.requestsPerSecond, 2000.0);
+    EXPECT_DOUBLE_EQ(edge.requestBurst, 4000.0)
+        << "a higher rate from the environment raises the burst with it";
+    EXPECT_TRUE(edge.maintenance);
 }
 
 TEST(ServerConfig, PlainWebSocketOnlyOnLoopbackUnlessAllowed) {
