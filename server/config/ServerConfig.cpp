@@ -87,6 +87,13 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         Read(j, "idle_timeout_ms", c.idleTimeoutMs, error) &&
         Read(j, "max_queued_bytes", c.maxQueuedBytes, error) &&
         Read(j, "log_queue_lines", c.logQueueLines, error) &&
+        Read(j, "new_accounts_per_minute", c.newAccountsPerMinute, error) &&
+        Read(j, "new_account_burst", c.newAccountBurst, error) &&
+        Read(j, "rooms_per_minute_per_address", c.roomsPerMinutePerAddress, error) &&
+        Read(j, "room_burst_per_address", c.roomBurstPerAddress, error) &&
+        Read(j, "rooms_per_minute_per_session", c.roomsPerMinutePerSession, error) &&
+        Read(j, "room_burst_per_session", c.roomBurstPerSession, error) &&
+        Read(j, "max_room_property_bytes", c.maxRoomPropertyBytes, error) &&
         Read(j, "player_ttl_ms", c.playerTtlMs, error) &&
         Read(j, "empty_room_ttl_ms", c.emptyRoomTtlMs, error) &&
         Read(j, "ticket_ttl_ms", c.ticketTtlMs, error) &&
@@ -110,6 +117,12 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         error =
             "config keys \"max_frames_before_sign_in\" and \"max_bytes_before_sign_in\" must be at least 1 "
             "(the sign-in itself is a frame)";
+        return false;
+    }
+    if (c.newAccountsPerMinute < 0 || c.roomsPerMinutePerAddress < 0 || c.roomsPerMinutePerSession < 0 ||
+        c.newAccountBurst < 1 || c.roomBurstPerAddress < 1 || c.roomBurstPerSession < 1) {
+        error = "config keys \"new_accounts_per_minute\", \"rooms_per_minute_per_address\" and "
+                "\"rooms_per_minute_per_session\" must be 0 (no limit) or more, their bursts at least 1";
         return false;
     }
     if (port < 0 || port > 65535) {
@@ -182,6 +195,13 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
         !integer("BILLIARDS_SERVER_VERSION_CODE", 0, 1LL << 31, c.serverVersionCode) ||
         !integer("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", 1, 1000000, c.maxConnectionsPerAddress) ||
         !integer("BILLIARDS_LOG_QUEUE_LINES", 2, 10000000, c.logQueueLines) ||
+        !integer("BILLIARDS_NEW_ACCOUNTS_PER_MINUTE", 0, 10000000, c.newAccountsPerMinute) ||
+        !integer("BILLIARDS_NEW_ACCOUNT_BURST", 1, 10000000, c.newAccountBurst) ||
+        !integer("BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS", 0, 10000000, c.roomsPerMinutePerAddress) ||
+        !integer("BILLIARDS_ROOM_BURST_PER_ADDRESS", 1, 10000000, c.roomBurstPerAddress) ||
+        !integer("BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION", 0, 10000000, c.roomsPerMinutePerSession) ||
+        !integer("BILLIARDS_ROOM_BURST_PER_SESSION", 1, 10000000, c.roomBurstPerSession) ||
+        !integer("BILLIARDS_MAX_ROOM_PROPERTY_BYTES", 0, 1LL << 20, c.maxRoomPropertyBytes) ||
         !boolean("BILLIARDS_MAINTENANCE", c.maintenance) ||
         !boolean("BILLIARDS_ALLOW_PLAIN_REMOTE", c.allowPlainRemote) ||
         !boolean("BILLIARDS_DEV_PLATFORM_VERIFIER", c.devPlatformVerifier))
@@ -228,7 +248,12 @@ const char* ServerUsage() {
            "BILLIARDS_MAINTENANCE, BILLIARDS_MAINTENANCE_START, BILLIARDS_MAINTENANCE_END,\n"
            "BILLIARDS_MAINTENANCE_MEMO, BILLIARDS_SETTINGS (JSON object), BILLIARDS_SWITCH,\n"
            "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND,\n"
-           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER.\n";
+           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER, "
+           "BILLIARDS_NEW_ACCOUNTS_PER_MINUTE,\n"
+           "BILLIARDS_NEW_ACCOUNT_BURST, BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS, "
+           "BILLIARDS_ROOM_BURST_PER_ADDRESS,\n"
+           "BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION, BILLIARDS_ROOM_BURST_PER_SESSION,\n"
+           "BILLIARDS_MAX_ROOM_PROPERTY_BYTES.\n";
 }
 
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,

@@ -87,7 +87,8 @@ TEST(LogWriterTest, ClosingGivesUpOnAReaderThatNeverComesBack) {
 TEST(LogWriterTest, TheServerKeepsSigningInWhileNobodyReadsItsLog) {
     ServerProcess server({.env = {{"BILLIARDS_LOG_QUEUE_LINES", "256"},
                                   {"BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", "1000"},
-                                  {"BILLIARDS_REQUESTS_PER_SECOND", "1000"}}});
+                                  {"BILLIARDS_REQUESTS_PER_SECOND", "1000"},
+                                  {"BILLIARDS_NEW_ACCOUNT_BURST", "2000"}}});
     ASSERT_TRUE(server.Started());
     // Standard output is a pipe nobody reads from here on: it fills after a few hundred lines.
     for (int i = 0; i < 1000; ++i)
