@@ -46,7 +46,8 @@ const char* kUsage =
     "  --seconds S   how long each striker sends (default 10)\n"
     "  --rate R      events per second per striker (default 60)\n"
     "  --threads T   network threads of the load program (default: half the cores, 2 to 8)\n"
-    "  --server URL  use a running server (no CPU or memory figures) instead of starting one\n";
+    "  --server URL  use a running server (no CPU or memory figures) instead of starting one;\n"
+    "                raise its per-address limits as for the server this program starts\n";
 
 struct ChildServer {
     pid_t pid = -1;
@@ -64,6 +65,10 @@ bool StartServer(const Options& o, ChildServer& child) {
     if (pipe(out) != 0) return false;
     // Each client holds two connections for a moment while it moves from the master to the game server.
     std::string connections = std::to_string(o.rooms * 4 + 16);
+    // Every client is a new account and every pair opens a room, all from 127.0.0.1 within a
+    // few seconds: far past the creation limits one address gets in production.
+    std::string accounts = std::to_string(o.rooms * 2 + 16);
+    std::string rooms = std::to_string(o.rooms + 16);
     child.pid = fork();
     if (child.pid == 0) {
         dup2(out[1], STDOUT_FILENO);
@@ -71,6 +76,8 @@ bool StartServer(const Options& o, ChildServer& child) {
         close(out[1]);
         setenv("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", connections.c_str(), 1);
         setenv("BILLIARDS_REQUESTS_PER_SECOND", "2000", 1);
+        setenv("BILLIARDS_NEW_ACCOUNT_BURST", accounts.c_str(), 1);
+        setenv("BILLIARDS_ROOM_BURST_PER_ADDRESS", rooms.c_str(), 1);
         execl(o.serverBinary.c_str(), o.serverBinary.c_str(), "--port", "0", "--data-dir", dir, nullptr);
         std::perror("billiards-load: cannot start billiards-server");
         _exit(127);

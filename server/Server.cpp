@@ -136,6 +136,9 @@ bool Server::Start(std::string& error) {
     so.RequestBurst = m_Config.requestBurst;
     so.MaxFramesBeforeSignIn = m_Config.maxFramesBeforeSignIn;
     so.MaxBytesBeforeSignIn = m_Config.maxBytesBeforeSignIn;
+    so.RoomsPerAddress = {m_Config.roomsPerMinutePerAddress, m_Config.roomBurstPerAddress};
+    so.RoomsPerSession = {m_Config.roomsPerMinutePerSession, m_Config.roomBurstPerSession};
+    so.MaxRoomPropertyBytes = m_Config.maxRoomPropertyBytes;
     m->service = std::make_unique<Service>(so, *m->game, *m_Log);
     m->game->SetService(m->service.get());
     GameServer* game = m->game.get();

@@ -95,6 +95,20 @@ const Key kKeys[] = {
     {"max_queued_bytes", nullptr, Kind::Integer, &ServerConfig::maxQueuedBytes, 1024, 1 << 30},
     {"log_queue_lines", "BILLIARDS_LOG_QUEUE_LINES", Kind::Integer, &ServerConfig::logQueueLines, 2,
      10000000},
+    {"new_accounts_per_minute", "BILLIARDS_NEW_ACCOUNTS_PER_MINUTE", Kind::Number,
+     &ServerConfig::newAccountsPerMinute, 0, 10000000},
+    {"new_account_burst", "BILLIARDS_NEW_ACCOUNT_BURST", Kind::Number, &ServerConfig::newAccountBurst, 1,
+     10000000},
+    {"rooms_per_minute_per_address", "BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS", Kind::Number,
+     &ServerConfig::roomsPerMinutePerAddress, 0, 10000000},
+    {"room_burst_per_address", "BILLIARDS_ROOM_BURST_PER_ADDRESS", Kind::Number,
+     &ServerConfig::roomBurstPerAddress, 1, 10000000},
+    {"rooms_per_minute_per_session", "BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION", Kind::Number,
+     &ServerConfig::roomsPerMinutePerSession, 0, 10000000},
+    {"room_burst_per_session", "BILLIARDS_ROOM_BURST_PER_SESSION", Kind::Number,
+     &ServerConfig::roomBurstPerSession, 1, 10000000},
+    {"max_room_property_bytes", "BILLIARDS_MAX_ROOM_PROPERTY_BYTES", Kind::Integer,
+     &ServerConfig::maxRoomPropertyBytes, 0, 1 << 20},
     {"player_ttl_ms", nullptr, Kind::Integer, &ServerConfig::playerTtlMs, 0, kDay},
     {"empty_room_ttl_ms", nullptr, Kind::Integer, &ServerConfig::emptyRoomTtlMs, 0, kDay},
     {"ticket_ttl_ms", nullptr, Kind::Integer, &ServerConfig::ticketTtlMs, 1, kIntMax},
@@ -436,7 +450,12 @@ const char* ServerUsage() {
            "BILLIARDS_MAINTENANCE_MEMO, BILLIARDS_SETTINGS (JSON object), BILLIARDS_SWITCH,\n"
            "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND, "
            "BILLIARDS_LOG_QUEUE_LINES,\n"
-           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER.\n"
+           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER, "
+           "BILLIARDS_NEW_ACCOUNTS_PER_MINUTE,\n"
+           "BILLIARDS_NEW_ACCOUNT_BURST, BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS, "
+           "BILLIARDS_ROOM_BURST_PER_ADDRESS,\n"
+           "BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION, BILLIARDS_ROOM_BURST_PER_SESSION,\n"
+           "BILLIARDS_MAX_ROOM_PROPERTY_BYTES.\n"
            "A misspelt key, a value of the wrong type or out of range stops the start.\n";
 }
 

@@ -46,6 +46,16 @@ struct ServerConfig {
     std::size_t maxQueuedBytes = 1 << 20;         // a reader this far behind is dropped
     std::size_t logQueueLines = 8192; // log lines waiting for a slow reader of the log; more are dropped
 
+    // What one remote address (many phones share one behind a carrier NAT) and one connection
+    // may create: rates per minute with a burst; a rate of 0 turns its limit off.
+    double newAccountsPerMinute = 30; // per address
+    double newAccountBurst = 60;
+    double roomsPerMinutePerAddress = 600;
+    double roomBurstPerAddress = 300;
+    double roomsPerMinutePerSession = 20;
+    double roomBurstPerSession = 10;
+    std::size_t maxRoomPropertyBytes = 4096; // one room's property names and values together
+
     // Rooms
     int playerTtlMs = 30000;    // an inactive player's slot
     int emptyRoomTtlMs = 30000; // a room nobody is active in

@@ -55,7 +55,8 @@ int Discipline(int gameType) {
 GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog& log,
                        std::function<void(std::function<void()>)> post)
     : m_Config(config), m_Store(store), m_Log(log), m_Post(std::move(post)),
-      m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()) {}
+      m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()),
+      m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}) {}
 
 bool GameServer::InMaintenance() const {
     if (m_Config.maintenance) return true;
@@ -88,6 +89,7 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
     std::uint64_t sessionId = request.SessionId;
     std::string userId = request.UserId;
     std::string token = request.AccountToken;
+    std::string address = request.RemoteAddress;
     // Answered once: by the job, or when the job throws (a database error or any other
     // fault), by the refusal below.
     auto answer = std::make_shared<std::function<void(SignInResult)>>(std::move(done));
@@ -101,7 +103,10 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
         [=](AccountStore& store) {
             SignInResult result;
             std::optional<Account> account = store.Find(userId);
-            if (!account) {
+            bool limited = false;
+            if (!account && !self->m_NewAccounts.Take(address, std::chrono::steady_clock::now())) {
+                limited = true;
+            } else if (!account) {
                 Account fresh;
                 fresh.UserId = userId;
                 fresh.Nickname = nickname.empty() ? GuestNickname() : nickname;
@@ -121,7 +126,9 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
                     account = store.Find(userId);
                 }
             }
-            if (!account) {
+            if (limited) {
+                result.Reason = "too many new accounts from this address; try again in a few minutes";
+            } else if (!account) {
                 result.Reason = "account could not be created";
             } else if (!platform && result.IssuedToken.empty() &&
                        !AccountTokenMatches(token, account->TokenHash)) {

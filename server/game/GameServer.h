@@ -9,6 +9,7 @@
 #include "server/game/IdentityVerifier.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
+#include "server/service/RateBuckets.h"
 #include "server/store/AccountStore.h"
 #include "server/store/StoreWorker.h"
 
@@ -53,6 +54,9 @@ private:
     EventLog& m_Log;
     std::function<void(std::function<void()>)> m_Post;
     std::unique_ptr<IdentityVerifier> m_Verifier;
+    // Accounts created per remote address. Only the sign-in's storage job reads it, so it
+    // lives on the storage thread, where the store says whether an account is new.
+    RateBuckets m_NewAccounts;
     Service* m_Service = nullptr;
     std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
     std::unordered_map<std::uint64_t, Practice> m_Practice;

@@ -145,6 +145,17 @@ Value ActorValue(const Actor& a, bool publishUserId) {
                 {actor::kInactive, Value(a.Inactive)}};
 }
 
+// What a room's properties cost it: names, and text values by their length, other values
+// by 8 bytes each.
+std::size_t PropertyBytes(const svc::Table& props) {
+    std::size_t bytes = 0;
+    for (const auto& [k, value] : props) {
+        const std::string* text = value.As<std::string>();
+        bytes += k.size() + (text ? text->size() : 8);
+    }
+    return bytes;
+}
+
 std::uint8_t TypeByte(Msg m) {
     return static_cast<std::uint8_t>(m);
 }
@@ -153,7 +164,7 @@ std::uint8_t TypeByte(Msg m) {
 
 Service::Service(ServiceOptions options, GameHooks& game, EventLog& log)
     : m_Options(std::move(options)), m_Game(game), m_Log(log), m_Start(Clock::now()),
-      m_Random(std::random_device{}()) {}
+      m_RoomsPerAddress(m_Options.RoomsPerAddress), m_Random(std::random_device{}()) {}
 
 Service::~Service() = default;
 
@@ -428,6 +439,12 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
     std::string lobby = f.Text(8, kMaxLobbyNameLength);
     f.Int(9, 0, 255, 0);
     if (!f.Ok()) return JoinFailed(s, Msg::CreateRoom, kInvalidParameter, f.Error());
+    // A room is kept for the empty-room time-to-live after its last player left: what it may
+    // hold is bounded, and both roles refuse more, the master before the client moves.
+    if (std::size_t bytes = PropertyBytes(props); bytes > m_Options.MaxRoomPropertyBytes)
+        return JoinFailed(s, Msg::CreateRoom, kInvalidParameter,
+                          "room properties of " + std::to_string(bytes) + " bytes; at most " +
+                              std::to_string(m_Options.MaxRoomPropertyBytes) + " allowed");
     if (maxPlayers == 0 || maxPlayers > kMaxPlayersPerRoom) maxPlayers = kMaxPlayersPerRoom;
     if (s.Role == Role::Master) {
         if (!name.empty() && FindRoom(name))
@@ -445,6 +462,15 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
     if (name.empty()) name = NewId(12);
     if (FindRoom(name))
         return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists, "A game with this name exists already");
+    // Counted where the room is made (the game-server role), per connection and per address.
+    auto now = Clock::now();
+    if (!s.RoomsCreated.Take(m_Options.RoomsPerSession, now) ||
+        !m_RoomsPerAddress.Take(s.Conn->RemoteAddress(), now)) {
+        m_Log.Write("room.limited", {{"user", std::string_view(s.UserId)},
+                                     {"addr", std::string_view(s.Conn->RemoteAddress())}});
+        return JoinFailed(s, Msg::CreateRoom, kTooManyRooms,
+                          "Too many rooms created in a short time; try again in a minute");
+    }
     auto room = std::make_unique<Room>();
     room->Name = name;
     room->Lobby = lobby;

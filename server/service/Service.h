@@ -9,6 +9,7 @@
 
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
+#include "server/service/RateBuckets.h"
 #include "server/service/Room.h"
 #include "server/service/RoomDirectory.h"
 #include "server/transport/Connection.h"
@@ -35,6 +36,11 @@ struct ServiceOptions {
     // more closes it before the frame is decoded.
     int MaxFramesBeforeSignIn = 8;
     std::size_t MaxBytesBeforeSignIn = 16 * 1024;
+    // Rooms a remote address and a connection may create, and what one room may hold: each
+    // room is kept for the empty-room time-to-live after its last player left.
+    CreationRate RoomsPerAddress{600, 300};
+    CreationRate RoomsPerSession{20, 10};
+    std::size_t MaxRoomPropertyBytes = 4096;
 };
 
 struct ServiceCounts {
@@ -87,6 +93,7 @@ private:
         Clock::time_point LastRefusal{};
         int FramesBeforeSignIn = 0;
         std::size_t BytesBeforeSignIn = 0;
+        TokenBucket RoomsCreated;
     };
     struct Ticket {
         std::string UserId;
@@ -130,6 +137,7 @@ private:
     std::unordered_map<std::string, Ticket> m_Tickets;
     std::unordered_map<std::string, std::string> m_TicketOfUser;
     RoomDirectory m_Directory;
+    RateBuckets m_RoomsPerAddress;
     std::uint64_t m_RoomSequence = 0;
     std::mt19937_64 m_Random;
 };

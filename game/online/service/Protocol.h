@@ -87,6 +87,7 @@ enum ErrorCode : std::int32_t {
     kGameIdAlreadyExists = 32766,
     kRejoinerNotFound = 32748,
     kAlreadyActive = 32746, // the user is already active in that room
+    kTooManyRooms = 32700,  // the address or connection created rooms too fast; try again later
 };
 
 // Reasons of Refused.

@@ -88,6 +88,37 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
         << error;
     EXPECT_EQ(budget.maxFramesBeforeSignIn, 4);
     EXPECT_EQ(budget.maxBytesBeforeSignIn, 9000u);
+    // The creation limits come from the file and the environment, and a burst below 1 is refused.
+    ServerConfig limits;
+    ASSERT_TRUE(ApplyConfigJson(limits,
+                                R"({"new_accounts_per_minute": 5, "new_account_burst": 7,
+                                    "rooms_per_minute_per_address": 50, "room_burst_per_address": 70,
+                                    "rooms_per_minute_per_session": 4, "room_burst_per_session": 3,
+                                    "max_room_property_bytes": 1000})",
+                                error))
+        << error;
+    EXPECT_EQ(limits.newAccountsPerMinute, 5);
+    EXPECT_EQ(limits.newAccountBurst, 7);
+    EXPECT_EQ(limits.roomsPerMinutePerAddress, 50);
+    EXPECT_EQ(limits.roomBurstPerAddress, 70);
+    EXPECT_EQ(limits.roomsPerMinutePerSession, 4);
+    EXPECT_EQ(limits.roomBurstPerSession, 3);
+    EXPECT_EQ(limits.maxRoomPropertyBytes, 1000u);
+    EXPECT_FALSE(ApplyConfigJson(limits, R"({"room_burst_per_address": 0})", error));
+    EXPECT_NE(error.find("from 1 to"), std::string::npos) << error;
+    setenv("BILLIARDS_NEW_ACCOUNT_BURST", "400", 1);
+    setenv("BILLIARDS_ROOM_BURST_PER_ADDRESS", "900", 1);
+    setenv("BILLIARDS_MAX_ROOM_PROPERTY_BYTES", "2048", 1);
+    ASSERT_TRUE(ApplyEnvironment(limits, error)) << error;
+    EXPECT_EQ(limits.newAccountBurst, 400);
+    EXPECT_EQ(limits.roomBurstPerAddress, 900);
+    EXPECT_EQ(limits.maxRoomPropertyBytes, 2048u);
+    setenv("BILLIARDS_NEW_ACCOUNT_BURST", "0", 1);
+    EXPECT_FALSE(ApplyEnvironment(limits, error));
+    EXPECT_NE(error.find("BILLIARDS_NEW_ACCOUNT_BURST"), std::string::npos) << error;
+    unsetenv("BILLIARDS_NEW_ACCOUNT_BURST");
+    unsetenv("BILLIARDS_ROOM_BURST_PER_ADDRESS");
+    unsetenv("BILLIARDS_MAX_ROOM_PROPERTY_BYTES");
     std::string help;
     const char* h[] = {"s", "--help"};
     EXPECT_TRUE(LoadServerConfig(2, h, error, &help));

@@ -23,6 +23,7 @@ std::int64_t DroppedReported(const std::string& text) {
 
 TEST(LogWriterTest, TheServerKeepsSigningInWhileNobodyReadsItsLog) {
     ServerProcess server({.env = {{"BILLIARDS_LOG_QUEUE_LINES", "256"},
+                                  {"BILLIARDS_NEW_ACCOUNT_BURST", "2000"},
                                   {"BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", "1000"},
                                   {"BILLIARDS_REQUESTS_PER_SECOND", "1000"}}});
     ASSERT_TRUE(server.Started());

@@ -674,6 +674,116 @@ TEST_P(ServiceTest, RateAndConnectionLimitsHold) {
     EXPECT_FALSE(p3.WaitOpen());
 }
 
+TEST_P(ServiceTest, NewAccountsFromOneAddressAreLimitedExistingOnesAreNot) {
+    TestServer server(GetParam(), [](srv::ServerConfig& c) {
+        c.newAccountsPerMinute = 1; // no token comes back while the test runs
+        c.newAccountBurst = 3;
+    });
+    std::string firstToken;
+    for (int i = 0; i < 3; ++i) {
+        TestClient c("new-" + std::to_string(i));
+        SignIn(server, c);
+        if (i == 0) firstToken = c.token;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TestClient fourth("new-3");
+        ASSERT_TRUE(fourth.client.ConnectToMaster(server.Address()));
+        ASSERT_TRUE(Pump({&fourth}, [&] { return fourth.disconnected > 0; }));
+        EXPECT_EQ(fourth.lobbyJoined, 0);
+        EXPECT_NE(fourth.authFailure.find("too many new accounts"), std::string::npos) << fourth.authFailure;
+    }
+    // An account that exists is no new account: it signs in from the same address.
+    TestClient back("new-0");
+    back.client.Auth.AccountToken = firstToken;
+    SignIn(server, back);
+    EXPECT_TRUE(back.token.empty());
+}
+
+TEST_P(ServiceTest, RoomCreationPerAddressIsLimitedAndRoomPropertiesAreBounded) {
+    TestServer server(GetParam(), [](srv::ServerConfig& c) {
+        c.roomsPerMinutePerAddress = 1;
+        c.roomBurstPerAddress = 2;
+        c.maxRoomPropertyBytes = 2000;
+    });
+    TestClient a("dev-a"), b("dev-b"), c("dev-c");
+    for (auto* t : {&a, &b, &c})
+        SignIn(server, *t);
+    auto roomWith = [](const std::string& key, int extra) {
+        RoomOptions o = MatchRoom(key);
+        for (int i = 0; i < extra; ++i)
+            o.CustomRoomProperties.Set("p" + std::to_string(i), Value(std::string(200, 'x')));
+        return o;
+    };
+    // Names and values of about 1,600 bytes fit the 2,000 allowed.
+    ASSERT_TRUE(a.client.OpCreateRoom("", roomWith(MatchKey(10), 7), "Ranking2"));
+    ASSERT_TRUE(Pump({&a}, [&] { return a.roomJoined > 0 || !a.failures.empty(); }));
+    ASSERT_EQ(a.roomJoined, 1) << a.failures.front();
+    // Sixteen of 200 bytes do not; the master refuses before any room is made.
+    ASSERT_TRUE(c.client.OpCreateRoom("", roomWith(MatchKey(11), 15), "Ranking2"));
+    ASSERT_TRUE(Pump({&c}, [&] { return !c.failures.empty(); }));
+    EXPECT_EQ(c.failures.back(), proto::kInvalidParameter);
+    EXPECT_EQ(c.client.Server(), proto::Role::Master);
+
+    // The second room from this address is the last of its burst; the third is refused.
+    Search(b, MatchKey(15));
+    ASSERT_TRUE(Pump({&c}, [&] { return c.client.InLobby(); }));
+    ASSERT_TRUE(c.client.OpCreateRoom("", MatchRoom(MatchKey(20)), "Ranking2"));
+    ASSERT_TRUE(Pump({&c}, [&] { return c.failures.size() == 2 && c.client.InLobby(); }));
+    EXPECT_EQ(c.failures.back(), proto::kTooManyRooms);
+    EXPECT_EQ(c.roomJoined, 0);
+    // Joining a room is not creating one.
+    ASSERT_TRUE(c.client.OpJoinRoom(a.client.CurrentRoom()->Name));
+    ASSERT_TRUE(Pump({&a, &c}, [&] { return c.roomJoined > 0 || c.failures.size() > 2; }));
+    EXPECT_EQ(c.roomJoined, 1);
+}
+
+TEST_P(ServiceTest, OneConnectionCreatesOnlyAFewRoomsInARow) {
+    TestServer server(GetParam(), [](srv::ServerConfig& c) {
+        c.roomsPerMinutePerSession = 1;
+        c.roomBurstPerSession = 2;
+    });
+    auto type = [](proto::Msg m) { return Value(static_cast<std::uint8_t>(m)); };
+    J_LoginInfo login;
+    login.VersionCode = 100;
+    RawPeer master(server.Address());
+    ASSERT_TRUE(master.WaitOpen());
+    master.Send(Dict{{0, type(proto::Msg::Authenticate)},
+                     {1, Value(proto::kVersion)},
+                     {2, Value(static_cast<std::uint8_t>(proto::Role::Master))},
+                     {3, Value("dev-churn")},
+                     {4, Value(login.ToJSON())}});
+    ASSERT_TRUE(master.WaitFrames(1));
+    ASSERT_EQ(master.m_Frames[0].Bool(1), true);
+    const std::string* ticket = master.m_Frames[0].String(5);
+    ASSERT_TRUE(ticket);
+
+    RawPeer game(server.Address());
+    ASSERT_TRUE(game.WaitOpen());
+    game.Send(Dict{{0, type(proto::Msg::Authenticate)},
+                   {1, Value(proto::kVersion)},
+                   {2, Value(static_cast<std::uint8_t>(proto::Role::GameServer))},
+                   {3, Value("dev-churn")},
+                   {8, Value(*ticket)}});
+    ASSERT_TRUE(game.WaitFrames(1));
+    ASSERT_EQ(game.m_Frames[0].Bool(1), true);
+    // Create and leave, create and leave: the third creation in a row is refused.
+    for (int i = 0; i < 2; ++i) {
+        game.Send(Dict{{0, type(proto::Msg::CreateRoom)}});
+        game.Send(Dict{{0, type(proto::Msg::LeaveRoom)}});
+    }
+    game.Send(Dict{{0, type(proto::Msg::CreateRoom)}});
+    ASSERT_TRUE(game.WaitFrames(6));
+    const auto& f = game.m_Frames;
+    EXPECT_EQ(f[1].Integer(0), static_cast<int>(proto::Msg::RoomJoined));
+    EXPECT_EQ(f[2].Integer(0), static_cast<int>(proto::Msg::RoomLeft));
+    EXPECT_EQ(f[3].Integer(0), static_cast<int>(proto::Msg::RoomJoined));
+    EXPECT_EQ(f[4].Integer(0), static_cast<int>(proto::Msg::RoomLeft));
+    ASSERT_EQ(f[5].Integer(0), static_cast<int>(proto::Msg::JoinFailed));
+    EXPECT_EQ(f[5].Integer(2), proto::kTooManyRooms);
+    ASSERT_NE(f[5].String(3), nullptr);
+    EXPECT_NE(f[5].String(3)->find("rooms"), std::string::npos) << *f[5].String(3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
