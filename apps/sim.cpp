@@ -155,7 +155,9 @@ int main(int argc, char** argv) {
     if (std::vector<std::string> all(argv + 1, argv + argc); IsPracticeSim(all))
         return RunPracticeSim(all, std::cout, std::cerr);
     const Args args = Parse(argc, argv);
-    LogTally log(std::cerr);
+    // Static too: a bad --balls found after the table is built ends the run with exit(), and the
+    // tally still reports what the game logged until then.
+    static LogTally log(std::cerr);
     const GameType type = args.table == "three-cushion" ? GameType::PRACTICE_WORLD_LARGE_CUSHION3
                           : args.table == "four-ball"
                               ? GameType::PRACTICE_KOR_MEDIUM_BALL4
