@@ -5,6 +5,7 @@
 // By default it starts its own billiards-server (from the folder of this program) on a free
 // port with a fresh SQLite database, and stops it at the end.
 
+#include "engine/core/CommandLine.h"
 #include "game/online/MyEventCode.h"
 #include "game/online/records/J_LoginInfo.h"
 #include "game/online/records/U_GameType.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,14 +42,20 @@ struct Options {
     std::string serverBinary;
 };
 
-const char* kUsage =
-    "usage: billiards-load [--rooms N] [--seconds S] [--rate R] [--threads T] [--server ws://host:port/]\n"
-    "  --rooms N     rooms of two clients (default 100)\n"
-    "  --seconds S   how long each striker sends (default 10)\n"
-    "  --rate R      events per second per striker (default 60)\n"
-    "  --threads T   network threads of the load program (default: half the cores, 2 to 8)\n"
-    "  --server URL  use a running server (no CPU or memory figures) instead of starting one;\n"
-    "                raise its per-address limits as for the server this program starts\n";
+const char* kAbout =
+    "billiards-load: opens rooms of two clients through the sign-in and matchmaking of a server,\n"
+    "has each room's striker send small events at a fixed rate and measures how long they take to\n"
+    "reach the other player, with the server's CPU and memory. By default it starts its own\n"
+    "billiards-server (from the folder of this program) on a free port with a fresh database.";
+
+// A number above zero (and finite: nan and inf are refused before this runs).
+CLI::Validator AboveZero() {
+    return CLI::Validator(
+        [](std::string& text) {
+            return std::stod(text) > 0 ? std::string() : "\"" + text + "\" is not above 0";
+        },
+        "");
+}
 
 struct ChildServer {
     pid_t pid = -1;
@@ -186,37 +194,27 @@ double Percentile(std::vector<double>& v, double q) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "billiards-load: %s needs a value\n%s", a.c_str(), kUsage);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--rooms")
-            o.rooms = std::atoi(next());
-        else if (a == "--seconds")
-            o.seconds = std::atof(next());
-        else if (a == "--rate")
-            o.rate = std::atof(next());
-        else if (a == "--threads")
-            o.threads = std::atoi(next());
-        else if (a == "--server")
-            o.server = next();
-        else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "billiards-load: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-    }
-    if (o.rooms < 1 || o.rooms > 20000 || o.seconds <= 0 || o.rate <= 0 || o.rate > 1000 || o.threads < 0) {
-        std::fprintf(stderr, "billiards-load: values out of range\n%s", kUsage);
-        return 2;
-    }
+    CLI::App app(kAbout, "billiards-load");
+    app.add_option("--rooms", o.rooms, "rooms of two clients, 1..20000")
+        ->check(eng::WholeNumber(1, 20000))
+        ->capture_default_str();
+    app.add_option("--seconds", o.seconds, "how long each striker sends")
+        ->check(eng::FiniteNumber())
+        ->check(AboveZero())
+        ->capture_default_str();
+    app.add_option("--rate", o.rate, "events per second per striker, above 0 and at most 1000")
+        ->check(eng::Between(0, 1000))
+        ->check(AboveZero())
+        ->capture_default_str();
+    app.add_option("--threads", o.threads, "network threads of the load program (0: half the cores, 2 to 8)")
+        ->check(eng::WholeNumber(0, 1024))
+        ->capture_default_str();
+    app.add_option(
+        "--server", o.server,
+        "ws://host:port/ of a running server to use (no CPU or memory figures) instead of starting one; "
+        "raise its per-address limits as for the server this program starts");
+    if (const std::optional<int> status = eng::ParseCommandLine(app, argc, argv, std::cout, std::cerr))
+        return *status;
     o.serverBinary = (std::filesystem::path(argv[0]).parent_path() / "billiards-server").string();
 
     ChildServer child;

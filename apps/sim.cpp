@@ -2,6 +2,7 @@
 // Prints one JSON object per line: each solved contact and pocketed ball as it happened, then
 // the final table. See --help.
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "game/scenes/PracticeSim.h"
 #include "game/scenes/ShotSimulator.h"
@@ -11,38 +12,34 @@
 #include "game/table/TopViewImage.h"
 #include "game/table/U_Ball.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* kUsage = R"(usage: billiards-sim --table three-cushion|four-ball|eight-ball [options]
+const char* kAbout = R"(billiards-sim: one stroke on one table, simulated headless.
 
 Simulates one stroke until every ball has stopped and prints JSON lines: one per event
 ({"event":"ball-ball"|"ball-cushion"|"pocketed", ...}) and a last line {"final":{...}} with every
 ball's number, position and whether it is on the table, the simulated time and the number of
-physics steps.
+physics steps. With --practice it plays a practice game instead (billiards-sim --practice --help).
+)";
 
-  --table NAME        the table (required)
-  --balls "N:X,Z;..." put only these balls on the table, at rest (x along the length, z across,
-                      table units of 0.1 m from the centre); without it the table is racked as a
-                      game starts. Numbers: carom 0 white, 10 yellow, 20 red (, 30 second red);
-                      eight-ball 1-15 and 16 the cue ball.
-  --angle DEGREES     heading of the stroke: 0 along +z, 90 along +x (default 90)
-  --spin X,Y          spin point on the cue ball, each -1..1: X side (right > 0), Y high/low
-                      (default 0,0)
-  --power P           the shot power of the HUD, 0..1 (default 0.5), turned into speed as the cue does
-  --cut-follow F      the cut/follow value, 0..1 (default 0.5)
-  --seed N            the rack's random seed (default 1)
-  --png FILE          also draw the top view with every ball's path
-  --help              this text
+const char* kFooter = R"(
+--balls "N:X,Z;...": x along the length, z across, in table units of 0.1 m from the centre.
+Numbers: carom 0 white, 10 yellow, 20 red (, 30 second red); eight-ball 1-15 and 16 the cue ball.
+A ball over a pocket's mouth is refused: it would fall in before the stroke.
+
+Warnings and errors of the game go to standard error once each, with their count, at the end.
+The game's settings are read from and written to $BILLIARDS_CONFIG_DIR when it is set, else to
+a fresh folder removed at exit: never the player's own settings.
 
 Exit status: 0 done, 1 the table's data or the picture could not be read or written, 2 bad arguments.
 )";
@@ -51,7 +48,7 @@ struct Args {
     std::string table;
     std::optional<std::string> balls;
     float angle = 90;
-    float spinX = 0, spinY = 0;
+    std::vector<float> spin{0, 0}; // side (right > 0), high/low
     float power = 0.5f;
     float cutFollow = 0.5f;
     std::uint32_t seed = 1;
@@ -60,68 +57,58 @@ struct Args {
 
 [[noreturn]] void Bad(const std::string& message) {
     std::cerr << "billiards-sim: " << message << "\n(see billiards-sim --help)\n";
-    std::exit(2);
-}
-
-float Number(const std::string& option, const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
-        Bad(option + ": \"" + text + "\" is not a number");
-    if (!std::isfinite(v)) Bad(option + ": \"" + text + "\" is not a finite number");
-    return v;
+    std::exit(eng::kBadCommandLine);
 }
 
 std::pair<float, float> Pair(const std::string& option, const std::string& text) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos) Bad(option + ": expected two numbers \"A,B\", got \"" + text + "\"");
-    return {Number(option, text.substr(0, comma)), Number(option, text.substr(comma + 1))};
+    float v[2];
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        std::string part = parts[i];
+        if (std::string why = eng::FiniteNumber()(part); !why.empty()) Bad(option + ": " + why);
+        try {
+            v[i] = std::stof(part);
+        } catch (const std::out_of_range&) {
+            Bad(option + ": \"" + part + "\" is not a finite number");
+        }
+    }
+    return {v[0], v[1]};
 }
 
+// Parses the options of a single stroke, or exits: 0 after --help, 2 after a bad option.
 Args Parse(int argc, char** argv) {
     Args a;
-    for (int i = 1; i < argc; ++i) {
-        const std::string opt = argv[i];
-        if (opt == "--help" || opt == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        }
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Bad(opt + " needs a value");
-            return argv[++i];
-        };
-        if (opt == "--table")
-            a.table = value();
-        else if (opt == "--balls")
-            a.balls = value();
-        else if (opt == "--angle")
-            a.angle = Number(opt, value());
-        else if (opt == "--spin")
-            std::tie(a.spinX, a.spinY) = Pair(opt, value());
-        else if (opt == "--power")
-            a.power = Number(opt, value());
-        else if (opt == "--cut-follow")
-            a.cutFollow = Number(opt, value());
-        else if (opt == "--seed") {
-            const std::string v = value();
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || v[0] == '-' || end != v.c_str() + v.size() || errno == ERANGE ||
-                s > 0xFFFFFFFFull)
-                Bad("--seed: \"" + v + "\" is not a whole number from 0 to 4294967295");
-            a.seed = static_cast<std::uint32_t>(s);
-        } else if (opt == "--png")
-            a.png = value();
-        else
-            Bad("unknown option \"" + opt + "\"");
-    }
-    if (a.table.empty()) Bad("--table is required");
-    if (a.power < 0 || a.power > 1) Bad("--power must be from 0 to 1");
-    if (a.cutFollow < 0 || a.cutFollow > 1) Bad("--cut-follow must be from 0 to 1");
-    if (a.spinX < -1 || a.spinX > 1 || a.spinY < -1 || a.spinY > 1)
-        Bad("--spin: each value must be from -1 to 1");
+    CLI::App app(kAbout, "billiards-sim");
+    app.footer(kFooter);
+    app.add_option("--table", a.table, "three-cushion, four-ball or eight-ball (required)")
+        ->required()
+        ->check(eng::OneOf({"three-cushion", "four-ball", "eight-ball"}));
+    app.add_option("--balls", a.balls,
+                   "put only these balls on the table, at rest (see below); without it the table is "
+                   "racked as a game starts");
+    app.add_option("--angle", a.angle, "heading of the stroke in degrees: 0 along +z, 90 along +x")
+        ->check(eng::FiniteNumber())
+        ->capture_default_str();
+    app.add_option("--spin", a.spin, "spin point on the cue ball, each -1..1: X side (right > 0), Y high/low")
+        ->delimiter(',')
+        ->expected(2)
+        ->type_name("X,Y")
+        ->check(eng::Between(-1, 1))
+        ->capture_default_str();
+    app.add_option("--power", a.power, "the shot power of the HUD, 0..1, turned into speed as the cue does")
+        ->check(eng::Between(0, 1))
+        ->capture_default_str();
+    app.add_option("--cut-follow", a.cutFollow, "the cut/follow value, 0..1")
+        ->check(eng::Between(0, 1))
+        ->capture_default_str();
+    app.add_option("--seed", a.seed, "the rack's random seed, 0..4294967295")
+        ->check(eng::WholeNumber(0, 4294967295u))
+        ->capture_default_str();
+    app.add_option("--png", a.png, "also draw the top view with every ball's path");
+    if (const std::optional<int> status = eng::ParseCommandLine(app, argc, argv, std::cout, std::cerr))
+        std::exit(*status);
     return a;
 }
 
@@ -159,18 +146,22 @@ std::string V(eng::Vector3 v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Static, so that the folder also goes when a late bad argument ends the run with exit().
+    static const ScratchSettingsDir settings;
+    if (settings.path().empty()) {
+        std::cerr << "billiards-sim: " << settings.error() << "\n";
+        return 1;
+    }
     if (std::vector<std::string> all(argv + 1, argv + argc); IsPracticeSim(all))
         return RunPracticeSim(all, std::cout, std::cerr);
     const Args args = Parse(argc, argv);
-    GameType type;
-    if (args.table == "three-cushion")
-        type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
-    else if (args.table == "four-ball")
-        type = GameType::PRACTICE_KOR_MEDIUM_BALL4;
-    else if (args.table == "eight-ball")
-        type = GameType::PRACTICE_BALL8;
-    else
-        Bad("--table: \"" + args.table + "\" is not one of three-cushion, four-ball, eight-ball");
+    // Static too: a bad --balls found after the table is built ends the run with exit(), and the
+    // tally still reports what the game logged until then.
+    static LogTally log(std::cerr);
+    const GameType type = args.table == "three-cushion" ? GameType::PRACTICE_WORLD_LARGE_CUSHION3
+                          : args.table == "four-ball"
+                              ? GameType::PRACTICE_KOR_MEDIUM_BALL4
+                              : GameType::PRACTICE_BALL8; // --table lets only these through
     std::vector<std::pair<int, eng::Vector2>> balls;
     if (args.balls) balls = ParseBalls(*args.balls);
 
@@ -181,7 +172,7 @@ int main(int argc, char** argv) {
     ShotSimulator sim(options);
     if (!sim.ok()) {
         std::cerr << "billiards-sim: the " << args.table
-                  << " table could not be built (see the warnings above)\n";
+                  << " table could not be built (see the warnings below)\n";
         return 1;
     }
     if (!balls.empty()) {
@@ -201,6 +192,12 @@ int main(int argc, char** argv) {
             }
         }
         if (!sim.PlaceBalls(balls)) Bad("--balls: a number is not a ball of the " + args.table + " table");
+        // Placing settles the table; a ball put over a pocket's mouth has dropped in by then.
+        for (const ShotSimulator::BallState& b : sim.State())
+            for (const auto& [n, at] : balls)
+                if (b.number == n && !b.onTable)
+                    Bad("--balls: ball " + std::to_string(n) + " at " + F(at.x) + "," + F(at.y) +
+                        " is over a pocket and falls in before the stroke");
         if (!sim.CueBall() || !sim.CueBall()->IsActive())
             Bad(std::string("--balls: the cue ball (") + (type == GameType::PRACTICE_BALL8 ? "16" : "0") +
                 ") must be on the table");
@@ -208,7 +205,7 @@ int main(int argc, char** argv) {
 
     ShotSimulator::Stroke stroke;
     stroke.angle = args.angle;
-    stroke.spin = {args.spinX, args.spinY};
+    stroke.spin = {args.spin[0], args.spin[1]};
     stroke.power = args.power;
     stroke.cutFollow = args.cutFollow;
     const ShotSimulator::Result result = sim.Shoot(stroke);

@@ -1,36 +1,30 @@
 #include "game/scenes/PracticeSim.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "game/scenes/PracticeDriver.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* kUsage =
-    "usage: billiards-sim --practice --table three-cushion|four-ball|eight-ball [--shots N] [--seed S]\n"
-    "  plays a practice game headless; one JSON line per shot, then a summary line\n"
-    "  --shots N  strokes to play (1..10000, default 20)\n"
-    "  --seed S   seed of the strokes and of the eight-ball rack (0..2^64-1, default 1)\n";
-
 // A float as JSON, rounded to 4 decimals so the text reads as the value it is.
 Json Num(float v) {
     return std::round(static_cast<double>(v) * 10000.0) / 10000.0;
-}
-
-template <class T> bool ParseInt(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
 }
 
 struct SimOptions {
@@ -39,69 +33,33 @@ struct SimOptions {
     std::uint64_t seed = 1;
 };
 
-bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& why) {
-    bool table = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                why = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--practice") continue;
-        if (a == "--table") {
-            if (!value(v)) return false;
-            if (v == "three-cushion")
-                o.type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
-            else if (v == "four-ball")
-                o.type = GameType::PRACTICE_KOR_MEDIUM_BALL4;
-            else if (v == "eight-ball")
-                o.type = GameType::PRACTICE_BALL8;
-            else {
-                why = "unknown table \"" + v + "\"";
-                return false;
-            }
-            table = true;
-        } else if (a == "--shots") {
-            if (!value(v)) return false;
-            if (!ParseInt(v, o.shots) || o.shots < 1 || o.shots > 10000) {
-                why = "--shots wants a whole number from 1 to 10000, not \"" + v + "\"";
-                return false;
-            }
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            if (!ParseInt(v, o.seed)) {
-                why = "--seed wants a whole number from 0 to 2^64-1, not \"" + v + "\"";
-                return false;
-            }
-        } else {
-            why = "unknown argument \"" + a + "\"";
-            return false;
-        }
-    }
-    if (!table) {
-        why = "--table is missing";
-        return false;
-    }
-    return true;
+// Reads the options; returns the status to exit with when the run should not go on (0 after
+// --help, 2 after a bad option, with the message on `err`).
+std::optional<int> Parse(const std::vector<std::string>& args, SimOptions& o, std::ostream& out,
+                         std::ostream& err) {
+    CLI::App app("billiards-sim --practice: plays a practice game headless; one JSON line per shot, then a "
+                 "summary line.",
+                 "billiards-sim");
+    bool practice = false;
+    app.add_flag("--practice", practice, "play a practice game (this mode)")->required();
+    std::string table;
+    app.add_option("--table", table, "three-cushion, four-ball or eight-ball (required)")
+        ->required()
+        ->check(eng::OneOf({"three-cushion", "four-ball", "eight-ball"}));
+    app.add_option("--shots", o.shots, "strokes to play, 1..10000")
+        ->check(eng::WholeNumber(1, 10000))
+        ->capture_default_str();
+    app.add_option("--seed", o.seed, "seed of the strokes and of the eight-ball rack, 0..2^64-1")
+        ->check(eng::WholeNumber(0, UINT64_MAX))
+        ->capture_default_str();
+    app.footer("\nThe game's settings live in $BILLIARDS_CONFIG_DIR when it is set, else in a fresh folder\n"
+               "removed at exit. Warnings and errors go to standard error once each, with their count.\n");
+    if (std::optional<int> status = eng::ParseCommandLine(app, args, out, err)) return status;
+    o.type = table == "three-cushion" ? GameType::PRACTICE_WORLD_LARGE_CUSHION3
+             : table == "four-ball"   ? GameType::PRACTICE_KOR_MEDIUM_BALL4
+                                      : GameType::PRACTICE_BALL8; // --table lets only these through
+    return std::nullopt;
 }
-
-// The game's log stays off the JSON output; warnings and errors still reach standard error.
-class QuietLog : public eng::LogSink {
-public:
-    explicit QuietLog(std::ostream& err) : m_Err(err) { eng::Log::AddSink(this); }
-    ~QuietLog() override { eng::Log::RemoveSink(this); }
-    void Write(eng::LogLevel level, std::string_view line) override {
-        if (level == eng::LogLevel::Error) m_Err << line << '\n';
-    }
-
-private:
-    std::ostream& m_Err;
-};
 
 } // namespace
 
@@ -112,18 +70,9 @@ bool IsPracticeSim(const std::vector<std::string>& args) {
 }
 
 int RunPracticeSim(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        }
     SimOptions o;
-    std::string why;
-    if (!Parse(args, o, why)) {
-        err << "billiards-sim: " << why << "\n" << kUsage;
-        return 2;
-    }
-    QuietLog quiet(err);
+    if (const std::optional<int> status = Parse(args, o, out, err)) return *status;
+    LogTally log(err);
     PracticeDriver driver(PracticeDriver::Options::For(o.type, o.seed));
     if (!driver.Start()) {
         err << "billiards-sim: " << driver.error() << "\n";
@@ -176,4 +125,48 @@ int RunPracticeSim(const std::vector<std::string>& args, std::ostream& out, std:
                           {"unclosed", unclosed}};
     out << summary.dump() << '\n';
     return unclosed == 0 ? 0 : 1;
+}
+
+LogTally::LogTally(std::ostream& err) : m_Err(err) {
+    eng::Log::AddSink(this);
+}
+
+LogTally::~LogTally() {
+    eng::Log::RemoveSink(this);
+    std::lock_guard lock(m_Mutex);
+    for (const Line& l : m_Lines) {
+        m_Err << "billiards-sim: " << (l.level == eng::LogLevel::Error ? "error: " : "warning: ") << l.text;
+        if (l.count > 1) m_Err << " (" << l.count << " times)";
+        m_Err << '\n';
+    }
+}
+
+void LogTally::Write(eng::LogLevel level, std::string_view line) {
+    if (level == eng::LogLevel::Info) return;
+    std::lock_guard lock(m_Mutex);
+    auto [it, added] = m_Index.try_emplace({level, std::string(line)}, m_Lines.size());
+    if (added) m_Lines.push_back({level, std::string(line), 0});
+    ++m_Lines[it->second].count;
+}
+
+ScratchSettingsDir::ScratchSettingsDir() {
+    if (const char* given = std::getenv("BILLIARDS_CONFIG_DIR"); given && *given) {
+        m_Path = given;
+        return;
+    }
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "billiards-sim.XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        m_Error = "cannot make a settings folder in the temporary folder (" + pattern + ")";
+        return;
+    }
+    m_Path = pattern;
+    m_Owned = true;
+    setenv("BILLIARDS_CONFIG_DIR", m_Path.c_str(), 1);
+}
+
+ScratchSettingsDir::~ScratchSettingsDir() {
+    if (!m_Owned) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_Path, ec);
 }

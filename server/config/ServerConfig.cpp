@@ -1,5 +1,6 @@
 #include "server/config/ServerConfig.h"
 
+#include "engine/core/CommandLine.h"
 #include "game/online/records/RecordDate.h"
 
 #include <nlohmann/json.hpp>
@@ -430,64 +431,48 @@ bool ApplyEnvironment(ServerConfig& c, std::string& error) {
     return true;
 }
 
-const char* ServerUsage() {
-    return "usage: billiards-server [--config FILE] [--port N] [--data-dir DIR] [--db "
-           "sqlite:PATH|postgresql://...]\n"
-           "\n"
-           "Runs the multiplayer service (master and game server roles) and the web documents\n"
-           "/serverinfo, /settings and /switch on one port.\n"
-           "\n"
-           "  --config FILE   JSON configuration (keys: see server/config/README.md)\n"
-           "  --port N        port to listen on; 0 picks a free one (default 7350)\n"
-           "  --data-dir DIR  folder of the SQLite database and other server data (default server-data)\n"
-           "  --db SETTING    sqlite:PATH or a postgresql:// URL (default: SQLite in the data folder)\n"
-           "  --help          this text\n"
-           "\n"
-           "Environment overrides: BILLIARDS_PORT, BILLIARDS_BIND, BILLIARDS_DATA_DIR, BILLIARDS_DB,\n"
-           "BILLIARDS_TLS_CERT, BILLIARDS_TLS_KEY, BILLIARDS_PUBLIC_ADDRESS, BILLIARDS_MIN_VERSION_CODE,\n"
-           "BILLIARDS_LATEST_VERSION_CODE, BILLIARDS_SERVER_VERSION, BILLIARDS_SERVER_VERSION_CODE,\n"
-           "BILLIARDS_MAINTENANCE, BILLIARDS_MAINTENANCE_START, BILLIARDS_MAINTENANCE_END,\n"
-           "BILLIARDS_MAINTENANCE_MEMO, BILLIARDS_SETTINGS (JSON object), BILLIARDS_SWITCH,\n"
-           "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND, "
-           "BILLIARDS_LOG_QUEUE_LINES,\n"
-           "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER, "
-           "BILLIARDS_NEW_ACCOUNTS_PER_MINUTE,\n"
-           "BILLIARDS_NEW_ACCOUNT_BURST, BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS, "
-           "BILLIARDS_ROOM_BURST_PER_ADDRESS,\n"
-           "BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION, BILLIARDS_ROOM_BURST_PER_SESSION,\n"
-           "BILLIARDS_MAX_ROOM_PROPERTY_BYTES.\n"
-           "A misspelt key, a value of the wrong type or out of range stops the start.\n";
-}
+namespace {
+
+const char* kAbout =
+    "billiards-server: runs the multiplayer service (master and game server roles) and the web\n"
+    "documents /serverinfo, /settings and /switch on one port.";
+
+const char* kEnvironment =
+    "\n"
+    "Environment overrides: BILLIARDS_PORT, BILLIARDS_BIND, BILLIARDS_DATA_DIR, BILLIARDS_DB,\n"
+    "BILLIARDS_TLS_CERT, BILLIARDS_TLS_KEY, BILLIARDS_PUBLIC_ADDRESS, BILLIARDS_MIN_VERSION_CODE,\n"
+    "BILLIARDS_LATEST_VERSION_CODE, BILLIARDS_SERVER_VERSION, BILLIARDS_SERVER_VERSION_CODE,\n"
+    "BILLIARDS_MAINTENANCE, BILLIARDS_MAINTENANCE_START, BILLIARDS_MAINTENANCE_END,\n"
+    "BILLIARDS_MAINTENANCE_MEMO, BILLIARDS_SETTINGS (JSON object), BILLIARDS_SWITCH,\n"
+    "BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS, BILLIARDS_REQUESTS_PER_SECOND, BILLIARDS_LOG_QUEUE_LINES,\n"
+    "BILLIARDS_ALLOW_PLAIN_REMOTE, BILLIARDS_DEV_PLATFORM_VERIFIER, BILLIARDS_NEW_ACCOUNTS_PER_MINUTE,\n"
+    "BILLIARDS_NEW_ACCOUNT_BURST, BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS, BILLIARDS_ROOM_BURST_PER_ADDRESS,\n"
+    "BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION, BILLIARDS_ROOM_BURST_PER_SESSION,\n"
+    "BILLIARDS_MAX_ROOM_PROPERTY_BYTES.\n"
+    "A misspelt key, a value of the wrong type or out of range stops the start.\n";
+
+} // namespace
 
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText) {
     ServerConfig c;
-    std::optional<std::string> configFile, port, dataDir, db;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&](std::optional<std::string>& out) {
-            if (i + 1 >= argc) {
-                error = std::string(a) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            if (helpText) *helpText = ServerUsage();
-            return c;
-        } else if (a == "--config") {
-            if (!value(configFile)) return std::nullopt;
-        } else if (a == "--port") {
-            if (!value(port)) return std::nullopt;
-        } else if (a == "--data-dir") {
-            if (!value(dataDir)) return std::nullopt;
-        } else if (a == "--db") {
-            if (!value(db)) return std::nullopt;
-        } else {
-            error = "unknown option " + std::string(a) + " (see --help)";
-            return std::nullopt;
-        }
+    std::optional<std::string> configFile, dataDir, db;
+    std::optional<std::uint16_t> port;
+    CLI::App app(kAbout, "billiards-server");
+    app.add_option("--config", configFile, "JSON configuration (keys: see server/config/README.md)");
+    app.add_option("--port", port, "port to listen on; 0 picks a free one (default 7350)")
+        ->check(eng::WholeNumber(0, 65535));
+    app.add_option("--data-dir", dataDir,
+                   "folder of the SQLite database and other server data (default server-data)");
+    app.add_option("--db", db, "sqlite:PATH or a postgresql:// URL (default: SQLite in the data folder)")
+        ->type_name("SETTING");
+    app.footer(kEnvironment);
+    std::string help;
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::optional<int> status = eng::ParseCommandLine(app, args, help, error)) {
+        if (*status != 0) return std::nullopt;
+        if (helpText) *helpText = help;
+        return c;
     }
     if (configFile) {
         std::ifstream in(*configFile);
@@ -501,14 +486,7 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
         if (!ApplyConfigJson(c, ss.str(), error, *configFile)) return std::nullopt;
     }
     if (!ApplyEnvironment(c, error)) return std::nullopt;
-    if (port) {
-        long long n;
-        if (!ParseInt(port->c_str(), 0, 65535, n)) {
-            error = "--port must be a number from 0 to 65535";
-            return std::nullopt;
-        }
-        c.port = static_cast<std::uint16_t>(n);
-    }
+    if (port) c.port = *port;
     if (dataDir) c.dataDir = *dataDir;
     if (db) c.database = *db;
     // A window needs both ends, the end after the start; half a window would never run.

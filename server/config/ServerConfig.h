@@ -98,7 +98,8 @@ struct ServerConfig {
 };
 
 // Parses the arguments; on --help fills `helpText` and returns the defaults. Errors (an
-// unknown option, a bad value, an unreadable or malformed file) go to `error`.
+// unknown option, a bad value, an unreadable or malformed file) go to `error`; a bad option is
+// worded as every program words it (engine/core/CommandLine.h).
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText = nullptr);
 
@@ -112,7 +113,5 @@ bool ApplyConfigJson(ServerConfig& config, const std::string& text, std::string&
 // Applies BILLIARDS_* environment variables over `config`, each checked as its file key is (the
 // same ranges and the same words); false with `error` naming the variable and the key.
 bool ApplyEnvironment(ServerConfig& config, std::string& error);
-
-const char* ServerUsage();
 
 } // namespace srv

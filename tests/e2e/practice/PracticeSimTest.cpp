@@ -67,13 +67,13 @@ TEST(PracticeSim, BadArguments) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--practice"}, "--table is missing"},
-        {{"--practice", "--table", "snooker"}, "unknown table"},
+        {{"--practice"}, "--table is required"},
+        {{"--practice", "--table", "snooker"}, "not one of"},
         {{"--practice", "--table", "four-ball", "--shots", "0"}, "--shots"},
         {{"--practice", "--table", "four-ball", "--shots", "12x"}, "--shots"},
         {{"--practice", "--table", "four-ball", "--seed", "-3"}, "--seed"},
-        {{"--practice", "--table"}, "needs a value"},
-        {{"--practice", "--table", "four-ball", "--png", "x.png"}, "unknown argument"},
+        {{"--practice", "--table"}, "missing"},
+        {{"--practice", "--table", "four-ball", "--png", "x.png"}, "not expected"},
     };
     for (const Case& c : cases) {
         std::string out, err;

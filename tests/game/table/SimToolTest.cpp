@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -31,8 +34,9 @@ struct Output {
     std::string out;
 };
 
-Output Exec(const std::string& args) {
-    const std::string cmd = Sim() + " " + args + " 2>" + Temp("err");
+// `env` goes before the program: "NAME=value ... " or "env -u NAME ... ".
+Output Exec(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + Sim() + " " + args + " 2>" + Temp("err");
     FILE* p = popen(cmd.c_str(), "r");
     Output r{-1, {}};
     if (!p) return r;
@@ -64,25 +68,91 @@ TEST(SimToolTest, BadArgumentsExitWithTwoAndSayWhy) {
         {"--table three-cushion --power nan", "not a finite number"},
         {"--table three-cushion --angle inf", "not a finite number"},
         {"--table three-cushion --power 1.5", "from 0 to 1"},
-        {"--table three-cushion --spin 0.5", "two numbers"},
+        {"--table three-cushion --spin 0.5", "2 required"},
         {"--table three-cushion --spin 2,0", "from -1 to 1"},
         {"--table three-cushion --cut-follow x", "not a number"},
         {"--table three-cushion --seed -3", "whole number"},
+        {"--table three-cushion --seed 4294967296", "whole number"},
         {"--table three-cushion --balls 0:1", "two numbers"},
         {"--table three-cushion --balls \"0:0,0;7:1,1\"", "not a ball"},
         {"--table three-cushion --balls \"0:0,0;20:0.3,0\"", "overlap"},
         {"--table three-cushion --balls \"0:0,0;0:3,0\"", "twice"},
         {"--table three-cushion --balls \"0:99,0\"", "not on the table"},
         {"--table eight-ball --balls \"3:0,0\"", "cue ball"},
-        {"--table three-cushion --frobnicate", "unknown option"},
-        {"--table", "needs a value"},
+        {"--table eight-ball --balls \"16:0,0;1:11.1,5.42\"", "ball 1 at 11.1,5.42 is over a pocket"},
+        {"--table eight-ball --balls \"16:11.1,-5.42;1:0,0\"", "ball 16 at 11.1,-5.42 is over a pocket"},
+        {"--table three-cushion --frobnicate", "not expected"},
+        {"--table", "missing"},
     };
     for (const Case& c : cases) {
         const Output r = Exec(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(Errors().find(c.says), std::string::npos) << c.args << " said: " << Errors();
+        EXPECT_NE(Errors().find("(see billiards-sim --help)"), std::string::npos) << c.args;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+}
+
+// A run keeps the game's settings in $BILLIARDS_CONFIG_DIR when it is set, else in a folder of
+// its own that is gone when the run ends: never in the player's own settings file.
+TEST(SimToolTest, PracticeLeavesThePlayersSettingsAlone) {
+    const std::filesystem::path root = Temp("settings");
+    std::filesystem::remove_all(root);
+    for (const char* d : {"home", "xdg", "tmp", "given"})
+        std::filesystem::create_directories(root / d);
+    const std::string env = "env -u BILLIARDS_CONFIG_DIR HOME=" + (root / "home").string() +
+                            " XDG_CONFIG_HOME=" + (root / "xdg").string() +
+                            " TMPDIR=" + (root / "tmp").string() + " ";
+    const std::string practice = "--practice --table four-ball --shots 2";
+    ASSERT_EQ(Exec(practice, env).status, 0) << Errors();
+    for (const char* d : {"home", "xdg", "tmp"})
+        EXPECT_TRUE(std::filesystem::is_empty(root / d)) << d << " is not empty";
+    // The same run writes its settings where it is told to.
+    ASSERT_EQ(Exec(practice, env + "BILLIARDS_CONFIG_DIR=" + (root / "given").string() + " ").status, 0)
+        << Errors();
+    EXPECT_TRUE(std::filesystem::exists(root / "given" / "settings.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "xdg"));
+    std::filesystem::remove_all(root);
+}
+
+// The game's warnings and errors reach standard error once each, with their count, in both
+// modes; a repeated line never floods it.
+TEST(SimToolTest, EachWarningOnceWithItsCount) {
+    const char* given = std::getenv("BILLIARDS_ASSETS");
+    const std::filesystem::path assets = Temp("assets");
+    std::filesystem::remove_all(assets);
+    std::filesystem::copy(given ? given : "assets", assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets / "tables" / "eight-ball.json") << "{\"mapBox\": 5";
+    const std::string env = "BILLIARDS_ASSETS=" + assets.string() + " ";
+    const struct {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"--table eight-ball",
+         "billiards-sim: warning: tables/eight-ball.json: not a JSON object (2 times)\n"},
+        {"--practice --table eight-ball --shots 2",
+         "billiards-sim: warning: tables/eight-ball.json: not a JSON object\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Exec(c.args, env).status, 1) << c.args;
+        const std::string err = Errors();
+        const size_t at = err.find(c.line);
+        EXPECT_NE(at, std::string::npos) << c.args << " said: " << err;
+        EXPECT_EQ(err.find("not a JSON object", at + std::strlen(c.line)), std::string::npos)
+            << c.args << " said: " << err;
+    }
+    std::filesystem::remove_all(assets);
+
+    // A long eight-ball practice logs the same contact errors many times over.
+    ASSERT_EQ(Exec("--practice --table eight-ball --shots 200").status, 0) << Errors();
+    std::istringstream lines(Errors());
+    std::set<std::string> seen;
+    bool counted = false;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(seen.insert(line).second) << "twice: " << line;
+        counted = counted || line.find(" times)") != std::string::npos;
+    }
+    EXPECT_TRUE(counted) << Errors();
 }
 
 TEST(SimToolTest, HelpSaysHow) {

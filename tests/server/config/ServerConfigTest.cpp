@@ -72,8 +72,8 @@ TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
         const char* error;
     } bad[] = {
         {{"s", "--port", "70000"}, "--port"},
-        {{"s", "--port"}, "needs a value"},
-        {{"s", "--frobnicate"}, "unknown option"},
+        {{"s", "--port"}, "missing"},
+        {{"s", "--frobnicate"}, "not expected"},
         {{"s", "--config", "/no/such/file.json"}, "cannot read"},
     };
     for (auto& b : bad) {
