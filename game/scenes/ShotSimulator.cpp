@@ -127,8 +127,7 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     // the balls shrink for the shot), the stroke's set-up from the HUD values and the items, and
     // the cue's two stroke halves (the recorder's shot start included).
     U_HUD* hud = U_HUD::S();
-    hud->m_CutFollow = stroke.cutFollow;
-    hud->m_ShotPower = stroke.power;
+    hud->m_CutFollow = stroke.cutFollow; // the solver reads it at ball contacts
     U_Cue* cue = U_Cue::S();
     cue->m_Target = cueBall;
     const U_BallHitPoint::Cast cast =

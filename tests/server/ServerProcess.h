@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -248,6 +249,15 @@ inline bool SignInOnce(const std::string& address, const std::string& userId,
     }
     client.Disconnect();
     return listener.lobby;
+}
+
+// The lines the server's log says it dropped, summed over its "log.dropped" lines.
+inline std::int64_t DroppedReported(const std::string& text) {
+    std::int64_t total = 0;
+    const std::regex re("\"event\":\"log.dropped\",\"lines\":([0-9]+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
+        total += std::stoll((*it)[1]);
+    return total;
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 // billiards-sim as a user runs it: the program next to this test's build (build/bin).
 
+#include "tests/support/RunProgram.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,41 +21,27 @@
 namespace {
 
 std::string Sim() {
-    std::array<char, 4096> buf{};
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    const std::filesystem::path self(std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0));
-    return (self.parent_path().parent_path() / "bin" / "billiards-sim").string();
+    return testsupport::ProgramPath("billiards-sim");
 }
 
 std::string Temp(const char* name) {
     return "/tmp/billiards-sim-test-" + std::to_string(getpid()) + "." + name;
 }
 
-struct Output {
-    int status;
-    std::string out;
-};
+using Output = testsupport::ProgramOutput;
+
+// What the last Exec wrote to its standard error.
+std::string g_LastErrors;
 
 // `env` goes before the program: "NAME=value ... " or "env -u NAME ... ".
 Output Exec(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + Sim() + " " + args + " 2>" + Temp("err");
-    FILE* p = popen(cmd.c_str(), "r");
-    Output r{-1, {}};
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = testsupport::RunCommand(env + Sim() + " " + args);
+    g_LastErrors = r.err;
     return r;
 }
 
-std::string Errors() {
-    std::ifstream f(Temp("err"));
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+const std::string& Errors() {
+    return g_LastErrors;
 }
 
 TEST(SimToolTest, BadArgumentsExitWithTwoAndSayWhy) {
@@ -197,7 +185,6 @@ TEST(SimToolTest, PrintsOneJsonObjectPerEventAndTheFinalTable) {
     png.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     std::filesystem::remove(Temp("png"));
-    std::filesystem::remove(Temp("err"));
 }
 
 TEST(SimToolTest, RackedEightBallBreakReportsPocketedBalls) {

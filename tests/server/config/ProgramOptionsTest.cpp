@@ -1,6 +1,8 @@
 // billiards-server and billiards-load as an operator starts them: a bad option ends the program
 // at once with the status 2 and the one wording every billiards program uses; --help says how.
 
+#include "tests/support/RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,39 +18,12 @@
 
 namespace {
 
-std::string Program(const std::string& name) {
-    std::array<char, 4096> buf{};
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    const std::filesystem::path self(std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0));
-    return (self.parent_path().parent_path() / "bin" / name).string();
-}
-
-struct Output {
-    int status = -1;
-    std::string out, err;
-};
+using testsupport::ProgramOutput;
 
 // Runs the program with a time limit: a bad option the program takes for a good one would
 // otherwise start a server or a load run.
-Output Exec(const std::string& name, const std::string& args) {
-    const std::string errFile =
-        (std::filesystem::temp_directory_path() / ("billiards-options-" + std::to_string(getpid()))).string();
-    const std::string cmd = "timeout 20 " + Program(name) + " " + args + " 2>" + errFile;
-    Output r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream f(errFile);
-    std::stringstream s;
-    s << f.rdbuf();
-    r.err = s.str();
-    std::filesystem::remove(errFile);
-    return r;
+ProgramOutput Exec(const std::string& name, const std::string& args) {
+    return testsupport::RunCommand("timeout 20 " + testsupport::ProgramPath(name) + " " + args);
 }
 
 TEST(ProgramOptions, BadOptionsEndWithTwoAndTheCommonWording) {
@@ -73,8 +48,9 @@ TEST(ProgramOptions, BadOptionsEndWithTwoAndTheCommonWording) {
         {"billiards-server", "--data-dir", "--data-dir: 1 required"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(std::filesystem::exists(Program(c.program))) << Program(c.program);
-        const Output r = Exec(c.program, c.args);
+        ASSERT_TRUE(std::filesystem::exists(testsupport::ProgramPath(c.program)))
+            << testsupport::ProgramPath(c.program);
+        const ProgramOutput r = Exec(c.program, c.args);
         EXPECT_EQ(r.status, 2) << c.program << " " << c.args << " said: " << r.err;
         EXPECT_NE(r.err.find(std::string(c.program) + ": " + c.says), std::string::npos)
             << c.program << " " << c.args << " said: " << r.err;
@@ -91,7 +67,7 @@ TEST(ProgramOptions, HelpNamesEveryOption) {
         {"billiards-server", {"--config", "--port", "--data-dir", "--db", "BILLIARDS_PORT"}},
     };
     for (const auto& c : cases) {
-        const Output r = Exec(c.program, "--help");
+        const ProgramOutput r = Exec(c.program, "--help");
         EXPECT_EQ(r.status, 0) << c.program;
         for (const char* option : c.options)
             EXPECT_NE(r.out.find(option), std::string::npos) << c.program << " --help lacks " << option;

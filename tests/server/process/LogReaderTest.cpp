@@ -6,20 +6,11 @@
 
 #include "tests/server/ServerProcess.h"
 
-#include <regex>
-
+using testsupport::DroppedReported;
 using testsupport::ServerProcess;
 using testsupport::SignInOnce;
 
 namespace {
-
-std::int64_t DroppedReported(const std::string& text) {
-    std::int64_t total = 0;
-    std::regex re("\"event\":\"log.dropped\",\"lines\":([0-9]+)");
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        total += std::stoll((*it)[1]);
-    return total;
-}
 
 TEST(LogWriterTest, TheServerKeepsSigningInWhileNobodyReadsItsLog) {
     ServerProcess server({.env = {{"BILLIARDS_LOG_QUEUE_LINES", "256"},

@@ -7,17 +7,10 @@
 #include "server/service/LogWriter.h"
 
 #include <optional>
-#include <regex>
+
+using testsupport::DroppedReported;
 
 namespace {
-
-std::int64_t DroppedReported(const std::string& text) {
-    std::int64_t total = 0;
-    std::regex re("\"event\":\"log.dropped\",\"lines\":([0-9]+)");
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        total += std::stoll((*it)[1]);
-    return total;
-}
 
 // What a reader that stopped reading leaves: a full pipe.
 void FillPipe(int fd) {
