@@ -60,6 +60,8 @@ struct ServerConfig {
     int playerTtlMs = 30000;    // an inactive player's slot
     int emptyRoomTtlMs = 30000; // a room nobody is active in
     int ticketTtlMs = 3600000;  // a session ticket for the game server role
+    // A striker silent for the room's shot time plus this long loses the turn (server/game/RULES.md).
+    int turnGraceMs = 10000;
 
     // Sign-in and accounts
     int minVersionCode = 0;           // older builds are refused with "1"

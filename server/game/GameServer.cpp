@@ -56,7 +56,15 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
                        std::function<void(std::function<void()>)> post)
     : m_Config(config), m_Store(store), m_Log(log), m_Post(std::move(post)),
       m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()),
-      m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}) {}
+      m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}) {
+    m_Matches = std::make_unique<MatchRooms>(
+        config, store, log, m_Post,
+        [this](std::uint64_t session, std::uint8_t code, svc::Value content) {
+            return m_Service && m_Service->SendEvent(session, code, std::move(content));
+        },
+        MakeNullMatchPurse());
+    m_Matches->EndInterruptedMatches();
+}
 
 bool GameServer::InMaintenance() const {
     if (m_Config.maintenance) return true;
@@ -204,6 +212,7 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
     if (!m_Service) return;
     auto code = parameters.Integer(0);
     if (!code || *code < 0 || *code > 255) return;
+    if (m_Matches->OnOperation(session, static_cast<MyEventCode>(*code), parameters)) return;
     switch (static_cast<MyEventCode>(*code)) {
     case MyEventCode::HEARTBEAT:
         m_Service->SendEvent(session.Id, ToByte(MyEventCode::HEARTBEAT), svc::Value());
@@ -238,6 +247,22 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
                                           {"name", MyEventCodeName(static_cast<int>(*code))}});
         break;
     }
+}
+
+std::string GameServer::CheckRoom(const svc::Table& properties) {
+    return m_Matches->CheckRoom(properties);
+}
+
+void GameServer::OnRoomChange(const RoomChange& change) {
+    m_Matches->OnRoomChange(change);
+}
+
+bool GameServer::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const svc::Value& content) {
+    return m_Matches->OnRoomEvent(sender, code, content);
+}
+
+void GameServer::OnTick(std::chrono::steady_clock::time_point now) {
+    m_Matches->OnTick(now);
 }
 
 void GameServer::OnSessionClosed(std::uint64_t sessionId) {

@@ -2,11 +2,13 @@
 // The game server inside the service, first handlers: sign-in (versions, maintenance,
 // guest account tokens, platform ids through a verifier, accounts in the store), USERINFO
 // and GET_GAME_TYPES pushed after the lobby join, and the requests HEARTBEAT, CCU,
-// SINGLE_GAME and SERVER_MAINTENANCE. Other request codes are logged and left unanswered
-// until their handlers exist (the client never waits for an answer).
+// SINGLE_GAME and SERVER_MAINTENANCE; the matches in rooms (MatchRooms). Other request codes
+// are logged and left unanswered until their handlers exist (the client never waits for an
+// answer).
 
 #include "server/config/ServerConfig.h"
 #include "server/game/IdentityVerifier.h"
+#include "server/game/MatchRooms.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
 #include "server/service/RateBuckets.h"
@@ -36,6 +38,10 @@ public:
     void OnLobbyJoined(const SessionRef& session) override;
     void OnOperation(const SessionRef& session, const svc::Dict& parameters) override;
     void OnSessionClosed(std::uint64_t sessionId) override;
+    std::string CheckRoom(const svc::Table& properties) override;
+    void OnRoomChange(const RoomChange& change) override;
+    bool OnRoomEvent(const SessionRef& sender, std::uint8_t code, const svc::Value& content) override;
+    void OnTick(std::chrono::steady_clock::time_point now) override;
 
     // Maintenance is on: the switch is set or the configured window is running.
     bool InMaintenance() const;
@@ -58,6 +64,7 @@ private:
     // lives on the storage thread, where the store says whether an account is new.
     RateBuckets m_NewAccounts;
     Service* m_Service = nullptr;
+    std::unique_ptr<MatchRooms> m_Matches;
     std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
     std::unordered_map<std::uint64_t, Practice> m_Practice;
     std::string m_CcuCache;

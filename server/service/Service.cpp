@@ -160,6 +160,11 @@ std::uint8_t TypeByte(Msg m) {
     return static_cast<std::uint8_t>(m);
 }
 
+std::string_view C0Of(const Room& room) {
+    const std::string* c0 = room.Properties.String("C0");
+    return c0 ? std::string_view(*c0) : std::string_view();
+}
+
 } // namespace
 
 Service::Service(ServiceOptions options, GameHooks& game, EventLog& log)
@@ -446,6 +451,8 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
                           "room properties of " + std::to_string(bytes) + " bytes; at most " +
                               std::to_string(m_Options.MaxRoomPropertyBytes) + " allowed");
     if (maxPlayers == 0 || maxPlayers > kMaxPlayersPerRoom) maxPlayers = kMaxPlayersPerRoom;
+    if (std::string refusal = m_Game.CheckRoom(props); !refusal.empty())
+        return JoinFailed(s, Msg::CreateRoom, kInvalidParameter, refusal);
     if (s.Role == Role::Master) {
         if (!name.empty() && FindRoom(name))
             return JoinFailed(s, Msg::CreateRoom, kGameIdAlreadyExists,
@@ -498,6 +505,7 @@ void Service::OnCreateRoom(Session& s, const Dict& msg) {
                                 {"lobby", std::string_view(lobby)},
                                 {"C0", c0 ? std::string_view(*c0) : std::string_view()}});
     SendRoomJoined(s, r);
+    m_Game.OnRoomChange({RoomChange::Kind::Joined, r.Name, C0Of(r), a.Number, a.UserId, a.SessionId});
 }
 
 void Service::OnJoinRoom(Session& s, const Dict& msg) {
@@ -536,6 +544,8 @@ void Service::OnJoinRoom(Session& s, const Dict& msg) {
             *room,
             Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(*existing, room->PublishUserId)}},
             existing->Number);
+        m_Game.OnRoomChange({RoomChange::Kind::Rejoined, room->Name, C0Of(*room), existing->Number,
+                             existing->UserId, existing->SessionId});
         return;
     }
     if (rejoin)
@@ -559,6 +569,7 @@ void Service::OnJoinRoom(Session& s, const Dict& msg) {
     BroadcastToRoom(*room,
                     Dict{{0, Value(TypeByte(Msg::PlayerEntered))}, {1, ActorValue(a, room->PublishUserId)}},
                     a.Number);
+    m_Game.OnRoomChange({RoomChange::Kind::Joined, room->Name, C0Of(*room), a.Number, a.UserId, a.SessionId});
 }
 
 void Service::OnLeaveRoom(Session& s, const Dict& msg) {
@@ -574,6 +585,7 @@ void Service::OnLeaveRoom(Session& s, const Dict& msg) {
 
 void Service::LeaveRoom(Session* s, Room& room, Actor& actor, bool inactive) {
     int number = actor.Number;
+    std::string userId = actor.UserId;
     bool keep = inactive && m_Options.PlayerTtlMs > 0;
     if (s) {
         s->RoomName.clear();
@@ -601,9 +613,13 @@ void Service::LeaveRoom(Session* s, Room& room, Actor& actor, bool inactive) {
                          {2, Value(keep)},
                          {3, Value(static_cast<std::int32_t>(room.MasterActor()))}},
                     number);
+    m_Game.OnRoomChange({keep ? RoomChange::Kind::Inactive : RoomChange::Kind::Left, room.Name, C0Of(room), number,
+                         userId});
 }
 
 void Service::RemoveActor(Room& room, int number) {
+    std::string userId;
+    if (const Actor* a = room.FindActor(number)) userId = a->UserId;
     room.Actors.erase(std::remove_if(room.Actors.begin(), room.Actors.end(),
                                      [&](const Actor& a) { return a.Number == number; }),
                       room.Actors.end());
@@ -614,6 +630,7 @@ void Service::RemoveActor(Room& room, int number) {
                          {2, Value(false)},
                          {3, Value(static_cast<std::int32_t>(room.MasterActor()))}},
                     number);
+    m_Game.OnRoomChange({RoomChange::Kind::Left, room.Name, C0Of(room), number, userId});
 }
 
 void Service::OnSetRoomFlags(Session& s, const Dict& msg) {
@@ -638,6 +655,9 @@ void Service::OnRaiseEvent(Session& s, const Dict& msg) {
     bool reliable = f.Bool(4, true);
     if (!f.Ok()) return Refuse(s, TypeByte(Msg::RaiseEvent), RefuseReason::BadRequest, f.Error());
     const Value* content = msg.Find(2);
+    if (!m_Game.OnRoomEvent(SessionRef{s.Conn->Id(), s.UserId, s.Role, room->Name, s.ActorNumber}, code,
+                            content ? *content : Value()))
+        return;
     Dict event{{0, Value(TypeByte(Msg::Event))},
                {1, Value(code)},
                {2, content ? *content : Value()},
@@ -666,7 +686,7 @@ void Service::OnOperation(Session& s, const Dict& msg) {
     if (!params)
         return Refuse(s, TypeByte(Msg::Operation), RefuseReason::BadRequest,
                       "field 2 must be a parameter dictionary");
-    m_Game.OnOperation(SessionRef{s.Conn->Id(), s.UserId, s.Role}, *params);
+    m_Game.OnOperation(SessionRef{s.Conn->Id(), s.UserId, s.Role, s.RoomName, s.ActorNumber}, *params);
 }
 
 void Service::OnServerTime(Session& s, const Dict& msg) {
@@ -724,7 +744,9 @@ void Service::DestroyRoom(const std::string& name) {
     if (it == m_Rooms.end()) return;
     m_Directory.Remove(*it->second);
     m_Log.Write("room.close", {{"room", std::string_view(name)}});
+    std::unique_ptr<Room> room = std::move(it->second);
     m_Rooms.erase(it);
+    m_Game.OnRoomChange({RoomChange::Kind::Closed, room->Name, C0Of(*room)});
 }
 
 Room* Service::FindRoom(const std::string& name) {
@@ -771,6 +793,7 @@ void Service::Tick(Clock::time_point now) {
     for (auto& [id, s] : m_Sessions)
         if (s.Auth == AuthState::None && now - s.OpenedAt > deadline)
             s.Conn->Close("no sign-in within the time allowed");
+    m_Game.OnTick(now);
 }
 
 void Service::CloseAll(std::string_view reason) {

@@ -42,6 +42,34 @@ struct LedgerRow {
     std::string CreatedAt;
 };
 
+// An online match as the store keeps it (the `matches` table, see Migrations.cpp).
+struct MatchRow {
+    std::string MatchId;
+    int GameType = 0; // 0 three-cushion, 1 four-ball, 2 eight-ball
+    int TypeDb = 0;   // the ranking room's type id; 0 for friendly and private matches
+    bool Ranked = false;
+    std::int64_t Player0 = 0; // account indexes, the breaker first
+    std::int64_t Player1 = 0;
+    std::int64_t StartedAt = 0; // UTC seconds
+};
+
+// One player's line of a finished match (the `match_stats` table).
+struct MatchStatsRow {
+    std::int64_t AccountId = 0;
+    int Points = 0;
+    int Innings = 0;
+    int HighRun = 0;
+    bool Won = false;
+};
+
+// A player's matches of one discipline, all kinds together.
+struct PlayerTotals {
+    std::int64_t Matches = 0;
+    std::int64_t Wins = 0;
+    std::int64_t Points = 0;
+    std::int64_t Innings = 0;
+};
+
 class AccountStore {
 public:
     virtual ~AccountStore() = default;
@@ -58,6 +86,17 @@ public:
     virtual bool Create(Account& account, std::string_view reason) = 0;
     virtual std::vector<LedgerRow> Ledger(std::int64_t accountIdx) = 0;
     virtual std::int64_t CountAccounts() = 0;
+
+    // Matches. OpenMatch writes the row of a starting match. CloseMatch ends it (winner 0:
+    // none) and writes the players' stats rows, in one transaction; false, changing nothing,
+    // when the match is unknown or ended already, so a match is never ended twice.
+    virtual void OpenMatch(const MatchRow& match) = 0;
+    virtual bool CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
+                            std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) = 0;
+    // The matches that started and never ended.
+    virtual std::vector<std::string> OpenMatches() = 0;
+    // What MATCH_USERINFO shows of a player: their finished matches of that game type.
+    virtual PlayerTotals Totals(std::int64_t accountIdx, int gameType) = 0;
 };
 
 // "sqlite:PATH" or a plain path ending in .sqlite3/.db, "postgresql://…" or "postgres://…".

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace srv {
 namespace {
@@ -220,6 +221,81 @@ std::int64_t PostgresStore::CountAccounts() {
     Result r(PQexec(m_Conn, "SELECT COUNT(*) FROM accounts"));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     return r.Int(0, 0);
+}
+
+void PostgresStore::OpenMatch(const MatchRow& m) {
+    Params p;
+    p.Add(m.MatchId).Add(std::int64_t{m.GameType}).Add(std::int64_t{m.TypeDb}).Add(std::int64_t{m.Ranked});
+    p.Add(m.Player0).Add(m.Player1).Add(m.StartedAt);
+    auto ptrs = p.Pointers();
+    Result r(PQexecParams(m_Conn,
+                          "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+                          "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
+                          7, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+}
+
+bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
+                               std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) {
+    auto run = [&](const char* sql, const Params& p) {
+        auto ptrs = p.Pointers();
+        auto* r = PQexecParams(m_Conn, sql, static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                               nullptr, 0);
+        return std::make_unique<Result>(r);
+    };
+    Exec("BEGIN");
+    try {
+        Params e;
+        e.Add(endedAt).Add(winner).Add(reason).Add(matchId);
+        // Only an open match ends; the row lock makes a second ending wait and then find none.
+        auto end = run("UPDATE matches SET ended_at = $1::bigint, winner = NULLIF($2::bigint, 0), end_reason = $3 "
+                       "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
+                       e);
+        if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+        if (end->Rows() == 0) {
+            Exec("ROLLBACK");
+            return false;
+        }
+        std::int64_t gameType = end->Int(0, 0);
+        std::int64_t ranked = end->Int(0, 1);
+        for (const MatchStatsRow& s : stats) {
+            Params p;
+            p.Add(s.AccountId).Add(matchId).Add(gameType).Add(endedAt).Add(std::int64_t{s.Points});
+            p.Add(std::int64_t{s.Innings}).Add(std::int64_t{s.HighRun}).Add(std::int64_t{s.Won}).Add(ranked);
+            auto ins = run("INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, innings, "
+                           "high_run, won, ranked) VALUES ($1::bigint,$2,$3::int,$4::bigint,$5::int,$6::int,"
+                           "$7::int,$8::int,$9::int)",
+                           p);
+            if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+        }
+        Exec("COMMIT");
+        return true;
+    } catch (...) {
+        PQclear(PQexec(m_Conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+std::vector<std::string> PostgresStore::OpenMatches() {
+    Result r(PQexec(m_Conn, "SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at"));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    std::vector<std::string> ids;
+    for (int i = 0; i < r.Rows(); ++i)
+        ids.push_back(r.Text(i, 0));
+    return ids;
+}
+
+PlayerTotals PostgresStore::Totals(std::int64_t accountIdx, int gameType) {
+    Params p;
+    p.Add(accountIdx).Add(std::int64_t{gameType});
+    auto ptrs = p.Pointers();
+    Result r(PQexecParams(m_Conn,
+                          "SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
+                          "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
+                          "game_type = $2::int",
+                          2, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
 }
 
 } // namespace srv

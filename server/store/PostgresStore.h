@@ -24,6 +24,11 @@ public:
     bool Create(Account& account, std::string_view reason) override;
     std::vector<LedgerRow> Ledger(std::int64_t accountIdx) override;
     std::int64_t CountAccounts() override;
+    void OpenMatch(const MatchRow& match) override;
+    bool CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason, std::int64_t endedAt,
+                    const std::vector<MatchStatsRow>& stats) override;
+    std::vector<std::string> OpenMatches() override;
+    PlayerTotals Totals(std::int64_t accountIdx, int gameType) override;
 
 private:
     void Exec(const char* sql);

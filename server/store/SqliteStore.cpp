@@ -235,4 +235,61 @@ std::int64_t SqliteStore::CountAccounts() {
     return s.Step() ? s.Int(0) : 0;
 }
 
+void SqliteStore::OpenMatch(const MatchRow& m) {
+    Statement s(m_Db, "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+                      "VALUES (?,?,?,?,?,?,?)");
+    s.Bind(1, m.MatchId).Bind(2, std::int64_t{m.GameType}).Bind(3, std::int64_t{m.TypeDb});
+    s.Bind(4, std::int64_t{m.Ranked}).Bind(5, m.Player0).Bind(6, m.Player1).Bind(7, m.StartedAt);
+    s.Step();
+}
+
+bool SqliteStore::CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
+                             std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) {
+    Exec("BEGIN IMMEDIATE;");
+    try {
+        Statement find(m_Db, "SELECT game_type, ranked FROM matches WHERE match_id = ? AND ended_at IS NULL");
+        find.Bind(1, matchId);
+        if (!find.Step()) {
+            Exec("ROLLBACK;");
+            return false;
+        }
+        std::int64_t gameType = find.Int(0);
+        std::int64_t ranked = find.Int(1);
+        Statement end(m_Db, "UPDATE matches SET ended_at = ?, winner = NULLIF(?, 0), end_reason = ? "
+                            "WHERE match_id = ?");
+        end.Bind(1, endedAt).Bind(2, winner).Bind(3, reason).Bind(4, matchId);
+        end.Step();
+        for (const MatchStatsRow& r : stats) {
+            Statement ins(m_Db, "INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, "
+                                "innings, high_run, won, ranked) VALUES (?,?,?,?,?,?,?,?,?)");
+            ins.Bind(1, r.AccountId).Bind(2, matchId).Bind(3, gameType).Bind(4, endedAt);
+            ins.Bind(5, std::int64_t{r.Points}).Bind(6, std::int64_t{r.Innings}).Bind(7, std::int64_t{r.HighRun});
+            ins.Bind(8, std::int64_t{r.Won}).Bind(9, ranked);
+            ins.Step();
+        }
+        Exec("COMMIT;");
+        return true;
+    } catch (...) {
+        sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::vector<std::string> SqliteStore::OpenMatches() {
+    Statement s(m_Db, "SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at");
+    std::vector<std::string> ids;
+    while (s.Step())
+        ids.push_back(s.Text(0));
+    return ids;
+}
+
+PlayerTotals SqliteStore::Totals(std::int64_t accountIdx, int gameType) {
+    Statement s(m_Db, "SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
+                      "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = ? AND game_type = ?");
+    s.Bind(1, accountIdx).Bind(2, std::int64_t{gameType});
+    PlayerTotals t;
+    if (s.Step()) t = {s.Int(0), s.Int(1), s.Int(2), s.Int(3)};
+    return t;
+}
+
 } // namespace srv

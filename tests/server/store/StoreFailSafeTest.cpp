@@ -40,6 +40,13 @@ public:
     }
     std::vector<LedgerRow> Ledger(std::int64_t) override { return {}; }
     std::int64_t CountAccounts() override { return static_cast<std::int64_t>(m_Accounts.size()); }
+    void OpenMatch(const MatchRow&) override {}
+    bool CloseMatch(std::string_view, std::int64_t, std::string_view, std::int64_t,
+                    const std::vector<MatchStatsRow>&) override {
+        return false;
+    }
+    std::vector<std::string> OpenMatches() override { return {}; }
+    PlayerTotals Totals(std::int64_t, int) override { return {}; }
 
 private:
     std::map<std::string, Account> m_Accounts;
