@@ -6,6 +6,8 @@
 
 #include "tests/server/TestSupport.h"
 
+#include "server/store/AccountStore.h"
+
 #include "game/online/MyEventCode.h"
 #include "game/online/records/J_LoginInfo.h"
 #include "game/online/records/J_MatchResult.h"
@@ -596,3 +598,64 @@ TEST_P(MatchTest, APlayerLeavingBeforeTheStartCallsItOff) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, MatchTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
+
+namespace {
+
+// A server of the test's own on a database that outlives it, with its log lines kept.
+struct OwnServer {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    srv::EventLog log{[this](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+    }};
+    std::unique_ptr<srv::Server> server;
+    OwnServer(const testsupport::TestDatabase& db) {
+        srv::ServerConfig c;
+        c.port = 0;
+        c.dataDir = db.Dir();
+        c.database = db.Setting();
+        server = std::make_unique<srv::Server>(c, &log);
+        std::string error;
+        EXPECT_TRUE(server->Start(error)) << error;
+        server->RunInBackground();
+    }
+    int Count(const std::string& text) {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                               [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+};
+
+} // namespace
+
+TEST_P(MatchTest, AServerStoppedDuringAMatchEndsItWithoutAWinnerAtItsNextStart) {
+    testsupport::TestDatabase db(GetParam());
+    std::string room;
+    {
+        OwnServer first(db);
+        Device a("dev-a"), b("dev-b");
+        for (Device* d : {&a, &b}) {
+            ASSERT_TRUE(d->client.ConnectToMaster(first.server->Address()));
+            ASSERT_TRUE(Pump({d}, [&] { return d->lobbyJoined > 0; }));
+        }
+        Meet(a, b, Key(GameType::RANKING_WORLD_LARGE_CUSHION3, 5, "restart"));
+        Game g;
+        StartMatch(a, b, g);
+        Report(g, *g.breaker, C(CUSHION::CUSHION));
+        first.server->Stop();
+        ASSERT_TRUE(Pump({&a, &b}, [&] { return a.disconnected > 0 && b.disconnected > 0; }));
+        EXPECT_EQ(a.Count(MyEventCode::MATCH_RESULT), 0) << "no result for a match that was not played out";
+    }
+    {
+        auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
+        EXPECT_EQ(store->OpenMatches().size(), 1u);
+    }
+    OwnServer second(db);
+    ASSERT_TRUE(WaitFor([&] { return second.Count("match.interrupted") == 1; }));
+    auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
+    EXPECT_TRUE(store->OpenMatches().empty());
+    auto a = store->Find("dev-a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(store->Totals(a->Idx, 0).Matches, 0) << "an interrupted match leaves no stats";
+}
