@@ -222,7 +222,7 @@ bool ValidResult(MatchDiscipline discipline, int c) {
     return false;
 }
 
-J_TurnNext TurnMessage(const MatchState& s, int resultCushion) {
+J_TurnNext TurnMessage(const MatchState& s, int resultCushion, bool rejoin) {
     J_TurnNext m;
     m.ID = s.Players[static_cast<std::size_t>(s.Shooter)].ID;
     m.Inning = s.Inning;
@@ -236,7 +236,7 @@ J_TurnNext TurnMessage(const MatchState& s, int resultCushion) {
         info.Points = p.Points;
         info.Hightrun = p.HighRun;
         info.PenaltyPoints = p.PenaltyPoints;
-        info.LastCushionNotice = p.FinalNotice;
+        info.LastCushionNotice = rejoin ? p.FinalPhase : p.FinalNotice;
         info.WinPoint = s.WinPoint;
         if (p.Group == ball8::BALL_GROUP::SOLIDS) info.Balls = s.Solids;
         if (p.Group == ball8::BALL_GROUP::STRIPES) info.Balls = s.Stripes;

@@ -80,9 +80,10 @@ struct Judgement {
 // Judges one turn. The state must be a running match (End false).
 Judgement Judge(const MatchState& state, const ShotOutcome& shot);
 
-// The TURN_NEXT that tells a player the state as it stands (the match's start, a rejoin, or
-// after a turn with its result code).
-J_TurnNext TurnMessage(const MatchState& state, int resultCushion);
+// The TURN_NEXT that tells a player the state as it stands, after a turn with its result code.
+// `rejoin`: for a player who comes back, every four-ball player in the final phase carries
+// LastCushionNotice (after a turn only the one who just entered it).
+J_TurnNext TurnMessage(const MatchState& state, int resultCushion, bool rejoin = false);
 
 // Whether the code is one the striker's device can report in this discipline.
 bool ValidResult(MatchDiscipline discipline, int cushion);

@@ -154,7 +154,7 @@ void MatchRooms::OnRoomChange(const RoomChange& c) {
                 if (&other != seat) Send(other, MyEventCode::USER_CONNECTION_STATE, back.ToJSON());
             SendUserinfo(*m);
             Send(*seat, MyEventCode::MATCH_START, m->Start.ToJSON());
-            Send(*seat, MyEventCode::TURN_NEXT, TurnMessage(m->State, 0).ToJSON());
+            Send(*seat, MyEventCode::TURN_NEXT, TurnMessage(m->State, 0, true).ToJSON());
             if (m->LastBallPosition)
                 m_Send(seat->Session, ToByte(MyEventCode::LAST_BALL_POSITION), *m->LastBallPosition);
             m_Log.Write("match.rejoin", {{"room", std::string_view(m->Room)}, {"user", c.UserId}});
