@@ -25,6 +25,67 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              reason TEXT NOT NULL,
              created_at TEXT NOT NULL);)",
         R"(CREATE INDEX ledger_by_account ON ledger(account_idx);)",
+        // Purse and ledger references, money requests applied once, matches' stakes, items,
+        // reward cool-downs, settings an operator changes while the server runs.
+        R"(ALTER TABLE ledger ADD COLUMN ref TEXT NOT NULL DEFAULT '';
+           ALTER TABLE ledger ADD COLUMN gold_before INTEGER NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN gold_after INTEGER NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_before INTEGER NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_after INTEGER NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_free_before INTEGER NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_free_after INTEGER NOT NULL DEFAULT 0;
+           UPDATE ledger SET gold_after = gold_delta, chalk_after = chalk_delta,
+             chalk_free_after = chalk_free_delta;
+           ALTER TABLE accounts ADD COLUMN picture TEXT NOT NULL DEFAULT '';
+           ALTER TABLE accounts ADD COLUMN deleted_at TEXT NOT NULL DEFAULT '';
+           CREATE TABLE money_requests (
+             account_idx INTEGER NOT NULL,
+             request_id TEXT NOT NULL,
+             answer TEXT NOT NULL,
+             created_at TEXT NOT NULL,
+             PRIMARY KEY (account_idx, request_id));
+           CREATE TABLE purse_matches (
+             match_id TEXT PRIMARY KEY,
+             game_type INTEGER NOT NULL,
+             account_a INTEGER NOT NULL,
+             account_b INTEGER NOT NULL,
+             fee_gold INTEGER NOT NULL,
+             fee_chalk INTEGER NOT NULL,
+             fee_free_a INTEGER NOT NULL,
+             fee_free_b INTEGER NOT NULL,
+             prize_gold INTEGER NOT NULL,
+             winning_points INTEGER NOT NULL,
+             state TEXT NOT NULL,
+             winner INTEGER NOT NULL DEFAULT 0,
+             created_at TEXT NOT NULL,
+             settled_at TEXT NOT NULL DEFAULT '');
+           CREATE TABLE items_owned (
+             account_idx INTEGER NOT NULL,
+             item_name TEXT NOT NULL,
+             item_type TEXT NOT NULL,
+             equipped INTEGER NOT NULL DEFAULT 0,
+             acquired_at TEXT NOT NULL,
+             PRIMARY KEY (account_idx, item_name));
+           CREATE TABLE reward_claims (
+             account_idx INTEGER NOT NULL,
+             reward_type TEXT NOT NULL,
+             claimed_at INTEGER NOT NULL,
+             PRIMARY KEY (account_idx, reward_type));
+           CREATE TABLE server_settings (
+             name TEXT PRIMARY KEY,
+             value TEXT NOT NULL);)",
+        R"(CREATE TABLE match_stats (
+             account_id INTEGER NOT NULL,
+             match_id TEXT NOT NULL,
+             game_type INTEGER NOT NULL,
+             ended_at INTEGER NOT NULL,
+             points INTEGER NOT NULL,
+             innings INTEGER NOT NULL,
+             high_run INTEGER NOT NULL,
+             won INTEGER NOT NULL,
+             ranked INTEGER NOT NULL);
+           CREATE INDEX match_stats_by_time ON match_stats(ended_at);
+           CREATE INDEX match_stats_by_account ON match_stats(account_id);)",
     };
     static const std::vector<std::string_view> postgres = {
         R"(CREATE TABLE accounts (
@@ -48,6 +109,65 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              reason TEXT NOT NULL,
              created_at TEXT NOT NULL);)",
         R"(CREATE INDEX ledger_by_account ON ledger(account_idx);)",
+        R"(ALTER TABLE ledger ADD COLUMN ref TEXT NOT NULL DEFAULT '';
+           ALTER TABLE ledger ADD COLUMN gold_before BIGINT NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN gold_after BIGINT NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_before BIGINT NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_after BIGINT NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_free_before BIGINT NOT NULL DEFAULT 0;
+           ALTER TABLE ledger ADD COLUMN chalk_free_after BIGINT NOT NULL DEFAULT 0;
+           UPDATE ledger SET gold_after = gold_delta, chalk_after = chalk_delta,
+             chalk_free_after = chalk_free_delta;
+           ALTER TABLE accounts ADD COLUMN picture TEXT NOT NULL DEFAULT '';
+           ALTER TABLE accounts ADD COLUMN deleted_at TEXT NOT NULL DEFAULT '';
+           CREATE TABLE money_requests (
+             account_idx BIGINT NOT NULL,
+             request_id TEXT NOT NULL,
+             answer TEXT NOT NULL,
+             created_at TEXT NOT NULL,
+             PRIMARY KEY (account_idx, request_id));
+           CREATE TABLE purse_matches (
+             match_id TEXT PRIMARY KEY,
+             game_type INTEGER NOT NULL,
+             account_a BIGINT NOT NULL,
+             account_b BIGINT NOT NULL,
+             fee_gold BIGINT NOT NULL,
+             fee_chalk BIGINT NOT NULL,
+             fee_free_a BIGINT NOT NULL,
+             fee_free_b BIGINT NOT NULL,
+             prize_gold BIGINT NOT NULL,
+             winning_points BIGINT NOT NULL,
+             state TEXT NOT NULL,
+             winner BIGINT NOT NULL DEFAULT 0,
+             created_at TEXT NOT NULL,
+             settled_at TEXT NOT NULL DEFAULT '');
+           CREATE TABLE items_owned (
+             account_idx BIGINT NOT NULL,
+             item_name TEXT NOT NULL,
+             item_type TEXT NOT NULL,
+             equipped INTEGER NOT NULL DEFAULT 0,
+             acquired_at TEXT NOT NULL,
+             PRIMARY KEY (account_idx, item_name));
+           CREATE TABLE reward_claims (
+             account_idx BIGINT NOT NULL,
+             reward_type TEXT NOT NULL,
+             claimed_at BIGINT NOT NULL,
+             PRIMARY KEY (account_idx, reward_type));
+           CREATE TABLE server_settings (
+             name TEXT PRIMARY KEY,
+             value TEXT NOT NULL);)",
+        R"(CREATE TABLE match_stats (
+             account_id BIGINT NOT NULL,
+             match_id TEXT NOT NULL,
+             game_type INTEGER NOT NULL,
+             ended_at BIGINT NOT NULL,
+             points INTEGER NOT NULL,
+             innings INTEGER NOT NULL,
+             high_run INTEGER NOT NULL,
+             won INTEGER NOT NULL,
+             ranked INTEGER NOT NULL);
+           CREATE INDEX match_stats_by_time ON match_stats(ended_at);
+           CREATE INDEX match_stats_by_account ON match_stats(account_id);)",
     };
     return dialect == SqlDialect::SQLite ? sqlite : postgres;
 }

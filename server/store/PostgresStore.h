@@ -24,11 +24,17 @@ public:
     bool Create(Account& account, std::string_view reason) override;
     std::vector<LedgerRow> Ledger(std::int64_t accountIdx) override;
     std::int64_t CountAccounts() override;
+    std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override;
+    std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
 
 private:
     void Exec(const char* sql);
     void Migrate();
     PGconn* m_Conn = nullptr;
+    std::int64_t m_LastChanges = 0;
 };
 
 } // namespace srv

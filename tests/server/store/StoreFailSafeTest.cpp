@@ -40,6 +40,12 @@ public:
     }
     std::vector<LedgerRow> Ledger(std::int64_t) override { return {}; }
     std::int64_t CountAccounts() override { return static_cast<std::int64_t>(m_Accounts.size()); }
+    // No tables behind this fake: queries find nothing and change nothing.
+    std::vector<SqlRow> Query(std::string_view, const std::vector<SqlValue>&) override { return {}; }
+    std::int64_t Execute(std::string_view, const std::vector<SqlValue>&) override { return 0; }
+    void Begin() override {}
+    void Commit() override {}
+    void Rollback() noexcept override {}
 
 private:
     std::map<std::string, Account> m_Accounts;
