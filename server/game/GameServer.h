@@ -7,6 +7,7 @@
 
 #include "server/config/ServerConfig.h"
 #include "server/game/IdentityVerifier.h"
+#include "server/game/Shop.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
 #include "server/service/RateBuckets.h"
@@ -30,12 +31,18 @@ public:
     GameServer(const ServerConfig& config, StoreWorker& store, EventLog& log,
                std::function<void(std::function<void()>)> post);
 
-    void SetService(Service* service) { m_Service = service; }
+    void SetService(Service* service) {
+        m_Service = service;
+        m_Shop->SetService(service);
+    }
 
     void SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) override;
     void OnLobbyJoined(const SessionRef& session) override;
     void OnOperation(const SessionRef& session, const svc::Dict& parameters) override;
     void OnSessionClosed(std::uint64_t sessionId) override;
+
+    // The server's UTC clock in seconds (the system's, shifted by clock_offset_s).
+    std::int64_t NowSeconds() const;
 
     // Maintenance is on: the switch is set or the configured window is running.
     bool InMaintenance() const;
@@ -60,6 +67,8 @@ private:
     Service* m_Service = nullptr;
     std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
     std::unordered_map<std::uint64_t, Practice> m_Practice;
+    std::shared_ptr<const ShopData> m_ShopData;
+    std::unique_ptr<Shop> m_Shop;
     std::string m_CcuCache;
     std::chrono::steady_clock::time_point m_CcuAt{};
 };

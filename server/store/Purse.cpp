@@ -20,6 +20,22 @@ std::string Text(std::int64_t v) {
 
 } // namespace
 
+Purse::Scope::Scope(Purse& purse) : m_Purse(purse) {
+    if (m_Purse.m_Depth == 0) m_Purse.m_Store.Begin();
+    ++m_Purse.m_Depth;
+}
+
+Purse::Scope::~Scope() {
+    if (m_Done) return;
+    if (--m_Purse.m_Depth == 0) m_Purse.m_Store.Rollback();
+}
+
+void Purse::Scope::Commit() {
+    if (m_Purse.m_Depth == 1) m_Purse.m_Store.Commit();
+    --m_Purse.m_Depth;
+    m_Done = true;
+}
+
 std::optional<Balance> Purse::Get(std::int64_t accountIdx) {
     auto rows = m_Store.Query("SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ?", {accountIdx});
     if (rows.empty()) return std::nullopt;
@@ -48,7 +64,7 @@ std::optional<Balance> Purse::ChangeInTransaction(std::int64_t accountIdx, const
 
 std::optional<Balance> Purse::Change(std::int64_t accountIdx, const PurseDelta& delta, std::string_view reason,
                                      std::string_view ref) {
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     auto after = ChangeInTransaction(accountIdx, delta, reason, ref);
     if (!after) return std::nullopt; // the transaction rolls back: nothing was written
     tx.Commit();
@@ -59,7 +75,7 @@ FeeOutcome Purse::TakeEntryFees(const MatchStake& stake) {
     if (stake.AccountA == stake.AccountB || stake.FeeGold < 0 || stake.FeeChalk < 0 || stake.PrizeGold < 0)
         throw StoreError("entry fees: a match needs two different players and no negative amounts");
     FeeOutcome out;
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     if (!m_Store.Query("SELECT state FROM purse_matches WHERE match_id = ?", {stake.MatchId}).empty()) {
         out.Result = FeeResult::AlreadyTaken;
         return out;
@@ -85,6 +101,8 @@ FeeOutcome Purse::TakeEntryFees(const MatchStake& stake) {
             return out;
         }
         freeSpent[i] = std::min(b.ChalkFree, stake.FeeChalk);
+    }
+    for (int i = 0; i < 2; ++i) {
         auto changed = ChangeInTransaction(players[i], {-stake.FeeGold, -stake.FeeChalk, -freeSpent[i]},
                                            "entry fee", MatchRef(stake.MatchId));
         if (!changed) throw StoreError("entry fee: the balance changed during the transaction");
@@ -117,7 +135,7 @@ std::optional<StakeRecord> Purse::FindStake(std::string_view matchId) {
 
 bool Purse::PayPrize(std::string_view matchId, std::int64_t winnerIdx) {
     KillPoint("prize.before");
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     auto stake = FindStake(matchId);
     if (!stake || stake->State != "open") return false;
     if (winnerIdx != stake->Stake.AccountA && winnerIdx != stake->Stake.AccountB) return false;
@@ -139,7 +157,7 @@ bool Purse::PayPrize(std::string_view matchId, std::int64_t winnerIdx) {
 }
 
 bool Purse::RefundEntryFees(std::string_view matchId, std::string_view reason) {
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     auto rows = m_Store.Query(
         "SELECT account_a, account_b, fee_gold, fee_chalk, fee_free_a, fee_free_b FROM purse_matches "
         "WHERE match_id = ? AND state = 'open'",
@@ -172,7 +190,7 @@ std::vector<std::string> Purse::RefundOpenMatches(std::string_view reason) {
 BuyResult Purse::BuyItem(std::int64_t accountIdx, std::string_view itemName, std::string_view itemType,
                          std::int64_t priceGold, std::int64_t priceChalk, Balance* after) {
     KillPoint("buy.before");
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     auto rows = m_Store.Query("SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ? AND deleted_at = ''",
                               {accountIdx});
     if (rows.empty()) return BuyResult::UnknownAccount;
@@ -199,7 +217,7 @@ BuyResult Purse::BuyItem(std::int64_t accountIdx, std::string_view itemName, std
 
 std::string Purse::Once(std::int64_t accountIdx, std::string_view requestId,
                         const std::function<std::string()>& apply, bool* replayed) {
-    StoreTransaction tx(m_Store);
+    Scope tx(*this);
     auto rows = m_Store.Query("SELECT answer FROM money_requests WHERE account_idx = ? AND request_id = ?",
                               {accountIdx, std::string(requestId)});
     if (!rows.empty()) {

@@ -135,7 +135,24 @@ public:
     std::vector<std::string> LedgerCheck();
 
 private:
+    // A transaction that nests: only the outermost begins and commits, so the operations
+    // above run inside Once() as one transaction with the stored answer. Every early return
+    // of an operation comes before its first write.
+    class Scope {
+    public:
+        explicit Scope(Purse& purse);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        void Commit();
+
+    private:
+        Purse& m_Purse;
+        bool m_Done = false;
+    };
+
     AccountStore& m_Store;
+    int m_Depth = 0;
 };
 
 } // namespace srv
