@@ -126,7 +126,12 @@ bool Server::Start(std::string& error) {
         return false;
     }
     auto post = [this](std::function<void()> f) { asio::post(m->io, std::move(f)); };
-    m->game = std::make_unique<GameServer>(m_Config, *m->store, *m_Log, post);
+    try {
+        m->game = std::make_unique<GameServer>(m_Config, *m->store, *m_Log, post);
+    } catch (const std::exception& e) {
+        error = e.what(); // the item catalogue or another shop file is missing or broken
+        return false;
+    }
     ServiceOptions so;
     so.PlayerTtlMs = m_Config.playerTtlMs;
     so.EmptyRoomTtlMs = m_Config.emptyRoomTtlMs;

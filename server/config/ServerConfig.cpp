@@ -120,6 +120,8 @@ const Key kKeys[] = {
      &ServerConfig::devPlatformVerifier},
     {"start_gold", nullptr, Kind::Integer, &ServerConfig::startGold, 0, 1e12},
     {"start_chalk_free", nullptr, Kind::Integer, &ServerConfig::startChalkFree, 0, 1e9},
+    {"assets_dir", "BILLIARDS_ASSETS", Kind::Text, &ServerConfig::assetsDir},
+    {"clock_offset_s", "BILLIARDS_CLOCK_OFFSET_S", Kind::Integer, &ServerConfig::clockOffsetSeconds, -1e10, 1e10},
     {"server_version_code", "BILLIARDS_SERVER_VERSION_CODE", Kind::Integer, &ServerConfig::serverVersionCode,
      0, kIntMax},
     {"server_version", "BILLIARDS_SERVER_VERSION", Kind::Integer, &ServerConfig::serverVersion, 0, kIntMax},

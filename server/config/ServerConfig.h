@@ -68,6 +68,11 @@ struct ServerConfig {
     bool devPlatformVerifier = false; // accept platform ids without a real check (development only)
     std::int64_t startGold = 1000;
     std::int64_t startChalkFree = 10;
+    // The shop, rewards and rankings: the folder with items/ (the item catalogue, exchange
+    // tiers and video offers), and a shift of the server's UTC clock for the money and ranking
+    // code (tests move it across period boundaries; 0 in real use).
+    std::string assetsDir = "assets";
+    std::int64_t clockOffsetSeconds = 0;
 
     // What USERINFO carries
     int serverVersionCode = 10;

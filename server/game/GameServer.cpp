@@ -2,6 +2,7 @@
 
 #include "server/game/AccountToken.h"
 #include "server/service/Service.h"
+#include "server/store/Purse.h"
 
 #include "game/online/MyEventCode.h"
 #include "game/online/records/J_CCU2.h"
@@ -13,6 +14,8 @@
 #include "game/online/records/U_GameType.h"
 
 #include <openssl/rand.h>
+
+#include <ctime>
 
 namespace srv {
 
@@ -56,14 +59,29 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
                        std::function<void(std::function<void()>)> post)
     : m_Config(config), m_Store(store), m_Log(log), m_Post(std::move(post)),
       m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()),
-      m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}) {
+      m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}),
+      m_ShopData(std::make_shared<const ShopData>(LoadShopData(config.assetsDir))) {
+    m_Shop = std::make_unique<Shop>(m_Config, m_ShopData, m_Store, m_Log, m_Post, [this] { return NowSeconds(); });
+    m_Shop->OnPurseChanged = [this](std::uint64_t session, std::int64_t gold, std::int64_t chalk,
+                                    std::int64_t chalkFree) {
+        auto it = m_Accounts.find(session);
+        if (it == m_Accounts.end()) return;
+        it->second.Gold = gold;
+        it->second.Chalk = chalk;
+        it->second.ChalkFree = chalkFree;
+    };
     m_Matches = std::make_unique<MatchRooms>(
         config, store, log, m_Post,
         [this](std::uint64_t session, std::uint8_t code, svc::Value content) {
             return m_Service && m_Service->SendEvent(session, code, std::move(content));
         },
-        MakeNullMatchPurse());
+        MakeLedgerMatchPurse());
+    // Matches that were running when the server stopped end without a winner: their fees go back.
     m_Matches->EndInterruptedMatches();
+}
+
+std::int64_t GameServer::NowSeconds() const {
+    return static_cast<std::int64_t>(std::time(nullptr)) + m_Config.clockOffsetSeconds;
 }
 
 bool GameServer::InMaintenance() const {
@@ -144,6 +162,7 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
             } else {
                 result.Ok = true;
                 result.Nickname = account->Nickname;
+                GrantDefaultItems(store, self->m_ShopData->Catalog, account->Idx);
             }
             post([self, sessionId, result, account, answer]() mutable {
                 if (result.Ok && account) self->m_Accounts[sessionId] = *account;
@@ -242,6 +261,9 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
         break;
     }
     default:
+        if (auto it = m_Accounts.find(session.Id);
+            it != m_Accounts.end() && m_Shop->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters))
+            break;
         m_Log.Write("request.unhandled", {{"user", std::string_view(session.UserId)},
                                           {"code", *code},
                                           {"name", MyEventCodeName(static_cast<int>(*code))}});

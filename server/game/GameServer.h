@@ -9,6 +9,7 @@
 #include "server/config/ServerConfig.h"
 #include "server/game/IdentityVerifier.h"
 #include "server/game/MatchRooms.h"
+#include "server/game/Shop.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
 #include "server/service/RateBuckets.h"
@@ -32,7 +33,10 @@ public:
     GameServer(const ServerConfig& config, StoreWorker& store, EventLog& log,
                std::function<void(std::function<void()>)> post);
 
-    void SetService(Service* service) { m_Service = service; }
+    void SetService(Service* service) {
+        m_Service = service;
+        m_Shop->SetService(service);
+    }
 
     void SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) override;
     void OnLobbyJoined(const SessionRef& session) override;
@@ -42,6 +46,9 @@ public:
     void OnRoomChange(const RoomChange& change) override;
     bool OnRoomEvent(const SessionRef& sender, std::uint8_t code, const svc::Value& content) override;
     void OnTick(std::chrono::steady_clock::time_point now) override;
+
+    // The server's UTC clock in seconds (the system's, shifted by clock_offset_s).
+    std::int64_t NowSeconds() const;
 
     // Maintenance is on: the switch is set or the configured window is running.
     bool InMaintenance() const;
@@ -67,6 +74,8 @@ private:
     std::unique_ptr<MatchRooms> m_Matches;
     std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
     std::unordered_map<std::uint64_t, Practice> m_Practice;
+    std::shared_ptr<const ShopData> m_ShopData;
+    std::unique_ptr<Shop> m_Shop;
     std::string m_CcuCache;
     std::chrono::steady_clock::time_point m_CcuAt{};
 };

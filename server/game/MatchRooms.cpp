@@ -1,5 +1,7 @@
 #include "server/game/MatchRooms.h"
 
+#include "server/store/Purse.h"
+
 #include "game/online/records/J_MatchResult.h"
 #include "game/online/records/J_MatchUserinfo.h"
 #include "game/online/records/J_TurnResult.h"
@@ -30,11 +32,41 @@ std::uint64_t RandomSeed() {
 
 class NullMatchPurse final : public MatchPurse {
 public:
-    bool TakeEntryFees(AccountStore&, std::string_view, const std::array<std::int64_t, 2>&, const MatchFees&) override {
+    bool TakeEntryFees(AccountStore&, std::string_view, const std::array<std::int64_t, 2>&, const MatchTerms&) override {
         return true;
     }
-    void PayPrize(AccountStore&, std::string_view, std::int64_t, std::int64_t, std::int64_t) override {}
-    void RefundEntryFees(AccountStore&, std::string_view) override {}
+    void PayPrize(AccountStore&, std::string_view, std::int64_t) override {}
+    void RefundEntryFees(AccountStore&, std::string_view, std::string_view) override {}
+    std::vector<std::string> RefundAllOpen(AccountStore&, std::string_view) override { return {}; }
+};
+
+// The purse with its ledger: every fee, prize and refund one transaction with its rows,
+// each settled once per match id.
+class LedgerMatchPurse final : public MatchPurse {
+public:
+    bool TakeEntryFees(AccountStore& store, std::string_view matchId, const std::array<std::int64_t, 2>& accounts,
+                       const MatchTerms& terms) override {
+        MatchStake stake;
+        stake.MatchId = std::string(matchId);
+        stake.GameType = terms.TypeDb;
+        stake.AccountA = accounts[0];
+        stake.AccountB = accounts[1];
+        stake.FeeGold = terms.Chips;
+        stake.FeeChalk = terms.Chalk;
+        stake.PrizeGold = terms.PrizeChips;
+        stake.WinningPoints = terms.WinningPoints;
+        FeeResult r = Purse(store).TakeEntryFees(stake).Result;
+        return r == FeeResult::Taken || r == FeeResult::AlreadyTaken;
+    }
+    void PayPrize(AccountStore& store, std::string_view matchId, std::int64_t account) override {
+        Purse(store).PayPrize(matchId, account);
+    }
+    void RefundEntryFees(AccountStore& store, std::string_view matchId, std::string_view reason) override {
+        Purse(store).RefundEntryFees(matchId, reason);
+    }
+    std::vector<std::string> RefundAllOpen(AccountStore& store, std::string_view reason) override {
+        return Purse(store).RefundOpenMatches(reason);
+    }
 };
 
 constexpr std::size_t kMaxResultText = 4096;
@@ -44,6 +76,10 @@ constexpr std::size_t kMaxCueName = 64;
 
 std::unique_ptr<MatchPurse> MakeNullMatchPurse() {
     return std::make_unique<NullMatchPurse>();
+}
+
+std::unique_ptr<MatchPurse> MakeLedgerMatchPurse() {
+    return std::make_unique<LedgerMatchPurse>();
 }
 
 MatchRooms::MatchRooms(const ServerConfig& config, StoreWorker& store, EventLog& log,
@@ -59,12 +95,22 @@ void MatchRooms::EndInterruptedMatches() {
     m_Store.Post(
         [purse, log](AccountStore& store) {
             for (const std::string& id : store.OpenMatches()) {
-                purse->RefundEntryFees(store, id);
+                purse->RefundEntryFees(store, id, "server restart");
                 store.CloseMatch(id, 0, "server restart", UtcSeconds(), {});
                 log->Write("match.interrupted", {{"match", std::string_view(id)}});
             }
+            // Fees taken for a match the server stopped before it had written the match.
+            for (const std::string& id : purse->RefundAllOpen(store, "server restart"))
+                log->Write("purse.refund", {{"match", std::string_view(id)}, {"why", "server restart"}});
         },
         [log](std::string_view what) { log->Write("store.error", {{"what", what}, {"job", "interrupted matches"}}); });
+}
+
+std::int64_t MatchRooms::RoomWinningPoints(const Match& m) const {
+    // The client's record always carries 0: the configured room type says what a win is worth.
+    for (const J_GameType::INFO& g : m_Config.gameTypes)
+        if (g.Type == m.Type.m_TypeDB) return g.WinningPoints;
+    return 0;
 }
 
 std::string MatchRooms::CheckRoom(const svc::Table& properties) const {
@@ -286,7 +332,7 @@ void MatchRooms::Begin(Match& m) {
     row.Player0 = a.Player->Idx;
     row.Player1 = b.Player->Idx;
     row.StartedAt = UtcSeconds();
-    MatchFees fee{m.Type.m_Chalk, m.Type.m_Chip};
+    MatchTerms terms{m.Type.m_TypeDB, m.Type.m_Chalk, m.Type.m_Chip, m.Type.m_Price, RoomWinningPoints(m)};
     bool ranked = m.Ranked;
     auto purse = m_Purse;
     auto self = this;
@@ -294,7 +340,7 @@ void MatchRooms::Begin(Match& m) {
     std::string room = m.Room, id = m.MatchId;
     m_Store.Post(
         [=](AccountStore& store) {
-            bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, fee);
+            bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
             if (paid) store.OpenMatch(row);
             post([=] {
                 Match* match = self->Find(room);
@@ -303,7 +349,7 @@ void MatchRooms::Begin(Match& m) {
                     if (paid)
                         self->m_Store.Post(
                             [=](AccountStore& s) {
-                                if (ranked) purse->RefundEntryFees(s, id);
+                                if (ranked) purse->RefundEntryFees(s, id, "called off");
                                 s.CloseMatch(id, 0, "called off", UtcSeconds(), {});
                             },
                             [self](std::string_view what) {
@@ -519,20 +565,14 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
         e.PenaltyPoints = p.PenaltyPoints;
         e.Inning = p.Innings;
         e.Highrun = p.HighRun;
-        if (m.Ranked && i == winner) {
-            e.WinningPoints = m.Type.m_WinningPoints;
-            e.AddGold = m.Type.m_Price;
-        }
+        if (m.Ranked && i == winner) e.AddGold = m.Type.m_Price;
         e.Giveup = s.Giveup;
         result.m_Info.push_back(std::move(e));
     }
-    // The room's ranking terms: the configured winning points of its type.
-    if (m.Ranked && played)
-        for (const J_GameType::INFO& g : m_Config.gameTypes)
-            if (g.Type == m.Type.m_TypeDB) {
-                result.m_Info[static_cast<std::size_t>(winner)].WinningPoints = g.WinningPoints;
-                result.m_Info[static_cast<std::size_t>(winner)].AddWinningPoints = g.WinningPoints;
-            }
+    if (m.Ranked && played) {
+        result.m_Info[static_cast<std::size_t>(winner)].WinningPoints = static_cast<int>(RoomWinningPoints(m));
+        result.m_Info[static_cast<std::size_t>(winner)].AddWinningPoints = static_cast<int>(RoomWinningPoints(m));
+    }
     m_Log.Write("match.end", {{"room", std::string_view(m.Room)},
                               {"match", std::string_view(m.MatchId)},
                               {"winner", played ? std::string_view(m.State.Players[static_cast<std::size_t>(winner)].ID)
@@ -544,8 +584,6 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
     std::string room = m.Room, id = m.MatchId, why(reason);
     bool ranked = m.Ranked;
     std::int64_t winnerIdx = played ? idx[static_cast<std::size_t>(winner)] : 0;
-    std::int64_t prize = m.Type.m_Price;
-    std::int64_t points = played ? result.m_Info[static_cast<std::size_t>(winner)].AddWinningPoints : 0;
     std::array<std::string, 2> users{m.State.Players[0].ID, m.State.Players[1].ID};
     auto deliver = [self, room, id](J_MatchResult r) {
         Match* match = self->Find(room);
@@ -556,9 +594,9 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
             bool ended = store.CloseMatch(id, winnerIdx, why, UtcSeconds(), played ? stats : std::vector<MatchStatsRow>{});
             if (ended && ranked) {
                 if (played)
-                    purse->PayPrize(store, id, winnerIdx, prize, points);
+                    purse->PayPrize(store, id, winnerIdx);
                 else
-                    purse->RefundEntryFees(store, id);
+                    purse->RefundEntryFees(store, id, why);
             }
             J_MatchResult r = result;
             for (std::size_t i = 0; i < 2; ++i)

@@ -95,6 +95,7 @@ private:
     void Finish(Match& m, int winnerPlayer, std::string_view reason);
     void ArmClock(Match& m);
     std::string NewMatchId();
+    std::int64_t RoomWinningPoints(const Match& m) const;
 
     const ServerConfig& m_Config;
     StoreWorker& m_Store;

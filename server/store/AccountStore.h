@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace srv {
@@ -70,6 +71,16 @@ struct PlayerTotals {
     std::int64_t Innings = 0;
 };
 
+// A value bound to a statement: an integer or a text.
+using SqlValue = std::variant<std::int64_t, std::string>;
+
+// One row of a query, every column as text (NULL reads as empty); Int parses it.
+struct SqlRow {
+    std::vector<std::string> Columns;
+    const std::string& Text(std::size_t i) const { return Columns.at(i); }
+    std::int64_t Int(std::size_t i) const;
+};
+
 class AccountStore {
 public:
     virtual ~AccountStore() = default;
@@ -97,6 +108,36 @@ public:
     virtual std::vector<std::string> OpenMatches() = 0;
     // What MATCH_USERINFO shows of a player: their finished matches of that game type.
     virtual PlayerTotals Totals(std::int64_t accountIdx, int gameType) = 0;
+    // Plain statements for the purse, the items and the rankings, written once for both
+    // backends: `?` marks a parameter (the PostgreSQL store numbers them), every value is
+    // bound, never spliced. Query returns the rows (of a SELECT or a RETURNING clause);
+    // Execute returns how many rows the statement changed.
+    virtual std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
+    virtual std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
+    // A write transaction: SQLite takes its write lock at the start (BEGIN IMMEDIATE), so two
+    // processes never interleave; PostgreSQL uses row locks of the UPDATEs inside.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+};
+
+// Begin() on construction, Rollback() on destruction unless Commit() ran.
+class StoreTransaction {
+public:
+    explicit StoreTransaction(AccountStore& store) : m_Store(store) { m_Store.Begin(); }
+    ~StoreTransaction() {
+        if (!m_Done) m_Store.Rollback();
+    }
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+    void Commit() {
+        m_Store.Commit();
+        m_Done = true;
+    }
+
+private:
+    AccountStore& m_Store;
+    bool m_Done = false;
 };
 
 // "sqlite:PATH" or a plain path ending in .sqlite3/.db, "postgresql://…" or "postgres://…".

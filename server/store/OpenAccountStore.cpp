@@ -2,10 +2,16 @@
 #include "server/store/PostgresStore.h"
 #include "server/store/SqliteStore.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 namespace srv {
+
+std::int64_t SqlRow::Int(std::size_t i) const {
+    const std::string& t = Columns.at(i);
+    return t.empty() ? 0 : std::strtoll(t.c_str(), nullptr, 10);
+}
 
 std::string UtcNowText() {
     std::time_t t = std::time(nullptr);

@@ -190,7 +190,8 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
         Result led(PQexecParams(
             m_Conn,
             "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
-            "created_at) VALUES ($1::bigint,$2::bigint,$3::bigint,$4::bigint,$5,$6)",
+            "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
+            "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
             6, nullptr, lp.data(), nullptr, nullptr, 0));
         if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
         Exec("COMMIT");
@@ -296,6 +297,71 @@ PlayerTotals PostgresStore::Totals(std::int64_t accountIdx, int gameType) {
                           2, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
+}
+
+} // namespace srv
+
+namespace srv {
+namespace {
+
+// "?" becomes "$1", "$2", … outside quoted text.
+std::string Numbered(std::string_view sql) {
+    std::string out;
+    int n = 0;
+    bool quoted = false;
+    for (char c : sql) {
+        if (c == '\'') quoted = !quoted;
+        if (c == '?' && !quoted) {
+            out += "$" + std::to_string(++n);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<SqlRow> PostgresStore::Query(std::string_view sql, const std::vector<SqlValue>& params) {
+    Params p;
+    for (const auto& v : params) {
+        if (const auto* n = std::get_if<std::int64_t>(&v))
+            p.Add(*n);
+        else
+            p.Add(std::string_view(std::get<std::string>(v)));
+    }
+    auto ptrs = p.Pointers();
+    std::string text = Numbered(sql);
+    Result r(PQexecParams(m_Conn, text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                          nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    std::vector<SqlRow> rows;
+    int cols = PQnfields(r.Get());
+    for (int i = 0; i < r.Rows(); ++i) {
+        SqlRow row;
+        for (int c = 0; c < cols; ++c)
+            row.Columns.push_back(r.Text(i, c));
+        rows.push_back(std::move(row));
+    }
+    m_LastChanges = std::strtoll(PQcmdTuples(r.Get()), nullptr, 10);
+    return rows;
+}
+
+std::int64_t PostgresStore::Execute(std::string_view sql, const std::vector<SqlValue>& params) {
+    Query(sql, params);
+    return m_LastChanges;
+}
+
+void PostgresStore::Begin() {
+    Exec("BEGIN");
+}
+
+void PostgresStore::Commit() {
+    Exec("COMMIT");
+}
+
+void PostgresStore::Rollback() noexcept {
+    PQclear(PQexec(m_Conn, "ROLLBACK"));
 }
 
 } // namespace srv

@@ -53,6 +53,7 @@ public:
         throw StoreError(Failure(m_Db, sqlite3_errmsg(m_Db)));
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_Stmt, col); }
+    int Columns() const { return sqlite3_column_count(m_Stmt); }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(m_Stmt, col);
         return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_Stmt, col))
@@ -206,10 +207,11 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
         account.Idx = sqlite3_last_insert_rowid(m_Db);
         Statement led(
             m_Db,
-            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at) "
-            "VALUES (?,?,?,?,?,?)");
+            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at, "
+            "gold_after, chalk_after, chalk_free_after) VALUES (?,?,?,?,?,?,?,?,?)");
         led.Bind(1, account.Idx).Bind(2, account.Gold).Bind(3, account.Chalk).Bind(4, account.ChalkFree);
         led.Bind(5, reason).Bind(6, account.CreatedAt);
+        led.Bind(7, account.Gold).Bind(8, account.Chalk).Bind(9, account.ChalkFree);
         led.Step();
         Exec("COMMIT;");
         return true;
@@ -290,6 +292,57 @@ PlayerTotals SqliteStore::Totals(std::int64_t accountIdx, int gameType) {
     PlayerTotals t;
     if (s.Step()) t = {s.Int(0), s.Int(1), s.Int(2), s.Int(3)};
     return t;
+}
+
+} // namespace srv
+
+namespace srv {
+namespace {
+
+void BindAll(Statement& s, const std::vector<SqlValue>& params) {
+    int i = 1;
+    for (const auto& p : params) {
+        if (const auto* n = std::get_if<std::int64_t>(&p))
+            s.Bind(i++, *n);
+        else
+            s.Bind(i++, std::string_view(std::get<std::string>(p)));
+    }
+}
+
+} // namespace
+
+std::vector<SqlRow> SqliteStore::Query(std::string_view sql, const std::vector<SqlValue>& params) {
+    Statement s(m_Db, std::string(sql).c_str());
+    BindAll(s, params);
+    std::vector<SqlRow> rows;
+    while (s.Step()) {
+        SqlRow row;
+        int n = s.Columns();
+        for (int c = 0; c < n; ++c)
+            row.Columns.push_back(s.Text(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t SqliteStore::Execute(std::string_view sql, const std::vector<SqlValue>& params) {
+    Statement s(m_Db, std::string(sql).c_str());
+    BindAll(s, params);
+    while (s.Step()) {
+    }
+    return sqlite3_changes64(m_Db);
+}
+
+void SqliteStore::Begin() {
+    Exec("BEGIN IMMEDIATE;");
+}
+
+void SqliteStore::Commit() {
+    Exec("COMMIT;");
+}
+
+void SqliteStore::Rollback() noexcept {
+    sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 } // namespace srv

@@ -29,6 +29,11 @@ public:
                     const std::vector<MatchStatsRow>& stats) override;
     std::vector<std::string> OpenMatches() override;
     PlayerTotals Totals(std::int64_t accountIdx, int gameType) override;
+    std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override;
+    std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
 
 private:
     void Exec(const char* sql);

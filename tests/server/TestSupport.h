@@ -138,6 +138,8 @@ public:
     std::string Address() const { return m_Server->Address(); }
     std::uint16_t Port() const { return m_Server->Port(); }
     bool Started() const { return m_Started; }
+    // The server's database, for a second connection of a test (both backends allow one).
+    const TestDatabase& Database() const { return m_Db; }
     // Log lines of the server so far that contain `text`.
     int LogCount(const std::string& text) {
         std::lock_guard lock(m_LinesMutex);

@@ -47,6 +47,12 @@ public:
     }
     std::vector<std::string> OpenMatches() override { return {}; }
     PlayerTotals Totals(std::int64_t, int) override { return {}; }
+    // No tables behind this fake: queries find nothing and change nothing.
+    std::vector<SqlRow> Query(std::string_view, const std::vector<SqlValue>&) override { return {}; }
+    std::int64_t Execute(std::string_view, const std::vector<SqlValue>&) override { return 0; }
+    void Begin() override {}
+    void Commit() override {}
+    void Rollback() noexcept override {}
 
 private:
     std::map<std::string, Account> m_Accounts;
