@@ -7,6 +7,7 @@
 #include "tests/server/TestSupport.h"
 
 #include "server/store/AccountStore.h"
+#include "server/store/Purse.h"
 
 #include "game/online/MyEventCode.h"
 #include "game/online/records/J_LoginInfo.h"
@@ -395,6 +396,24 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     EXPECT_EQ(r.m_Info[1].AddGold, 200);
     EXPECT_EQ(r.m_Info[1].AddWinningPoints, 10);
     EXPECT_EQ(r.m_Info[0].AddGold, 0);
+    // The fee of 100 chips taken from both at the start, the prize of 200 paid to the winner,
+    // each with its ledger rows, and the result shows the balances after.
+    EXPECT_EQ(r.m_Info[1].Gold, 1000 - 100 + 200);
+    EXPECT_EQ(r.m_Info[0].Gold, 1000 - 100);
+    EXPECT_EQ(r.m_Info[1].TotalWinningPoints, 10);
+    auto store = srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());
+    EXPECT_TRUE(srv::Purse(*store).LedgerCheck().empty());
+    auto stake = srv::Purse(*store).FindStake(store->Query("SELECT match_id FROM matches")[0].Text(0));
+    ASSERT_TRUE(stake);
+    EXPECT_EQ(stake->State, "paid");
+    auto rows = store->Query("SELECT points, innings, high_run, won, ranked FROM match_stats WHERE account_id = ?",
+                             {r.m_Info[1].IdxDB});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Int(0), 2);
+    EXPECT_EQ(rows[0].Int(1), 3);
+    EXPECT_EQ(rows[0].Int(2), 2);
+    EXPECT_EQ(rows[0].Int(3), 1);
+    EXPECT_EQ(rows[0].Int(4), 1) << "a ranking match";
 }
 
 TEST_P(MatchTest, EightBallReRackGroupsFoulsAndTheEightWinsOrLoses) {
@@ -581,6 +600,32 @@ TEST_P(MatchTest, TheShotClockPassesTheTurnOnTimeoutAndOnSilence) {
     EXPECT_EQ(g.second->Count(MyEventCode::TIMEOUT), 1);
 }
 
+TEST_P(MatchTest, ARankingMatchIsCalledOffWhenAPlayerCannotPayTheFee) {
+    TestServer server(GetParam(), [](srv::ServerConfig& c) {
+        c.startGold = 150;
+        c.gameTypes = {{1, 1000, 0, 500, 15, 30, 20}};
+    });
+    Device a("dev-a"), b("dev-b");
+    SignIn(server, a);
+    SignIn(server, b);
+    U_GameType t;
+    t.SetGameType(GameType::RANKING_WORLD_LARGE_CUSHION3);
+    t.SetRanking(1, 1, 0, 1000, 0, 500, 15, 30);
+    Meet(a, b, t.ToJSON());
+    for (Device* p : {&a, &b})
+        ASSERT_TRUE(p->Op(MyEventCode::MATCH_USERINFO, Dict{{1, Value(std::int32_t{1})}}));
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Count(MyEventCode::MATCH_USERINFO) == 1; }));
+    ASSERT_TRUE(a.Op(MyEventCode::MATCH_START));
+    ASSERT_TRUE(b.Op(MyEventCode::MATCH_START));
+    ASSERT_TRUE(Pump({&a, &b}, [&] {
+        return a.Count(MyEventCode::MATCH_FAILED) == 1 && b.Count(MyEventCode::MATCH_FAILED) == 1;
+    }));
+    EXPECT_EQ(a.Count(MyEventCode::MATCH_START), 0);
+    auto store = srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());
+    EXPECT_EQ(store->Find("dev-a")->Gold, 150) << "nobody paid";
+    EXPECT_TRUE(store->OpenMatches().empty());
+}
+
 TEST_P(MatchTest, APlayerLeavingBeforeTheStartCallsItOff) {
     TestServer server(GetParam());
     Device a("dev-a"), b("dev-b");
@@ -639,7 +684,11 @@ TEST_P(MatchTest, AServerStoppedDuringAMatchEndsItWithoutAWinnerAtItsNextStart) 
             ASSERT_TRUE(d->client.ConnectToMaster(first.server->Address()));
             ASSERT_TRUE(Pump({d}, [&] { return d->lobbyJoined > 0; }));
         }
-        Meet(a, b, Key(GameType::RANKING_WORLD_LARGE_CUSHION3, 5, "restart"));
+        // A ranking room of the default offer: 100 chips to enter.
+        U_GameType t;
+        t.SetGameType(GameType::RANKING_WORLD_LARGE_CUSHION3);
+        t.SetRanking(1, 0, 0, 200, 0, 100, 10, 30);
+        Meet(a, b, t.ToJSON());
         Game g;
         StartMatch(a, b, g);
         Report(g, *g.breaker, C(CUSHION::CUSHION));
@@ -650,6 +699,7 @@ TEST_P(MatchTest, AServerStoppedDuringAMatchEndsItWithoutAWinnerAtItsNextStart) 
     {
         auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
         EXPECT_EQ(store->OpenMatches().size(), 1u);
+        EXPECT_EQ(store->Find("dev-a")->Gold, 900) << "the fee was taken at the start";
     }
     OwnServer second(db);
     ASSERT_TRUE(WaitFor([&] { return second.Count("match.interrupted") == 1; }));
@@ -658,4 +708,7 @@ TEST_P(MatchTest, AServerStoppedDuringAMatchEndsItWithoutAWinnerAtItsNextStart) 
     auto a = store->Find("dev-a");
     ASSERT_TRUE(a);
     EXPECT_EQ(store->Totals(a->Idx, 0).Matches, 0) << "an interrupted match leaves no stats";
+    EXPECT_EQ(a->Gold, 1000) << "and its fees are back";
+    EXPECT_EQ(store->Find("dev-b")->Gold, 1000);
+    EXPECT_TRUE(srv::Purse(*store).LedgerCheck().empty());
 }
