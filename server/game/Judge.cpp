@@ -43,7 +43,8 @@ void AddRun(MatchPlayer& p, int n) {
 // three-cushion points (codes 1 to 3).
 bool CaromScored(const MatchState& s, const MatchPlayer& p, int c) {
     if (c <= 0) return false;
-    if (s.discipline == MatchDiscipline::BALL4 && p.FinalPhase) return c <= static_cast<int>(CUSHION::BANKSHOT3);
+    if (s.discipline == MatchDiscipline::BALL4 && p.FinalPhase)
+        return c <= static_cast<int>(CUSHION::BANKSHOT3);
     return true;
 }
 
@@ -85,7 +86,8 @@ void JudgeCarom(MatchState& s, int c) {
     if (s.EqualizingInning) {
         // Player 1's last visit: a miss leaves the breaker the winner, reaching the end ties.
         if (!scored) {
-            if (s.discipline == MatchDiscipline::BALL4 && !p.FinalPhase && c < static_cast<int>(CUSHION::TIMEOUT))
+            if (s.discipline == MatchDiscipline::BALL4 && !p.FinalPhase &&
+                c < static_cast<int>(CUSHION::TIMEOUT))
                 p.Points = std::max(0, p.Points - 1);
             p.Run = 0;
             Finish(s, 0);
@@ -154,8 +156,10 @@ void JudgeBall8(MatchState& s, const ShotOutcome& shot) {
         bool clean = mine.empty() && c == static_cast<int>(CUSHION::NONE) && fresh.size() == 1;
         for (int b : fresh)
             s.InPocketBalls.push_back(b);
-        if (clean) p.Points = 1;
-        else o.Points = 1;
+        if (clean)
+            p.Points = 1;
+        else
+            o.Points = 1;
         Finish(s, clean ? shooter : Other(shooter));
         return;
     }
@@ -213,10 +217,11 @@ bool ValidResult(MatchDiscipline discipline, int c) {
     case MatchDiscipline::CUSHION3:
         return c >= static_cast<int>(CUSHION::FOUL) && c <= static_cast<int>(CUSHION::BANKSHOT3);
     case MatchDiscipline::BALL4:
-        return (c >= static_cast<int>(CUSHION::BALL4_FOUL_HIT_OTHER) && c <= static_cast<int>(CUSHION::TWO_CUSHION) &&
-                c != static_cast<int>(CUSHION::FOUL));
+        return (c >= static_cast<int>(CUSHION::BALL4_FOUL_HIT_OTHER) &&
+                c <= static_cast<int>(CUSHION::TWO_CUSHION) && c != static_cast<int>(CUSHION::FOUL));
     case MatchDiscipline::BALL8:
-        return (c >= static_cast<int>(CUSHION::BALL8_FOUL_HIT_8) && c <= static_cast<int>(CUSHION::BALL8_IN_WHITE)) ||
+        return (c >= static_cast<int>(CUSHION::BALL8_FOUL_HIT_8) &&
+                c <= static_cast<int>(CUSHION::BALL8_IN_WHITE)) ||
                c == static_cast<int>(CUSHION::TIMEOUT) || c == static_cast<int>(CUSHION::NONE);
     }
     return false;

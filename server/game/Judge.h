@@ -26,15 +26,15 @@ enum class MatchDiscipline { CUSHION3, BALL4, BALL8 };
 std::optional<MatchDiscipline> DisciplineOf(int gameType);
 
 struct MatchPlayer {
-    std::string ID;            // game id
-    int Points = 0;            // carom points; eight-ball: 1 for the rack won
-    int Innings = 0;           // visits to the table
-    int Run = 0;               // points (eight-ball: own balls) in the current visit
-    int HighRun = 0;           // best run of the match
-    int PenaltyPoints = 0;     // points in the penalty shots
-    int BallsPotted = 0;       // eight-ball: own group balls this player pocketed
-    bool FinalPhase = false;   // four-ball: reached the win point, plays for the last three-cushion
-    bool FinalNotice = false;  // four-ball: entered the final phase with the turn just judged
+    std::string ID;           // game id
+    int Points = 0;           // carom points; eight-ball: 1 for the rack won
+    int Innings = 0;          // visits to the table
+    int Run = 0;              // points (eight-ball: own balls) in the current visit
+    int HighRun = 0;          // best run of the match
+    int PenaltyPoints = 0;    // points in the penalty shots
+    int BallsPotted = 0;      // eight-ball: own group balls this player pocketed
+    bool FinalPhase = false;  // four-ball: reached the win point, plays for the last three-cushion
+    bool FinalNotice = false; // four-ball: entered the final phase with the turn just judged
     ball8::BALL_GROUP Group = ball8::BALL_GROUP::OPEN;
     int LastCushionPoints = 0; // four-ball: the final three-cushion point (0 or 1)
 
@@ -45,8 +45,8 @@ struct MatchState {
     MatchDiscipline discipline = MatchDiscipline::CUSHION3;
     int WinPoint = 10;
     std::array<MatchPlayer, 2> Players{};
-    int Shooter = 0;     // whose turn it is
-    int TurnCount = 0;   // the turn being played; a result must carry this number
+    int Shooter = 0;   // whose turn it is
+    int TurnCount = 0; // the turn being played; a result must carry this number
     std::int64_t Inning = 1;
     bool EqualizingInning = false;
     bool PenaltyShots = false;
@@ -67,12 +67,12 @@ MatchState NewMatch(MatchDiscipline discipline, int winPoint, std::string breake
 
 // What the striker reported for the turn.
 struct ShotOutcome {
-    int Cushion = 0;         // a CUSHION code
-    std::vector<int> Balls;  // eight-ball: every ball the striker's device saw pocketed since the rack
+    int Cushion = 0;        // a CUSHION code
+    std::vector<int> Balls; // eight-ball: every ball the striker's device saw pocketed since the rack
 };
 
 struct Judgement {
-    bool Accepted = false;  // false: the code is not one of this discipline (nothing changes)
+    bool Accepted = false; // false: the code is not one of this discipline (nothing changes)
     MatchState Next;
     J_TurnNext Message;
 };

@@ -32,8 +32,8 @@ public:
     virtual ~MatchPurse() = default;
     // Takes the fee from both players in one transaction; false, taking nothing, when either
     // is short of it.
-    virtual bool TakeEntryFees(AccountStore& store, std::string_view matchId, const std::array<std::int64_t, 2>& accounts,
-                               const MatchTerms& terms) = 0;
+    virtual bool TakeEntryFees(AccountStore& store, std::string_view matchId,
+                               const std::array<std::int64_t, 2>& accounts, const MatchTerms& terms) = 0;
     // Pays the winner the prize and the winning points of the terms; at most once per match.
     virtual void PayPrize(AccountStore& store, std::string_view matchId, std::int64_t account) = 0;
     // Gives back the fees taken for the match; at most once per match, nothing when none were.

@@ -16,7 +16,8 @@ namespace srv {
 namespace {
 
 std::int64_t UtcSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -32,7 +33,8 @@ std::uint64_t RandomSeed() {
 
 class NullMatchPurse final : public MatchPurse {
 public:
-    bool TakeEntryFees(AccountStore&, std::string_view, const std::array<std::int64_t, 2>&, const MatchTerms&) override {
+    bool TakeEntryFees(AccountStore&, std::string_view, const std::array<std::int64_t, 2>&,
+                       const MatchTerms&) override {
         return true;
     }
     void PayPrize(AccountStore&, std::string_view, std::int64_t) override {}
@@ -44,8 +46,8 @@ public:
 // each settled once per match id.
 class LedgerMatchPurse final : public MatchPurse {
 public:
-    bool TakeEntryFees(AccountStore& store, std::string_view matchId, const std::array<std::int64_t, 2>& accounts,
-                       const MatchTerms& terms) override {
+    bool TakeEntryFees(AccountStore& store, std::string_view matchId,
+                       const std::array<std::int64_t, 2>& accounts, const MatchTerms& terms) override {
         MatchStake stake;
         stake.MatchId = std::string(matchId);
         stake.GameType = terms.TypeDb;
@@ -103,7 +105,9 @@ void MatchRooms::EndInterruptedMatches() {
             for (const std::string& id : purse->RefundAllOpen(store, "server restart"))
                 log->Write("purse.refund", {{"match", std::string_view(id)}, {"why", "server restart"}});
         },
-        [log](std::string_view what) { log->Write("store.error", {{"what", what}, {"job", "interrupted matches"}}); });
+        [log](std::string_view what) {
+            log->Write("store.error", {{"what", what}, {"job", "interrupted matches"}});
+        });
 }
 
 std::int64_t MatchRooms::RoomWinningPoints(const Match& m) const {
@@ -123,9 +127,9 @@ std::string MatchRooms::CheckRoom(const svc::Table& properties) const {
     if (!IsRanked(*type)) return {};
     for (const J_GameType::INFO& g : m_Config.gameTypes) {
         auto d = DisciplineOf(g.Type / 100);
-        if (g.Type == type->m_TypeDB && d && d == DisciplineOf(type->m_GameType) && g.Prize == type->m_Price &&
-            g.Chalk == type->m_Chalk && g.Chip == type->m_Chip && g.WinPoint == type->m_WinPoint &&
-            g.MaxShotTime == type->m_MaxShotTime)
+        if (g.Type == type->m_TypeDB && d && d == DisciplineOf(type->m_GameType) &&
+            g.Prize == type->m_Price && g.Chalk == type->m_Chalk && g.Chip == type->m_Chip &&
+            g.WinPoint == type->m_WinPoint && g.MaxShotTime == type->m_MaxShotTime)
             return {};
     }
     return "the ranking room's terms (type, prize, fees, win point, shot time) are not one the server offers";
@@ -213,7 +217,8 @@ void MatchRooms::OnRoomChange(const RoomChange& c) {
         if (m->phase == Phase::Waiting || m->phase == Phase::Starting) {
             std::string user = seat->UserId;
             m->Seats.erase(m->Seats.begin() + (seat - m->Seats.data()));
-            CallOff(*m, c.What == Kind::Left ? "a player left before the start" : "a player dropped before the start");
+            CallOff(*m, c.What == Kind::Left ? "a player left before the start"
+                                             : "a player dropped before the start");
             return;
         }
         if (m->phase != Phase::Playing) return;
@@ -407,7 +412,8 @@ bool MatchRooms::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const 
         return true;
     }
     if (c != MyEventCode::SHOT && c != MyEventCode::COLLISION && c != MyEventCode::TIMEOUT) return true;
-    bool shooter = m->phase == Phase::Playing && m->State.Players[static_cast<std::size_t>(m->State.Shooter)].ID == sender.UserId;
+    bool shooter = m->phase == Phase::Playing &&
+                   m->State.Players[static_cast<std::size_t>(m->State.Shooter)].ID == sender.UserId;
     if (!shooter) {
         m_Log.Write("match.event_ignored", {{"room", std::string_view(m->Room)},
                                             {"user", std::string_view(sender.UserId)},
@@ -470,7 +476,8 @@ bool MatchRooms::OnOperation(const SessionRef& session, MyEventCode code, const 
     case MyEventCode::MATCH_START:
         if (m->phase != Phase::Waiting) return ignore("the match has started");
         seat->AskedStart = true;
-        if (m->UserinfoSent && m->Seats.size() == 2 && m->Seats[0].AskedStart && m->Seats[1].AskedStart) Begin(*m);
+        if (m->UserinfoSent && m->Seats.size() == 2 && m->Seats[0].AskedStart && m->Seats[1].AskedStart)
+            Begin(*m);
         return true;
     case MyEventCode::MATCH_GIVEUP: {
         if (m->phase == Phase::Waiting || m->phase == Phase::Starting) {
@@ -570,14 +577,17 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
         result.m_Info.push_back(std::move(e));
     }
     if (m.Ranked && played) {
-        result.m_Info[static_cast<std::size_t>(winner)].WinningPoints = static_cast<int>(RoomWinningPoints(m));
-        result.m_Info[static_cast<std::size_t>(winner)].AddWinningPoints = static_cast<int>(RoomWinningPoints(m));
+        result.m_Info[static_cast<std::size_t>(winner)].WinningPoints =
+            static_cast<int>(RoomWinningPoints(m));
+        result.m_Info[static_cast<std::size_t>(winner)].AddWinningPoints =
+            static_cast<int>(RoomWinningPoints(m));
     }
-    m_Log.Write("match.end", {{"room", std::string_view(m.Room)},
-                              {"match", std::string_view(m.MatchId)},
-                              {"winner", played ? std::string_view(m.State.Players[static_cast<std::size_t>(winner)].ID)
-                                                : std::string_view()},
-                              {"reason", reason}});
+    m_Log.Write("match.end",
+                {{"room", std::string_view(m.Room)},
+                 {"match", std::string_view(m.MatchId)},
+                 {"winner", played ? std::string_view(m.State.Players[static_cast<std::size_t>(winner)].ID)
+                                   : std::string_view()},
+                 {"reason", reason}});
     auto purse = m_Purse;
     auto self = this;
     auto post = m_Post;
@@ -591,7 +601,8 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
     };
     m_Store.Post(
         [=](AccountStore& store) mutable {
-            bool ended = store.CloseMatch(id, winnerIdx, why, UtcSeconds(), played ? stats : std::vector<MatchStatsRow>{});
+            bool ended = store.CloseMatch(id, winnerIdx, why, UtcSeconds(),
+                                          played ? stats : std::vector<MatchStatsRow>{});
             if (ended && ranked) {
                 if (played)
                     purse->PayPrize(store, id, winnerIdx);

@@ -36,7 +36,8 @@ public:
     // `post` runs a function on the service's thread; `send` is Service::SendEvent.
     MatchRooms(const ServerConfig& config, StoreWorker& store, EventLog& log,
                std::function<void(std::function<void()>)> post,
-               std::function<bool(std::uint64_t, std::uint8_t, svc::Value)> send, std::unique_ptr<MatchPurse> purse);
+               std::function<bool(std::uint64_t, std::uint8_t, svc::Value)> send,
+               std::unique_ptr<MatchPurse> purse);
 
     // Ends, without a winner and with the fees returned, every match the store holds as
     // running: at start, none can be.
@@ -102,7 +103,7 @@ private:
     EventLog& m_Log;
     std::function<void(std::function<void()>)> m_Post;
     std::function<bool(std::uint64_t, std::uint8_t, svc::Value)> m_Send;
-    std::shared_ptr<MatchPurse> m_Purse; // shared with the storage jobs
+    std::shared_ptr<MatchPurse> m_Purse;              // shared with the storage jobs
     std::unordered_map<std::string, Match> m_Matches; // by room name
     std::mt19937_64 m_Random;
 };

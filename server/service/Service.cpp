@@ -613,8 +613,8 @@ void Service::LeaveRoom(Session* s, Room& room, Actor& actor, bool inactive) {
                          {2, Value(keep)},
                          {3, Value(static_cast<std::int32_t>(room.MasterActor()))}},
                     number);
-    m_Game.OnRoomChange({keep ? RoomChange::Kind::Inactive : RoomChange::Kind::Left, room.Name, C0Of(room), number,
-                         userId});
+    m_Game.OnRoomChange(
+        {keep ? RoomChange::Kind::Inactive : RoomChange::Kind::Left, room.Name, C0Of(room), number, userId});
 }
 
 void Service::RemoveActor(Room& room, int number) {

@@ -229,10 +229,11 @@ void PostgresStore::OpenMatch(const MatchRow& m) {
     p.Add(m.MatchId).Add(std::int64_t{m.GameType}).Add(std::int64_t{m.TypeDb}).Add(std::int64_t{m.Ranked});
     p.Add(m.Player0).Add(m.Player1).Add(m.StartedAt);
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(m_Conn,
-                          "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
-                          "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
-                          7, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(PQexecParams(
+        m_Conn,
+        "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+        "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
+        7, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
 }
 
@@ -249,9 +250,10 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
         Params e;
         e.Add(endedAt).Add(winner).Add(reason).Add(matchId);
         // Only an open match ends; the row lock makes a second ending wait and then find none.
-        auto end = run("UPDATE matches SET ended_at = $1::bigint, winner = NULLIF($2::bigint, 0), end_reason = $3 "
-                       "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
-                       e);
+        auto end =
+            run("UPDATE matches SET ended_at = $1::bigint, winner = NULLIF($2::bigint, 0), end_reason = $3 "
+                "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
+                e);
         if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
         if (end->Rows() == 0) {
             Exec("ROLLBACK");
@@ -263,10 +265,11 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
             Params p;
             p.Add(s.AccountId).Add(matchId).Add(gameType).Add(endedAt).Add(std::int64_t{s.Points});
             p.Add(std::int64_t{s.Innings}).Add(std::int64_t{s.HighRun}).Add(std::int64_t{s.Won}).Add(ranked);
-            auto ins = run("INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, innings, "
-                           "high_run, won, ranked) VALUES ($1::bigint,$2,$3::int,$4::bigint,$5::int,$6::int,"
-                           "$7::int,$8::int,$9::int)",
-                           p);
+            auto ins =
+                run("INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, innings, "
+                    "high_run, won, ranked) VALUES ($1::bigint,$2,$3::int,$4::bigint,$5::int,$6::int,"
+                    "$7::int,$8::int,$9::int)",
+                    p);
             if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
         }
         Exec("COMMIT");

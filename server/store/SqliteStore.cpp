@@ -238,8 +238,9 @@ std::int64_t SqliteStore::CountAccounts() {
 }
 
 void SqliteStore::OpenMatch(const MatchRow& m) {
-    Statement s(m_Db, "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
-                      "VALUES (?,?,?,?,?,?,?)");
+    Statement s(m_Db,
+                "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+                "VALUES (?,?,?,?,?,?,?)");
     s.Bind(1, m.MatchId).Bind(2, std::int64_t{m.GameType}).Bind(3, std::int64_t{m.TypeDb});
     s.Bind(4, std::int64_t{m.Ranked}).Bind(5, m.Player0).Bind(6, m.Player1).Bind(7, m.StartedAt);
     s.Step();
@@ -265,7 +266,9 @@ bool SqliteStore::CloseMatch(std::string_view matchId, std::int64_t winner, std:
             Statement ins(m_Db, "INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, "
                                 "innings, high_run, won, ranked) VALUES (?,?,?,?,?,?,?,?,?)");
             ins.Bind(1, r.AccountId).Bind(2, matchId).Bind(3, gameType).Bind(4, endedAt);
-            ins.Bind(5, std::int64_t{r.Points}).Bind(6, std::int64_t{r.Innings}).Bind(7, std::int64_t{r.HighRun});
+            ins.Bind(5, std::int64_t{r.Points})
+                .Bind(6, std::int64_t{r.Innings})
+                .Bind(7, std::int64_t{r.HighRun});
             ins.Bind(8, std::int64_t{r.Won}).Bind(9, ranked);
             ins.Step();
         }

@@ -25,8 +25,8 @@ public:
     std::vector<LedgerRow> Ledger(std::int64_t accountIdx) override;
     std::int64_t CountAccounts() override;
     void OpenMatch(const MatchRow& match) override;
-    bool CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason, std::int64_t endedAt,
-                    const std::vector<MatchStatsRow>& stats) override;
+    bool CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
+                    std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) override;
     std::vector<std::string> OpenMatches() override;
     PlayerTotals Totals(std::int64_t accountIdx, int gameType) override;
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override;

@@ -13,7 +13,7 @@ struct Step {
     int cushion;
     std::vector<int> balls; // eight-ball: everything pocketed since the rack, as the client sends it
     // What the TURN_NEXT must say after this step.
-    const char* next;       // next striker ("A" broke, "B" plays second)
+    const char* next; // next striker ("A" broke, "B" plays second)
     std::int64_t inning;
     bool white;
     std::int64_t pointsA, pointsB;
@@ -178,8 +178,8 @@ TEST(Judge, EightBallBreakReRacksOnTheEightGroupsFromTheFirstBallAfterTheBreak) 
     EXPECT_FALSE(j.Message.End);
     EXPECT_EQ(j.Next.ShotCount, 0);
     s = Play(j.Next, {
-                         {kNone, {3}, "A", 1, true, 0, 0},     // a ball on the break keeps the turn, no group yet
-                         {kNone, {3}, "B", 1, true, 0, 0},     // nothing new: the turn passes
+                         {kNone, {3}, "A", 1, true, 0, 0}, // a ball on the break keeps the turn, no group yet
+                         {kNone, {3}, "B", 1, true, 0, 0}, // nothing new: the turn passes
                          {kNone, {3, 12}, "B", 1, true, 0, 0}, // B's first pot after the break: stripes
                      });
     EXPECT_EQ(s.Players[1].Group, ball8::BALL_GROUP::STRIPES);

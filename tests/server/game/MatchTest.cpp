@@ -43,8 +43,9 @@ public:
         client.NickName = userId;
         client.AppVersion = "1";
         client.AddListener(this);
-        client.AddEventCallback(
-            [this](std::uint8_t code, const Value& content, int) { events.push_back({code, content}); });
+        client.AddEventCallback([this](std::uint8_t code, const Value& content, int) {
+            events.push_back({code, content});
+        });
     }
     void OnJoinedLobby() override { ++lobbyJoined; }
     void OnJoinedRoom() override { ++roomJoined; }
@@ -241,8 +242,9 @@ void PlayScript(Game& g, const std::vector<Row>& rows) {
 J_MatchResult Result(Game& g) {
     Device& a = *g.breaker;
     Device& b = *g.second;
-    EXPECT_TRUE(
-        Pump({&a, &b}, [&] { return a.Count(MyEventCode::MATCH_RESULT) == 1 && b.Count(MyEventCode::MATCH_RESULT) == 1; }));
+    EXPECT_TRUE(Pump({&a, &b}, [&] {
+        return a.Count(MyEventCode::MATCH_RESULT) == 1 && b.Count(MyEventCode::MATCH_RESULT) == 1;
+    }));
     EXPECT_EQ(a.LastText(MyEventCode::MATCH_RESULT), b.LastText(MyEventCode::MATCH_RESULT));
     auto r = J_MatchResult::FromJSON(a.LastText(MyEventCode::MATCH_RESULT));
     EXPECT_TRUE(r);
@@ -290,13 +292,15 @@ TEST_P(MatchTest, ThreeCushionToPenaltyShotsWithWrongSendersAndStaleTurnsIgnored
     ASSERT_TRUE(g.breaker->Op(MyEventCode::TURN_RESULT, Dict{{1, Value(otherGame.ToJSON())}}));
     ExpectNoTurnNext(g, *g.breaker);
     // Nor may the second player's SHOT reach the striker; the striker's does.
-    ASSERT_TRUE(g.second->client.OpRaiseEvent(ToByte(MyEventCode::SHOT), Value(Dict{{4, Value(std::int32_t{0})}}),
-                                              proto::Receivers::Others, true));
+    ASSERT_TRUE(g.second->client.OpRaiseEvent(
+        ToByte(MyEventCode::SHOT), Value(Dict{{4, Value(std::int32_t{0})}}), proto::Receivers::Others, true));
     ASSERT_TRUE(g.second->client.OpRaiseEvent(200, Value(), proto::Receivers::Others, true));
-    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::SHOT), Value(Dict{{4, Value(std::int32_t{0})}}),
-                                               proto::Receivers::Others, true));
-    ASSERT_TRUE(Pump({&a, &b}, [&] { return g.breaker->Count(static_cast<MyEventCode>(200)) == 1 &&
-                                            g.second->Count(MyEventCode::SHOT) == 1; }));
+    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(
+        ToByte(MyEventCode::SHOT), Value(Dict{{4, Value(std::int32_t{0})}}), proto::Receivers::Others, true));
+    ASSERT_TRUE(Pump({&a, &b}, [&] {
+        return g.breaker->Count(static_cast<MyEventCode>(200)) == 1 &&
+               g.second->Count(MyEventCode::SHOT) == 1;
+    }));
     EXPECT_EQ(g.breaker->Count(MyEventCode::SHOT), 0);
 
     PlayScript(g, {
@@ -406,8 +410,9 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     auto stake = srv::Purse(*store).FindStake(store->Query("SELECT match_id FROM matches")[0].Text(0));
     ASSERT_TRUE(stake);
     EXPECT_EQ(stake->State, "paid");
-    auto rows = store->Query("SELECT points, innings, high_run, won, ranked FROM match_stats WHERE account_id = ?",
-                             {r.m_Info[1].IdxDB});
+    auto rows =
+        store->Query("SELECT points, innings, high_run, won, ranked FROM match_stats WHERE account_id = ?",
+                     {r.m_Info[1].IdxDB});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Int(0), 2);
     EXPECT_EQ(rows[0].Int(1), 3);
@@ -461,7 +466,8 @@ TEST_P(MatchTest, EightBallReRackGroupsFoulsAndTheEightWinsOrLoses) {
     EXPECT_EQ(m.m_Info[0].Points, 1);
     J_MatchResult r = Result(g);
     EXPECT_EQ(r.m_Info[0].MatchRank, 0);
-    EXPECT_EQ(r.m_Info[0].Points, 6) << "eight-ball points: own balls pocketed (the 3 fell on the open break)";
+    EXPECT_EQ(r.m_Info[0].Points, 6)
+        << "eight-ball points: own balls pocketed (the 3 fell on the open break)";
     EXPECT_EQ(r.m_Info[0].Highrun, 6);
 
     // Another match: the 8 too early loses it.
@@ -474,9 +480,9 @@ TEST_P(MatchTest, EightBallReRackGroupsFoulsAndTheEightWinsOrLoses) {
     Meet(a, b, Key(GameType::RANKING_BALL8, 1, "p8-2"));
     Game h;
     StartMatch(a, b, h);
-    Report(h, *h.breaker, C(CUSHION::NONE), {});                    // break, nothing down
-    Report(h, *h.second, C(CUSHION::NONE), {9});                    // stripes for the second player
-    m = Report(h, *h.second, C(CUSHION::NONE), {9, 8});             // the 8 with stripes left
+    Report(h, *h.breaker, C(CUSHION::NONE), {});        // break, nothing down
+    Report(h, *h.second, C(CUSHION::NONE), {9});        // stripes for the second player
+    m = Report(h, *h.second, C(CUSHION::NONE), {9, 8}); // the 8 with stripes left
     EXPECT_TRUE(m.End);
     EXPECT_EQ(m.m_Info[0].Points, 1);
     r = Result(h);
@@ -580,15 +586,19 @@ TEST_P(MatchTest, TheShotClockPassesTheTurnOnTimeoutAndOnSilence) {
     StartMatch(a, b, g);
     // The striker's device raises TIMEOUT: the turn passes with the code -1 at once.
     int n = g.second->Count(MyEventCode::TURN_NEXT);
-    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::TIMEOUT), Value(), proto::Receivers::Others, true));
-    ASSERT_TRUE(Pump({&a, &b}, [&] { return g.second->Count(MyEventCode::TURN_NEXT) > n; }, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::TIMEOUT), Value(),
+                                               proto::Receivers::Others, true));
+    ASSERT_TRUE(Pump(
+        {&a, &b}, [&] { return g.second->Count(MyEventCode::TURN_NEXT) > n; },
+        std::chrono::milliseconds(300)));
     auto m = J_TurnNext::FromJSON(g.second->LastText(MyEventCode::TURN_NEXT));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->m_ResultCushion, -1);
     EXPECT_EQ(m->ID, g.second->id);
     EXPECT_EQ(m->TurnCount, 1);
     // A TIMEOUT from the player who is not striking is dropped.
-    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::TIMEOUT), Value(), proto::Receivers::Others, true));
+    ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::TIMEOUT), Value(),
+                                               proto::Receivers::Others, true));
     // The striker stays silent: after the grace the server passes the turn itself.
     n = g.breaker->Count(MyEventCode::TURN_NEXT);
     ASSERT_TRUE(Pump({&a, &b}, [&] { return g.breaker->Count(MyEventCode::TURN_NEXT) > n; }));
@@ -667,8 +677,9 @@ struct OwnServer {
     }
     int Count(const std::string& text) {
         std::lock_guard lock(mutex);
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                               [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
     }
 };
 
