@@ -408,7 +408,9 @@ bool MatchRooms::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const 
     if (!m) return true;
     auto c = static_cast<MyEventCode>(code);
     if (c == MyEventCode::LAST_BALL_POSITION) {
-        if (m->phase == Phase::Playing) m->LastBallPosition = content;
+        // Kept for a rejoin only from the player who played the turn just judged (the one whose
+        // device holds the true positions); relayed as ever.
+        if (m->phase == Phase::Playing && sender.UserId == m->LastStriker) m->LastBallPosition = content;
         return true;
     }
     if (c != MyEventCode::SHOT && c != MyEventCode::COLLISION && c != MyEventCode::TIMEOUT) return true;
@@ -522,6 +524,7 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
                                {"turn", static_cast<std::int64_t>(m.State.TurnCount)},
                                {"result", static_cast<std::int64_t>(shot.Cushion)},
                                {"source", source}});
+    m.LastStriker = m.State.Players[static_cast<std::size_t>(m.State.Shooter)].ID;
     m.State = j.Next;
     m.ShotThisTurn = false;
     SendAll(m, MyEventCode::TURN_NEXT, j.Message.ToJSON());

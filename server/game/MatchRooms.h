@@ -78,7 +78,8 @@ private:
         std::array<int, 2> Order{0, 1}; // seat of the breaker, seat of the second player
         MatchState State;
         J_MatchStart Start;
-        std::optional<svc::Value> LastBallPosition;
+        std::optional<svc::Value> LastBallPosition; // as the last striker sent it
+        std::string LastStriker;                    // who played the turn judged last
         bool ShotThisTurn = false;
         std::optional<Clock::time_point> Deadline; // none while a player is inactive
     };
