@@ -527,7 +527,30 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
     m.LastStriker = m.State.Players[static_cast<std::size_t>(m.State.Shooter)].ID;
     m.State = j.Next;
     m.ShotThisTurn = false;
-    SendAll(m, MyEventCode::TURN_NEXT, j.Message.ToJSON());
+    // The match moves on at once (a second result for this turn is already stale); the
+    // players hear of it once the turn is committed. The storage worker runs jobs in order,
+    // so the TURN_NEXTs, and a MATCH_RESULT after them, keep their order.
+    std::string next = j.Message.ToJSON();
+    std::string room = m.Room, id = m.MatchId, striker = m.LastStriker;
+    int turn = j.Message.TurnCount;
+    auto self = this;
+    auto post = m_Post;
+    auto deliver = [self, room, id, next] {
+        Match* match = self->Find(room);
+        if (match && match->MatchId == id) self->SendAll(*match, MyEventCode::TURN_NEXT, next);
+    };
+    m_Store.Post(
+        [=](AccountStore& store) {
+            store.Execute(
+                "INSERT INTO match_turns (match_id, turn, result, striker, state, at) VALUES (?,?,?,?,?,?)",
+                {id, std::int64_t{turn}, std::int64_t{shot.Cushion}, striker, next, UtcSeconds()});
+            post(deliver);
+        },
+        [=](std::string_view what) {
+            // Play goes on without the record rather than stopping both players.
+            self->m_Log.Write("store.error", {{"what", what}, {"job", "match turn"}});
+            post(deliver);
+        });
     if (m.State.End)
         Finish(m, m.State.Winner, "played out");
     else

@@ -83,6 +83,8 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
         // match_id (matches.match_id), game_type (0 three-cushion, 1 four-ball, 2 eight-ball),
         // ended_at (UTC seconds since 1970), points, innings, high_run, won (0/1) and ranked
         // (1 for a ranking match, 0 for friendly and private ones). One row per player and match.
+        // `match_turns` holds every judged turn (the result code, who struck, and the
+        // TURN_NEXT the players got, as JSON), committed before the players are told.
         R"(CREATE TABLE matches (
              match_id TEXT PRIMARY KEY,
              game_type INTEGER NOT NULL,
@@ -107,7 +109,15 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              ranked INTEGER NOT NULL,
              PRIMARY KEY (account_id, match_id));
            CREATE INDEX match_stats_by_time ON match_stats(ended_at);
-           CREATE INDEX match_stats_by_account ON match_stats(account_id);)",
+           CREATE INDEX match_stats_by_account ON match_stats(account_id);
+           CREATE TABLE match_turns (
+             match_id TEXT NOT NULL,
+             turn INTEGER NOT NULL,
+             result INTEGER NOT NULL,
+             striker TEXT NOT NULL,
+             state TEXT NOT NULL,
+             at INTEGER NOT NULL,
+             PRIMARY KEY (match_id, turn));)",
     };
     static const std::vector<std::string_view> postgres = {
         R"(CREATE TABLE accounts (
@@ -187,6 +197,8 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
         // match_id (matches.match_id), game_type (0 three-cushion, 1 four-ball, 2 eight-ball),
         // ended_at (UTC seconds since 1970), points, innings, high_run, won (0/1) and ranked
         // (1 for a ranking match, 0 for friendly and private ones). One row per player and match.
+        // `match_turns` holds every judged turn (the result code, who struck, and the
+        // TURN_NEXT the players got, as JSON), committed before the players are told.
         R"(CREATE TABLE matches (
              match_id TEXT PRIMARY KEY,
              game_type INTEGER NOT NULL,
@@ -211,7 +223,15 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              ranked INTEGER NOT NULL,
              PRIMARY KEY (account_id, match_id));
            CREATE INDEX match_stats_by_time ON match_stats(ended_at);
-           CREATE INDEX match_stats_by_account ON match_stats(account_id);)",
+           CREATE INDEX match_stats_by_account ON match_stats(account_id);
+           CREATE TABLE match_turns (
+             match_id TEXT NOT NULL,
+             turn INTEGER NOT NULL,
+             result INTEGER NOT NULL,
+             striker TEXT NOT NULL,
+             state TEXT NOT NULL,
+             at BIGINT NOT NULL,
+             PRIMARY KEY (match_id, turn));)",
     };
     return dialect == SqlDialect::SQLite ? sqlite : postgres;
 }

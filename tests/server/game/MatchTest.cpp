@@ -410,6 +410,11 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     auto stake = srv::Purse(*store).FindStake(store->Query("SELECT match_id FROM matches")[0].Text(0));
     ASSERT_TRUE(stake);
     EXPECT_EQ(stake->State, "paid");
+    // Every judged turn was committed with the TURN_NEXT the players got.
+    auto turns = store->Query("SELECT turn, state FROM match_turns WHERE match_id = ? ORDER BY turn",
+                              {stake->Stake.MatchId});
+    ASSERT_EQ(turns.size(), static_cast<std::size_t>(g.turn));
+    EXPECT_EQ(turns.back().Text(1), a.LastText(MyEventCode::TURN_NEXT));
     auto rows =
         store->Query("SELECT points, innings, high_run, won, ranked FROM match_stats WHERE account_id = ?",
                      {r.m_Info[1].IdxDB});
