@@ -210,12 +210,14 @@ void MatchRooms::OnRoomChange(const RoomChange& c) {
             m_Log.Write("match.rejoin", {{"room", std::string_view(m->Room)}, {"user", c.UserId}});
             ArmClock(*m);
         }
+        // Back after the end (both had dropped, the other's time ran out): the result.
+        if (c.What == Kind::Rejoined && m->phase == Phase::Ended && !m->ResultJson.empty())
+            Send(*seat, MyEventCode::MATCH_RESULT, m->ResultJson);
         return;
     case Kind::Inactive:
     case Kind::Left: {
         if (!seat) return;
         if (m->phase == Phase::Waiting || m->phase == Phase::Starting) {
-            std::string user = seat->UserId;
             m->Seats.erase(m->Seats.begin() + (seat - m->Seats.data()));
             CallOff(*m, c.What == Kind::Left ? "a player left before the start"
                                              : "a player dropped before the start");
@@ -623,7 +625,9 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
     std::array<std::string, 2> users{m.State.Players[0].ID, m.State.Players[1].ID};
     auto deliver = [self, room, id](J_MatchResult r) {
         Match* match = self->Find(room);
-        if (match && match->MatchId == id) self->SendAll(*match, MyEventCode::MATCH_RESULT, r.ToJSON());
+        if (!match || match->MatchId != id) return;
+        match->ResultJson = r.ToJSON();
+        self->SendAll(*match, MyEventCode::MATCH_RESULT, match->ResultJson);
     };
     m_Store.Post(
         [=](AccountStore& store) mutable {

@@ -82,6 +82,7 @@ private:
         std::string LastStriker;                    // who played the turn judged last
         bool ShotThisTurn = false;
         std::optional<Clock::time_point> Deadline; // none while a player is inactive
+        std::string ResultJson; // the MATCH_RESULT, once sent
     };
 
     Match* Find(std::string_view room);
