@@ -70,6 +70,10 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
         it->second.Chalk = chalk;
         it->second.ChalkFree = chalkFree;
     };
+    m_AccountRequests = std::make_unique<AccountRequests>(m_Config, *m_Verifier, m_Store, m_Log, m_Post,
+                                                          [this] { return NowSeconds(); });
+    // A deleted or moved account is no longer this session's: its next requests go unanswered.
+    m_AccountRequests->OnAccountGone = [this](std::uint64_t session) { m_Accounts.erase(session); };
     // Matches that were running when the server stopped end without a winner: their fees go back.
     EventLog* events = &m_Log;
     m_Store.Post(
@@ -286,7 +290,9 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
     }
     default:
         if (auto it = m_Accounts.find(session.Id);
-            it != m_Accounts.end() && m_Shop->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters))
+            it != m_Accounts.end() &&
+            (m_Shop->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters) ||
+             m_AccountRequests->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters)))
             break;
         m_Log.Write("request.unhandled", {{"user", std::string_view(session.UserId)},
                                           {"code", *code},

@@ -6,6 +6,7 @@
 // until their handlers exist (the client never waits for an answer).
 
 #include "server/config/ServerConfig.h"
+#include "server/game/Account.h"
 #include "server/game/Admin.h"
 #include "server/game/IdentityVerifier.h"
 #include "server/game/Shop.h"
@@ -36,6 +37,7 @@ public:
     void SetService(Service* service) {
         m_Service = service;
         m_Shop->SetService(service);
+        m_AccountRequests->SetService(service);
     }
 
     void SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) override;
@@ -79,6 +81,7 @@ private:
 
     std::shared_ptr<const ShopData> m_ShopData;
     std::unique_ptr<Shop> m_Shop;
+    std::unique_ptr<AccountRequests> m_AccountRequests;
     std::string m_CcuCache;
     std::chrono::steady_clock::time_point m_CcuAt{};
 };

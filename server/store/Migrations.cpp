@@ -73,7 +73,12 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              PRIMARY KEY (account_idx, reward_type));
            CREATE TABLE server_settings (
              name TEXT PRIMARY KEY,
-             value TEXT NOT NULL);)",
+             value TEXT NOT NULL);
+           CREATE TABLE rank_bests (
+             account_idx INTEGER NOT NULL,
+             period INTEGER NOT NULL,
+             best_rank INTEGER NOT NULL,
+             PRIMARY KEY (account_idx, period));)",
         R"(CREATE TABLE match_stats (
              account_id INTEGER NOT NULL,
              match_id TEXT NOT NULL,
@@ -155,7 +160,12 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              PRIMARY KEY (account_idx, reward_type));
            CREATE TABLE server_settings (
              name TEXT PRIMARY KEY,
-             value TEXT NOT NULL);)",
+             value TEXT NOT NULL);
+           CREATE TABLE rank_bests (
+             account_idx BIGINT NOT NULL,
+             period INTEGER NOT NULL,
+             best_rank BIGINT NOT NULL,
+             PRIMARY KEY (account_idx, period));)",
         R"(CREATE TABLE match_stats (
              account_id BIGINT NOT NULL,
              match_id TEXT NOT NULL,
