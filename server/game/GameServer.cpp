@@ -124,7 +124,9 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
     };
     auto login = J_LoginInfo::FromJSON(request.PostData);
     if (!login) return refuse("malformed sign-in data");
-    if (InMaintenance()) return refuse(std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE)));
+    // The operator's window is read fresh by the job below; here only the configured one.
+    if (m_Config.maintenance || WindowRunning(m_Config.maintenanceStart, m_Config.maintenanceEnd))
+        return refuse(std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE)));
     if (login->VersionCode < m_Config.minVersionCode)
         return refuse(std::to_string(static_cast<int>(MyErrorCode::VERSION_CODE_FAILED)));
     bool platform = IsPlatformId(request.UserId);
