@@ -438,7 +438,8 @@ namespace {
 
 const char* kAbout =
     "billiards-server: runs the multiplayer service (master and game server roles) and the web\n"
-    "documents /serverinfo, /settings and /switch on one port.";
+    "documents /serverinfo, /settings and /switch on one port.\n"
+    "Operator commands (maintenance, grant, refund, ledger-check, account): billiards-server admin --help";
 
 const char* kEnvironment =
     "\n"

@@ -70,6 +70,10 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
         it->second.Chalk = chalk;
         it->second.ChalkFree = chalkFree;
     };
+    m_AccountRequests = std::make_unique<AccountRequests>(m_Config, *m_Verifier, m_Store, m_Log, m_Post,
+                                                          [this] { return NowSeconds(); });
+    // A deleted or moved account is no longer this session's: its next requests go unanswered.
+    m_AccountRequests->OnAccountGone = [this](std::uint64_t session) { m_Accounts.erase(session); };
     m_Matches = std::make_unique<MatchRooms>(
         config, store, log, m_Post,
         [this](std::uint64_t session, std::uint8_t code, svc::Value content) {
@@ -84,13 +88,32 @@ std::int64_t GameServer::NowSeconds() const {
     return static_cast<std::int64_t>(std::time(nullptr)) + m_Config.clockOffsetSeconds;
 }
 
-bool GameServer::InMaintenance() const {
-    if (m_Config.maintenance) return true;
-    auto start = RecordDate::Parse(m_Config.maintenanceStart);
-    auto end = RecordDate::Parse(m_Config.maintenanceEnd);
+namespace {
+
+bool WindowRunning(std::string_view startText, std::string_view endText) {
+    auto start = RecordDate::Parse(startText);
+    auto end = RecordDate::Parse(endText);
     if (!start || !end) return false;
     auto now = RecordDate::NowUtc();
     return *start <= now && now < *end;
+}
+
+} // namespace
+
+void GameServer::SetOperatorWindow(std::optional<MaintenanceWindow> window) {
+    std::lock_guard lock(m_WindowMutex);
+    m_OperatorWindow = std::move(window);
+}
+
+std::optional<MaintenanceWindow> GameServer::OperatorWindow() const {
+    std::lock_guard lock(m_WindowMutex);
+    return m_OperatorWindow;
+}
+
+bool GameServer::InMaintenance() const {
+    if (m_Config.maintenance) return true;
+    if (auto w = OperatorWindow(); w && WindowRunning(w->Start, w->End)) return true;
+    return WindowRunning(m_Config.maintenanceStart, m_Config.maintenanceEnd);
 }
 
 void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) {
@@ -101,7 +124,9 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
     };
     auto login = J_LoginInfo::FromJSON(request.PostData);
     if (!login) return refuse("malformed sign-in data");
-    if (InMaintenance()) return refuse(std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE)));
+    // The operator's window is read fresh by the job below; here only the configured one.
+    if (m_Config.maintenance || WindowRunning(m_Config.maintenanceStart, m_Config.maintenanceEnd))
+        return refuse(std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE)));
     if (login->VersionCode < m_Config.minVersionCode)
         return refuse(std::to_string(static_cast<int>(MyErrorCode::VERSION_CODE_FAILED)));
     bool platform = IsPlatformId(request.UserId);
@@ -128,6 +153,13 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
     m_Store.Post(
         [=](AccountStore& store) {
             SignInResult result;
+            auto window = ReadMaintenanceWindow(store);
+            self->SetOperatorWindow(window);
+            if (window && WindowRunning(window->Start, window->End)) {
+                result.Reason = std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE));
+                post([result, answer]() mutable { (*answer)(std::move(result)); });
+                return;
+            }
             std::optional<Account> account = store.Find(userId);
             bool limited = false;
             if (!account && !self->m_NewAccounts.Take(address, std::chrono::steady_clock::now())) {
@@ -240,17 +272,16 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
         m_Service->SendEvent(session.Id, ToByte(MyEventCode::CCU), svc::Value(CcuJson()));
         break;
     case MyEventCode::SERVER_MAINTENANCE: {
-        auto start = RecordDate::Parse(m_Config.maintenanceStart);
-        auto end = RecordDate::Parse(m_Config.maintenanceEnd);
-        if (start && end && RecordDate::NowUtc() < *end) {
-            J_ServerMaintenance m;
-            m.StartDate = start->ToString();
-            m.EndDate = end->ToString();
-            m.Memo = m_Config.maintenanceMemo;
-            m_Service->SendEvent(session.Id, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value(m.ToJSON()));
-        } else {
-            m_Service->SendEvent(session.Id, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value());
-        }
+        // The operator's window may have changed since the last look: read it, then answer.
+        auto self = this;
+        std::uint64_t id = session.Id;
+        auto post = m_Post;
+        m_Store.Post(
+            [self, id, post](AccountStore& store) {
+                self->SetOperatorWindow(ReadMaintenanceWindow(store));
+                post([self, id] { self->AnswerMaintenance(id); });
+            },
+            [self, id, post](std::string_view) { post([self, id] { self->AnswerMaintenance(id); }); });
         break;
     }
     case MyEventCode::SINGLE_GAME: {
@@ -262,7 +293,9 @@ void GameServer::OnOperation(const SessionRef& session, const svc::Dict& paramet
     }
     default:
         if (auto it = m_Accounts.find(session.Id);
-            it != m_Accounts.end() && m_Shop->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters))
+            it != m_Accounts.end() &&
+            (m_Shop->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters) ||
+             m_AccountRequests->Handle(session, it->second.Idx, static_cast<MyEventCode>(*code), parameters)))
             break;
         m_Log.Write("request.unhandled", {{"user", std::string_view(session.UserId)},
                                           {"code", *code},
@@ -285,6 +318,25 @@ bool GameServer::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const 
 
 void GameServer::OnTick(std::chrono::steady_clock::time_point now) {
     m_Matches->OnTick(now);
+}
+
+void GameServer::AnswerMaintenance(std::uint64_t sessionId) {
+    if (!m_Service) return;
+    // The operator's window, when one is set, stands for the configured one.
+    auto w = OperatorWindow();
+    std::string startText = w ? w->Start : m_Config.maintenanceStart;
+    std::string endText = w ? w->End : m_Config.maintenanceEnd;
+    auto start = RecordDate::Parse(startText);
+    auto end = RecordDate::Parse(endText);
+    if (start && end && RecordDate::NowUtc() < *end) {
+        J_ServerMaintenance m;
+        m.StartDate = start->ToString();
+        m.EndDate = end->ToString();
+        m.Memo = w ? w->Memo : m_Config.maintenanceMemo;
+        m_Service->SendEvent(sessionId, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value(m.ToJSON()));
+    } else {
+        m_Service->SendEvent(sessionId, ToByte(MyEventCode::SERVER_MAINTENANCE), svc::Value());
+    }
 }
 
 void GameServer::OnSessionClosed(std::uint64_t sessionId) {

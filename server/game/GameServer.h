@@ -7,6 +7,8 @@
 // answer).
 
 #include "server/config/ServerConfig.h"
+#include "server/game/Account.h"
+#include "server/game/Admin.h"
 #include "server/game/IdentityVerifier.h"
 #include "server/game/MatchRooms.h"
 #include "server/game/Shop.h"
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,6 +39,7 @@ public:
     void SetService(Service* service) {
         m_Service = service;
         m_Shop->SetService(service);
+        m_AccountRequests->SetService(service);
     }
 
     void SignIn(const SignInRequest& request, std::function<void(SignInResult)> done) override;
@@ -50,7 +54,8 @@ public:
     // The server's UTC clock in seconds (the system's, shifted by clock_offset_s).
     std::int64_t NowSeconds() const;
 
-    // Maintenance is on: the switch is set or the configured window is running.
+    // Maintenance is on: the switch is set, or the configured window or the one an operator
+    // set (`admin maintenance`, read at each sign-in and maintenance request) is running.
     bool InMaintenance() const;
     // The J_CCU2 text from the service's real counts (kept for a second: every client asks
     // every five seconds).
@@ -74,8 +79,16 @@ private:
     std::unique_ptr<MatchRooms> m_Matches;
     std::unordered_map<std::uint64_t, Account> m_Accounts; // signed-in master sessions
     std::unordered_map<std::uint64_t, Practice> m_Practice;
+    // The operator's window from the database (read on the storage thread, used on others).
+    void SetOperatorWindow(std::optional<MaintenanceWindow> window);
+    std::optional<MaintenanceWindow> OperatorWindow() const;
+    mutable std::mutex m_WindowMutex;
+    std::optional<MaintenanceWindow> m_OperatorWindow;
+    void AnswerMaintenance(std::uint64_t sessionId);
+
     std::shared_ptr<const ShopData> m_ShopData;
     std::unique_ptr<Shop> m_Shop;
+    std::unique_ptr<AccountRequests> m_AccountRequests;
     std::string m_CcuCache;
     std::chrono::steady_clock::time_point m_CcuAt{};
 };

@@ -127,8 +127,9 @@ void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, s
 
 Shop::Shop(const ServerConfig& config, std::shared_ptr<const ShopData> data, StoreWorker& store, EventLog& log,
            std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now)
-    : m_Config(config), m_Data(std::move(data)), m_Store(store), m_Log(log), m_Post(std::move(post)),
-      m_Now(std::move(now)) {}
+    : StoreRequests(store, log, std::move(post)), m_Config(config), m_Data(std::move(data)), m_Now(std::move(now)) {
+    // The purse's new totals reach the game server's copy of the account before CHALK_CHIP.
+}
 
 bool Shop::Handle(const SessionRef& session, std::int64_t account, MyEventCode code, const svc::Dict& p) {
     switch (code) {
@@ -144,15 +145,15 @@ bool Shop::Handle(const SessionRef& session, std::int64_t account, MyEventCode c
     }
 }
 
-void Shop::Run(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job) {
+void StoreRequests::Run(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job,
+                        std::function<void(const Answer&)> after) {
     auto post = m_Post;
-    Shop* self = this;
+    StoreRequests* self = this;
     m_Store.Post(
         [=](AccountStore& store) {
             Answer answer = job(store);
-            post([self, session, answer] {
-                if (answer.purseChanged && self->OnPurseChanged)
-                    self->OnPurseChanged(session, answer.gold, answer.chalk, answer.chalkFree);
+            post([self, session, answer, after] {
+                if (after) after(answer);
                 if (!self->m_Service) return;
                 for (const auto& e : answer.events)
                     self->m_Service->SendEvent(session, e.code, svc::Value(e.json));
@@ -162,6 +163,12 @@ void Shop::Run(std::uint64_t session, std::string what, std::function<Answer(Acc
             // The request fails alone; the client's wait indicator times out.
             self->m_Log.Write("store.error", {{"request", std::string_view(what)}, {"what", fault}});
         });
+}
+
+void Shop::RunMoney(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job) {
+    Run(session, std::move(what), std::move(job), [this, session](const Answer& a) {
+        if (a.purseChanged && OnPurseChanged) OnPurseChanged(session, a.gold, a.chalk, a.chalkFree);
+    });
 }
 
 std::optional<std::optional<std::string>> Shop::RequestId(std::uint64_t session, const svc::Dict& p) {
@@ -183,7 +190,7 @@ void Shop::CheckChalk(std::uint64_t session, std::int64_t account, const svc::Di
         if (typeId && t.Type == *typeId) type = &t;
     std::int64_t feeChalk = type ? type->Chalk : 0, feeChip = type ? type->Chip : 0;
     bool known = type != nullptr;
-    Run(session, "MATCH_CHECK_CHALK", [=](AccountStore& store) {
+    RunMoney(session, "MATCH_CHECK_CHALK", [=](AccountStore& store) {
         Answer a;
         auto b = Purse(store).Get(account);
         std::string verdict = "0";
@@ -207,7 +214,7 @@ void Shop::Charge(std::uint64_t session, std::int64_t account, const svc::Dict& 
     }
     rules::ChargeTier t = m_Data->Tiers[static_cast<std::size_t>(*tier)];
     std::optional<std::string> requestId = *id;
-    Run(session, "CHARGE_CHIP", [=](AccountStore& store) {
+    RunMoney(session, "CHARGE_CHIP", [=](AccountStore& store) {
         Purse purse(store);
         Answer a;
         bool changed = false;
@@ -255,7 +262,7 @@ void Shop::ItemList(std::uint64_t session, const svc::Dict& p) {
 }
 
 void Shop::Inventory(std::uint64_t session, std::int64_t account) {
-    Run(session, "INVENTORY", [=](AccountStore& store) {
+    RunMoney(session, "INVENTORY", [=](AccountStore& store) {
         Answer a;
         a.events.push_back({ToByte(MyEventCode::INVENTORY), InventoryJson(store, account)});
         return a;
@@ -275,7 +282,7 @@ void Shop::Buy(std::uint64_t session, std::int64_t account, const svc::Dict& p) 
     }
     rules::ItemInfo bought = *item;
     std::optional<std::string> requestId = *id;
-    Run(session, "BUY", [=, log = &m_Log](AccountStore& store) {
+    RunMoney(session, "BUY", [=, log = &m_Log](AccountStore& store) {
         Purse purse(store);
         BuyResult result = BuyResult::UnknownAccount;
         auto apply = [&]() -> std::string {
@@ -309,7 +316,7 @@ void Shop::Equip(std::uint64_t session, std::int64_t account, const svc::Dict& p
     const std::string* name = p.String(2);
     if (!typeName || !name || !rules::ParseItemType(*typeName)) return;
     std::string type = *typeName, item = *name;
-    Run(session, "EQUIP", [=, log = &m_Log](AccountStore& store) {
+    RunMoney(session, "EQUIP", [=, log = &m_Log](AccountStore& store) {
         StoreTransaction tx(store);
         if (store.Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ? AND item_name = ?",
                         {account, type, item})
@@ -330,7 +337,7 @@ void Shop::Equip(std::uint64_t session, std::int64_t account, const svc::Dict& p
 void Shop::VideoOffers(std::uint64_t session, std::int64_t account) {
     auto data = m_Data;
     std::int64_t now = m_Now();
-    Run(session, "EVENT_VIDEO_AD", [=](AccountStore& store) {
+    RunMoney(session, "EVENT_VIDEO_AD", [=](AccountStore& store) {
         J_Event_Video_AD list;
         for (const auto& o : data->Offers) {
             auto rows = store.Query("SELECT claimed_at FROM reward_claims WHERE account_idx = ? AND reward_type = ?",
@@ -359,7 +366,7 @@ void Shop::VideoReward(std::uint64_t session, std::int64_t account, const svc::D
     VideoOffer o = *offer;
     std::int64_t now = m_Now();
     std::optional<std::string> requestId = *id;
-    Run(session, "EVENT_VIDEO_AD_REWARD", [=](AccountStore& store) {
+    RunMoney(session, "EVENT_VIDEO_AD_REWARD", [=](AccountStore& store) {
         Purse purse(store);
         bool changed = false;
         auto apply = [&]() -> std::string {

@@ -52,17 +52,43 @@ std::vector<VideoOffer> ParseVideoOffers(std::string_view fileName, std::string_
 // nothing of (a new account); each with a ledger row of no cost. Runs on the storage thread.
 void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, std::int64_t accountIdx);
 
+// Runs store jobs for one kind of request and sends their answers to the session: the job
+// runs on the storage worker, its events go out on the network thread.
+class StoreRequests {
+public:
+    struct Out {
+        std::uint8_t code;
+        std::string json;
+    };
+    struct Answer {
+        std::vector<Out> events;
+        bool purseChanged = false;
+        std::int64_t gold = 0, chalk = 0, chalkFree = 0; // the totals when changed
+        bool accountGone = false;                         // deleted, or moved to another game id
+    };
+    StoreRequests(StoreWorker& store, EventLog& log, std::function<void(std::function<void()>)> post)
+        : m_Store(store), m_Log(log), m_Post(std::move(post)) {}
+    void SetService(Service* service) { m_Service = service; }
+    // `after` (optional) runs on the network thread before the events are sent.
+    void Run(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job,
+             std::function<void(const Answer&)> after = {});
+
+protected:
+    StoreWorker& m_Store;
+    EventLog& m_Log;
+    std::function<void(std::function<void()>)> m_Post;
+    Service* m_Service = nullptr;
+};
+
 // The key of a money request's id on the wire.
 inline constexpr std::uint8_t kRequestIdKey = 10;
 inline constexpr std::size_t kMaxRequestIdBytes = 64;
 
-class Shop {
+class Shop : public StoreRequests {
 public:
     // `post` runs a function on the network thread; `now` is the server's UTC clock in seconds.
     Shop(const ServerConfig& config, std::shared_ptr<const ShopData> data, StoreWorker& store, EventLog& log,
          std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now);
-    void SetService(Service* service) { m_Service = service; }
-
     // Handles the request when its code is one of the shop's; false otherwise. `accountIdx` is
     // the signed-in account of the session.
     bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code, const svc::Dict& parameters);
@@ -82,27 +108,14 @@ private:
     void VideoOffers(std::uint64_t session, std::int64_t account);
     void VideoReward(std::uint64_t session, std::int64_t account, const svc::Dict& p);
 
-    // Runs `job` on the storage worker; its result (a list of events) goes to the session.
-    struct Out {
-        std::uint8_t code;
-        std::string json;
-    };
-    struct Answer {
-        std::vector<Out> events;
-        bool purseChanged = false;
-        std::int64_t gold = 0, chalk = 0, chalkFree = 0; // the totals when changed
-    };
-    void Run(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job);
+    // Run, keeping the game server's copy of the purse current.
+    void RunMoney(std::uint64_t session, std::string what, std::function<Answer(AccountStore&)> job);
     // The request id of a money request: none when absent; refused (logged) when malformed.
     std::optional<std::optional<std::string>> RequestId(std::uint64_t session, const svc::Dict& p);
 
     const ServerConfig& m_Config;
     std::shared_ptr<const ShopData> m_Data;
-    StoreWorker& m_Store;
-    EventLog& m_Log;
-    std::function<void(std::function<void()>)> m_Post;
     std::function<std::int64_t()> m_Now;
-    Service* m_Service = nullptr;
 };
 
 } // namespace srv

@@ -2,16 +2,13 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <string>
 
 namespace srv {
 
 void KillPoint(std::string_view name) {
-    static const std::string chosen = [] {
-        const char* v = std::getenv("BILLIARDS_KILL_POINT");
-        return std::string(v ? v : "");
-    }();
-    if (!chosen.empty() && chosen == name) std::raise(SIGKILL);
+    // Read at every point, so a test process may arm it in a child it forks.
+    const char* chosen = std::getenv("BILLIARDS_KILL_POINT");
+    if (chosen && *chosen && name == chosen) std::raise(SIGKILL);
 }
 
 } // namespace srv

@@ -73,7 +73,12 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              PRIMARY KEY (account_idx, reward_type));
            CREATE TABLE server_settings (
              name TEXT PRIMARY KEY,
-             value TEXT NOT NULL);)",
+             value TEXT NOT NULL);
+           CREATE TABLE rank_bests (
+             account_idx INTEGER NOT NULL,
+             period INTEGER NOT NULL,
+             best_rank INTEGER NOT NULL,
+             PRIMARY KEY (account_idx, period));)",
         // Online matches and what each player did in them. `matches` gets its row when a
         // match starts and its end (ended_at, winner, end_reason) when it ends: a row whose
         // ended_at is NULL is a match the server stopped in the middle of, ended without a
@@ -187,7 +192,12 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              PRIMARY KEY (account_idx, reward_type));
            CREATE TABLE server_settings (
              name TEXT PRIMARY KEY,
-             value TEXT NOT NULL);)",
+             value TEXT NOT NULL);
+           CREATE TABLE rank_bests (
+             account_idx BIGINT NOT NULL,
+             period INTEGER NOT NULL,
+             best_rank BIGINT NOT NULL,
+             PRIMARY KEY (account_idx, period));)",
         // Online matches and what each player did in them. `matches` gets its row when a
         // match starts and its end (ended_at, winner, end_reason) when it ends: a row whose
         // ended_at is NULL is a match the server stopped in the middle of, ended without a

@@ -27,13 +27,27 @@ Purse::Scope::Scope(Purse& purse) : m_Purse(purse) {
 
 Purse::Scope::~Scope() {
     if (m_Done) return;
-    if (--m_Purse.m_Depth == 0) m_Purse.m_Store.Rollback();
+    if (--m_Purse.m_Depth == 0) {
+        m_Purse.m_Store.Rollback();
+        m_Purse.m_AfterCommit.clear();
+    }
 }
 
 void Purse::Scope::Commit() {
-    if (m_Purse.m_Depth == 1) m_Purse.m_Store.Commit();
-    --m_Purse.m_Depth;
     m_Done = true;
+    if (--m_Purse.m_Depth > 0) return;
+    m_Purse.m_Store.Commit();
+    auto points = std::move(m_Purse.m_AfterCommit);
+    m_Purse.m_AfterCommit.clear();
+    for (const char* p : points)
+        KillPoint(p);
+}
+
+void Purse::AfterCommit(const char* point) {
+    if (m_Depth == 0)
+        KillPoint(point);
+    else
+        m_AfterCommit.push_back(point);
 }
 
 std::optional<Balance> Purse::Get(std::int64_t accountIdx) {
@@ -152,7 +166,7 @@ bool Purse::PayPrize(std::string_view matchId, std::int64_t winnerIdx) {
     m_Store.Execute("UPDATE accounts SET winning_points = winning_points + ? WHERE idx = ?",
                     {stake->Stake.WinningPoints, winnerIdx});
     tx.Commit();
-    KillPoint("prize.committed");
+    AfterCommit("prize.committed");
     return true;
 }
 
@@ -210,7 +224,7 @@ BuyResult Purse::BuyItem(std::int64_t accountIdx, std::string_view itemName, std
                     "VALUES (?,?,?,0,?)",
                     {accountIdx, std::string(itemName), std::string(itemType), UtcNowText()});
     tx.Commit();
-    KillPoint("buy.committed");
+    AfterCommit("buy.committed");
     if (after) *after = *changed;
     return BuyResult::Bought;
 }

@@ -151,8 +151,12 @@ private:
         bool m_Done = false;
     };
 
+    // Fires the crash point once the change is durable: now, or after the outermost commit.
+    void AfterCommit(const char* point);
+
     AccountStore& m_Store;
     int m_Depth = 0;
+    std::vector<const char*> m_AfterCommit;
 };
 
 } // namespace srv

@@ -51,10 +51,16 @@ public:
         rlim_t openFilesHard = 0;
     };
 
-    explicit ServerProcess(const Options& options) {
+    // `dataDir`: a folder of the test's own, kept afterwards (a restart on the same data); empty:
+    // a fresh one. `db`: the --db setting; empty: SQLite in the data folder.
+    explicit ServerProcess(const Options& options, const std::string& dataDir = {}, const std::string& db = {}) {
         static std::atomic<int> counter{0};
         m_Dir = std::filesystem::temp_directory_path() /
                 ("billiards_proc_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        if (!dataDir.empty()) {
+            m_Dir = dataDir;
+            m_KeepDir = true;
+        }
         std::filesystem::create_directories(m_Dir);
         // Everything the child needs is made before fork: after it, only exec-safe calls.
         std::vector<std::string> args = {ServerProgram(),
@@ -63,7 +69,8 @@ public:
                                          "--data-dir",
                                          m_Dir.string(),
                                          "--db",
-                                         "sqlite:" + (m_Dir / "accounts.sqlite3").string()};
+                                         db.empty() ? "sqlite:" + (m_Dir / "accounts.sqlite3").string()
+                                                            : db};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
@@ -121,7 +128,7 @@ public:
         CloseLog();
         if (m_Reader.joinable()) m_Reader.join();
         std::error_code ec;
-        std::filesystem::remove_all(m_Dir, ec);
+        if (!m_KeepDir) std::filesystem::remove_all(m_Dir, ec);
     }
 
     bool Started() const { return m_Port != 0; }
@@ -213,6 +220,7 @@ private:
     }
 
     std::filesystem::path m_Dir;
+    bool m_KeepDir = false;
     pid_t m_Pid = -1;
     int m_Out = -1;
     bool m_Exited = false;

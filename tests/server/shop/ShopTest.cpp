@@ -3,7 +3,7 @@
 // a money request sent twice applied once, equipping only what is owned, the free chalk that
 // cannot buy chips, the reward cool-down; the ledger adds up after all of it.
 
-#include "tests/server/TestSupport.h"
+#include "tests/server/shop/Customer.h"
 
 #include "server/store/Purse.h"
 
@@ -16,65 +16,10 @@
 #include "game/online/records/J_LoginInfo.h"
 
 using namespace svc;
+using shoptest::Customer;
 using testsupport::TestServer;
-using testsupport::WaitFor;
 
 namespace {
-
-class Player : public ServiceListener {
-public:
-    explicit Player(const std::string& userId) {
-        client.Auth.UserId = userId;
-        J_LoginInfo login;
-        login.VersionCode = 100;
-        login.ClientVersion = "1.0.0.100";
-        client.Auth.PostData = login.ToJSON();
-        client.NickName = userId;
-        client.AppVersion = "1";
-        client.AddListener(this);
-        client.AddEventCallback([this](std::uint8_t code, const Value& content, int) {
-            const std::string* text = content.As<std::string>();
-            events.push_back({code, text ? *text : std::string()});
-        });
-    }
-    void OnJoinedLobby() override { ++lobby; }
-    void OnDisconnected(const std::string&) override { ++disconnected; }
-
-    void SignIn(TestServer& server) {
-        ASSERT_TRUE(client.ConnectToMaster(server.Address()));
-        ASSERT_TRUE(Pump([&] { return lobby > 0 || disconnected > 0; }));
-        ASSERT_EQ(lobby, 1);
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return WaitFor(done, [&] { client.Service(); });
-    }
-    int Count(MyEventCode code) const {
-        int n = 0;
-        for (const auto& e : events)
-            n += e.first == ToByte(code);
-        return n;
-    }
-    std::string Last(MyEventCode code) const {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->first == ToByte(code)) return it->second;
-        return {};
-    }
-    // Sends a request and waits for `answer` to arrive once more.
-    std::string Ask(MyEventCode code, Dict params, MyEventCode answer) {
-        int before = Count(answer);
-        params.Set(0, Value(ToByte(code)));
-        EXPECT_TRUE(client.OpCustom(100, params));
-        EXPECT_TRUE(Pump([&] { return Count(answer) > before; })) << "no answer to " << static_cast<int>(code);
-        return Last(answer);
-    }
-    J_Inventory Inventory() {
-        return *J_Inventory::FromJSON(Ask(MyEventCode::INVENTORY, {}, MyEventCode::INVENTORY));
-    }
-
-    ServiceClient client;
-    int lobby = 0, disconnected = 0;
-    std::vector<std::pair<std::uint8_t, std::string>> events;
-};
 
 class ShopTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -89,7 +34,7 @@ protected:
 TEST_P(ShopTest, DefaultItemsPurchasesAndEquipping) {
     TestServer server(GetParam(), [](srv::ServerConfig& c) { c.startGold = 5000; });
     ASSERT_TRUE(server.Started());
-    Player p("dev-shop");
+    Customer p("dev-shop");
     p.SignIn(server);
 
     auto inv = p.Inventory();
@@ -148,7 +93,7 @@ TEST_P(ShopTest, ExchangeEntryCheckAndRewardCoolDown) {
         c.startChalkFree = 50;
     });
     ASSERT_TRUE(server.Started());
-    Player p("dev-charge");
+    Customer p("dev-charge");
     p.SignIn(server);
     auto store = Store(server);
     std::int64_t me = Idx(*store, "dev-charge");
