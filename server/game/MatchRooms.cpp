@@ -1,5 +1,6 @@
 #include "server/game/MatchRooms.h"
 
+#include "server/game/Rankings.h"
 #include "server/store/Purse.h"
 
 #include "game/online/records/J_MatchResult.h"
@@ -254,11 +255,20 @@ void MatchRooms::Load(Match& m, Seat& seat) {
     int gameType = m.Type.m_GameType;
     auto self = this;
     auto post = m_Post;
+    auto types = m_Config.gameTypes;
+    std::int64_t now = UtcSeconds() + m_Config.clockOffsetSeconds;
     m_Store.Post(
         [=](AccountStore& store) {
             std::optional<Account> account = store.Find(user);
             PlayerTotals totals;
-            if (account) totals = store.Totals(account->Idx, gameType);
+            std::array<std::int64_t, 2> ranks{}; // season, week; 0 when not placed
+            if (account) {
+                totals = store.Totals(account->Idx, gameType);
+                const RankPeriod periods[] = {RankPeriod::Season, RankPeriod::Week};
+                for (std::size_t i = 0; i < 2; ++i)
+                    for (const RankEntry& e : RankTable(store, periods[i], now, types))
+                        if (e.Account == account->Idx) ranks[i] = e.Rank;
+            }
             post([=] {
                 Match* match = self->Find(room);
                 if (!match) return;
@@ -268,6 +278,7 @@ void MatchRooms::Load(Match& m, Seat& seat) {
                 s.Loading = false;
                 s.Player = account;
                 s.Totals = totals;
+                s.Ranks = ranks;
                 if (!account) self->m_Log.Write("match.no_account", {{"user", std::string_view(user)}});
                 self->SendUserinfo(*match);
             });
@@ -292,6 +303,8 @@ void MatchRooms::SendUserinfo(Match& m) {
         e.NationISO2 = s.Player->NationISO2;
         e.PointsAverage = s.Totals.Innings ? static_cast<float>(s.Totals.Points) / s.Totals.Innings : 0.0f;
         e.WinRate = s.Totals.Matches ? static_cast<float>(s.Totals.Wins) / s.Totals.Matches : 0.0f;
+        e.Rank = s.Ranks[0];
+        e.Weekly = s.Ranks[1];
         e.WinningPoints = s.Player->WinningPoints;
         e.Gold = s.Player->Gold;
         info.m_Info.push_back(std::move(e));

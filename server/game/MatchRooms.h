@@ -60,6 +60,7 @@ private:
         bool Inactive = false;
         std::optional<Account> Player; // loaded at the first MATCH_USERINFO
         PlayerTotals Totals;
+        std::array<std::int64_t, 2> Ranks{}; // season and weekly rank, 0 when not placed
         bool Loading = false;
         bool AskedStart = false;
         bool Giveup = false;
@@ -82,7 +83,7 @@ private:
         std::string LastStriker;                    // who played the turn judged last
         bool ShotThisTurn = false;
         std::optional<Clock::time_point> Deadline; // none while a player is inactive
-        std::string ResultJson; // the MATCH_RESULT, once sent
+        std::string ResultJson;                    // the MATCH_RESULT, once sent
     };
 
     Match* Find(std::string_view room);

@@ -161,7 +161,6 @@ void StartMatch(Device& a, Device& b, Game& g) {
     ASSERT_EQ(users->m_Info.size(), 2u);
     EXPECT_EQ(users->m_Info[0].Nickname, a.id);
     EXPECT_EQ(users->m_Info[1].ID, b.id);
-    EXPECT_EQ(users->m_Info[0].Gold, 1000) << "the account's chips";
     ASSERT_TRUE(a.Op(MyEventCode::MATCH_ITEMS, Dict{{1, Value("cue_a")}}));
     ASSERT_TRUE(b.Op(MyEventCode::MATCH_ITEMS, Dict{{1, Value("cue_b")}}));
     ASSERT_TRUE(a.Op(MyEventCode::MATCH_START));
@@ -280,6 +279,7 @@ TEST_P(MatchTest, ThreeCushionToPenaltyShotsWithWrongSendersAndStaleTurnsIgnored
     Game g;
     StartMatch(a, b, g);
     EXPECT_TRUE(g.start.BallNumbers.empty());
+    EXPECT_EQ(g.users.m_Info[0].Gold, 1000) << "the account's chips";
 
     // The second player may not report, nor the striker for another turn.
     J_TurnResult wrong{C(CUSHION::CUSHION), 0, {}};
@@ -424,6 +424,23 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     EXPECT_EQ(rows[0].Int(2), 2);
     EXPECT_EQ(rows[0].Int(3), 1);
     EXPECT_EQ(rows[0].Int(4), 1) << "a ranking match";
+
+    // The next match shows both placed, the winner first, this season and this week.
+    std::string winner = g.second->id;
+    ASSERT_TRUE(a.client.OpLeaveRoom(false));
+    ASSERT_TRUE(b.client.OpLeaveRoom(false));
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.client.InLobby() && b.client.InLobby(); }));
+    a.roomJoined = b.roomJoined = 0;
+    Meet(a, b, t.ToJSON());
+    Game again;
+    StartMatch(a, b, again);
+    const auto& w = again.users.m_Info[winner == a.id ? 0 : 1];
+    const auto& l = again.users.m_Info[winner == a.id ? 1 : 0];
+    EXPECT_EQ(w.Rank, 1);
+    EXPECT_EQ(w.Weekly, 1);
+    EXPECT_EQ(l.Rank, 2);
+    EXPECT_EQ(l.Weekly, 2);
+    EXPECT_EQ(w.Gold, 1100);
 }
 
 TEST_P(MatchTest, EightBallReRackGroupsFoulsAndTheEightWinsOrLoses) {
