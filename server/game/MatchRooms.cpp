@@ -137,7 +137,7 @@ std::string MatchRooms::CheckRoom(const svc::Table& properties) const {
 }
 
 MatchRooms::Match* MatchRooms::Find(std::string_view room) {
-    auto it = m_Matches.find(std::string(room));
+    auto it = m_Matches.find(room);
     return it == m_Matches.end() ? nullptr : &it->second;
 }
 
@@ -168,7 +168,7 @@ void MatchRooms::OnRoomChange(const RoomChange& c) {
         Match* m = Find(c.Room);
         if (!m) return;
         if (m->phase == Phase::Playing) Finish(*m, -1, "room closed");
-        m_Matches.erase(std::string(c.Room));
+        m_Matches.erase(m_Matches.find(c.Room));
         return;
     }
     Match* m = Find(c.Room);

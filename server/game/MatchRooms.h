@@ -25,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,7 +108,12 @@ private:
     std::function<void(std::function<void()>)> m_Post;
     std::function<bool(std::uint64_t, std::uint8_t, svc::Value)> m_Send;
     std::shared_ptr<MatchPurse> m_Purse;              // shared with the storage jobs
-    std::unordered_map<std::string, Match> m_Matches; // by room name
+    // By room name; looked up by the name's view on every relayed event, without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Match, NameHash, std::equal_to<>> m_Matches;
     std::mt19937_64 m_Random;
 };
 
