@@ -107,7 +107,7 @@ private:
     EventLog& m_Log;
     std::function<void(std::function<void()>)> m_Post;
     std::function<bool(std::uint64_t, std::uint8_t, svc::Value)> m_Send;
-    std::shared_ptr<MatchPurse> m_Purse;              // shared with the storage jobs
+    std::shared_ptr<MatchPurse> m_Purse; // shared with the storage jobs
     // By room name; looked up by the name's view on every relayed event, without a copy.
     struct NameHash {
         using is_transparent = void;
