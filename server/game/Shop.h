@@ -64,7 +64,7 @@ public:
         std::vector<Out> events;
         bool purseChanged = false;
         std::int64_t gold = 0, chalk = 0, chalkFree = 0; // the totals when changed
-        bool accountGone = false;                         // deleted, or moved to another game id
+        bool accountGone = false;                        // deleted, or moved to another game id
     };
     StoreRequests(StoreWorker& store, EventLog& log, std::function<void(std::function<void()>)> post)
         : m_Store(store), m_Log(log), m_Post(std::move(post)) {}
@@ -91,11 +91,13 @@ public:
          std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now);
     // Handles the request when its code is one of the shop's; false otherwise. `accountIdx` is
     // the signed-in account of the session.
-    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code, const svc::Dict& parameters);
+    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code,
+                const svc::Dict& parameters);
 
     // Called with the new totals whenever a job changed an account's purse (the game server
     // keeps its copy of the account current).
-    std::function<void(std::uint64_t sessionId, std::int64_t gold, std::int64_t chalk, std::int64_t chalkFree)>
+    std::function<void(std::uint64_t sessionId, std::int64_t gold, std::int64_t chalk,
+                       std::int64_t chalkFree)>
         OnPurseChanged;
 
 private:
