@@ -26,16 +26,6 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::string ChalkChipJson(const Balance& b, std::int64_t earnedChalk = 0, std::int64_t earnedGold = 0) {
-    J_ChalkChip c;
-    c.Chalk = b.Chalk;
-    c.ChalkFree = b.ChalkFree;
-    c.Gold = b.Gold;
-    c.EarnedChalk = earnedChalk;
-    c.EarnedGold = earnedGold;
-    return c.ToJSON();
-}
-
 std::string InventoryJson(AccountStore& store, std::int64_t account) {
     J_Inventory inv;
     for (const auto& r : store.Query("SELECT item_name, item_type, equipped, acquired_at FROM items_owned "
@@ -59,6 +49,16 @@ std::int64_t Field(const std::string& where, std::string_view text) {
 }
 
 } // namespace
+
+std::string ChalkChipJson(const Balance& b, std::int64_t earnedChalk, std::int64_t earnedGold) {
+    J_ChalkChip c;
+    c.Chalk = b.Chalk;
+    c.ChalkFree = b.ChalkFree;
+    c.Gold = b.Gold;
+    c.EarnedChalk = earnedChalk;
+    c.EarnedGold = earnedGold;
+    return c.ToJSON();
+}
 
 std::vector<VideoOffer> ParseVideoOffers(std::string_view fileName, std::string_view text) {
     std::vector<VideoOffer> offers;

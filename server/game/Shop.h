@@ -11,6 +11,7 @@
 #include "server/config/ServerConfig.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
+#include "server/store/Purse.h"
 #include "server/store/StoreWorker.h"
 
 #include "game/online/MyEventCode.h"
@@ -26,7 +27,6 @@
 namespace srv {
 
 class Service;
-class Purse;
 
 // One rewarded-video offer of assets/items/rewards.csv.
 struct VideoOffer {
@@ -47,6 +47,10 @@ struct ShopData {
 // std::runtime_error naming the file and the line of the first fault.
 ShopData LoadShopData(const std::string& assetsDir);
 std::vector<VideoOffer> ParseVideoOffers(std::string_view fileName, std::string_view text);
+
+// The CHALK_CHIP (and CHARGE_RESULT) content for a purse: the match code sends it to both
+// players after their entry fees, and to the winner after the prize.
+std::string ChalkChipJson(const Balance& purse, std::int64_t earnedChalk = 0, std::int64_t earnedGold = 0);
 
 // Gives the account the default cue, chalk and ball set, equipped, for each type it owns
 // nothing of (a new account); each with a ledger row of no cost. Runs on the storage thread.
