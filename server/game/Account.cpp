@@ -32,13 +32,15 @@ bool AccountRequests::Handle(const SessionRef& session, std::int64_t account, My
         auto period = p.Integer(1);
         std::int64_t position = p.Integer(2).value_or(0);
         if (!period || *period < 0 || *period > 3 || position < 0) {
-            m_Log.Write("request.refused", {{"user", std::string_view(session.UserId)}, {"why", "RANKING: no such period"}});
+            m_Log.Write("request.refused",
+                        {{"user", std::string_view(session.UserId)}, {"why", "RANKING: no such period"}});
             return true;
         }
         auto kind = static_cast<RankPeriod>(*period);
         Run(id, "RANKING", [=](AccountStore& store) {
             Answer a;
-            a.events.push_back({ToByte(MyEventCode::RANKING), RankingJson(store, kind, position, account, now, types)});
+            a.events.push_back(
+                {ToByte(MyEventCode::RANKING), RankingJson(store, kind, position, account, now, types)});
             return a;
         });
         return true;
@@ -58,8 +60,9 @@ bool AccountRequests::Handle(const SessionRef& session, std::int64_t account, My
     case MyEventCode::USER_PICTURE: {
         const std::string* address = p.String(1);
         if (!address || !ValidPictureAddress(*address)) {
-            m_Log.Write("request.refused", {{"user", std::string_view(session.UserId)},
-                                            {"why", "USER_PICTURE: not an http(s) address of at most 512 bytes"}});
+            m_Log.Write("request.refused",
+                        {{"user", std::string_view(session.UserId)},
+                         {"why", "USER_PICTURE: not an http(s) address of at most 512 bytes"}});
             return true;
         }
         std::string picture = *address;
@@ -73,7 +76,8 @@ bool AccountRequests::Handle(const SessionRef& session, std::int64_t account, My
     case MyEventCode::ACCOUNT_MIGRATION: {
         const std::string* target = p.String(1);
         const std::string* credential = p.String(9);
-        bool verified = target && IsPlatformId(*target) && m_Verifier.Verify(*target, credential ? *credential : "");
+        bool verified =
+            target && IsPlatformId(*target) && m_Verifier.Verify(*target, credential ? *credential : "");
         std::string platformId = target ? *target : "";
         bool fromGuest = !IsPlatformId(session.UserId);
         if (code == MyEventCode::ACCOUNT_MIGRATION_CHECK) {

@@ -25,10 +25,12 @@ class AccountRequests : public StoreRequests {
 public:
     AccountRequests(const ServerConfig& config, IdentityVerifier& verifier, StoreWorker& store, EventLog& log,
                     std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now)
-        : StoreRequests(store, log, std::move(post)), m_Config(config), m_Verifier(verifier), m_Now(std::move(now)) {}
+        : StoreRequests(store, log, std::move(post)), m_Config(config), m_Verifier(verifier),
+          m_Now(std::move(now)) {}
 
     // Handles the request when its code is one of these; false otherwise.
-    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code, const svc::Dict& parameters);
+    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code,
+                const svc::Dict& parameters);
 
     // Called on the network thread once an account is deleted or moved to another game id.
     std::function<void(std::uint64_t sessionId)> OnAccountGone;

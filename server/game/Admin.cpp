@@ -69,41 +69,47 @@ int LedgerCheck(AccountStore& store) {
     for (const auto& p : problems)
         std::printf("DIFFERENCE %s\n", p.c_str());
     std::printf("ledger-check: %lld accounts, %lld ledger rows, %lld matches (%lld running): %s\n",
-                static_cast<long long>(accounts), static_cast<long long>(rows), static_cast<long long>(matches),
-                static_cast<long long>(open),
-                problems.empty() ? "everything adds up" : (std::to_string(problems.size()) + " differences").c_str());
+                static_cast<long long>(accounts), static_cast<long long>(rows),
+                static_cast<long long>(matches), static_cast<long long>(open),
+                problems.empty() ? "everything adds up"
+                                 : (std::to_string(problems.size()) + " differences").c_str());
     return problems.empty() ? 0 : 1;
 }
 
 void PrintAccount(AccountStore& store, std::int64_t idx) {
-    auto a = store.Query("SELECT idx, user_id, nickname, nation, gold, chalk, chalk_free, winning_points, created_at, "
-                         "deleted_at FROM accounts WHERE idx = ?",
-                         {idx})[0];
+    auto a = store.Query(
+        "SELECT idx, user_id, nickname, nation, gold, chalk, chalk_free, winning_points, created_at, "
+        "deleted_at FROM accounts WHERE idx = ?",
+        {idx})[0];
     std::printf("account %s  user id %s  nickname %s  nation %s  created %s%s\n", a.Text(0).c_str(),
                 a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(), a.Text(8).c_str(),
                 a.Text(9).empty() ? "" : ("  DELETED " + a.Text(9)).c_str());
-    std::printf("purse: %s chips, %s chalk (%s free), %s winning points\n", a.Text(4).c_str(), a.Text(5).c_str(),
-                a.Text(6).c_str(), a.Text(7).c_str());
+    std::printf("purse: %s chips, %s chalk (%s free), %s winning points\n", a.Text(4).c_str(),
+                a.Text(5).c_str(), a.Text(6).c_str(), a.Text(7).c_str());
     std::printf("items:\n");
-    for (const auto& r : store.Query("SELECT item_type, item_name, equipped, acquired_at FROM items_owned WHERE "
-                                     "account_idx = ? ORDER BY item_type, item_name",
-                                     {idx}))
-        std::printf("  %-5s %-16s %s %s\n", r.Text(0).c_str(), r.Text(1).c_str(), r.Int(2) ? "equipped" : "        ",
-                    r.Text(3).c_str());
-    auto s = store.Query("SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), COALESCE(SUM(innings), 0), "
-                         "COALESCE(MAX(high_run), 0) FROM match_stats WHERE account_id = ?",
-                         {idx})[0];
+    for (const auto& r :
+         store.Query("SELECT item_type, item_name, equipped, acquired_at FROM items_owned WHERE "
+                     "account_idx = ? ORDER BY item_type, item_name",
+                     {idx}))
+        std::printf("  %-5s %-16s %s %s\n", r.Text(0).c_str(), r.Text(1).c_str(),
+                    r.Int(2) ? "equipped" : "        ", r.Text(3).c_str());
+    auto s = store.Query(
+        "SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), COALESCE(SUM(innings), 0), "
+        "COALESCE(MAX(high_run), 0) FROM match_stats WHERE account_id = ?",
+        {idx})[0];
     std::printf("stats: %s matches, %s won, %s points in %s innings, high run %s\n", s.Text(0).c_str(),
                 s.Text(1).c_str(), s.Text(2).c_str(), s.Text(3).c_str(), s.Text(4).c_str());
     std::printf("last ledger rows:\n");
-    for (const auto& r : store.Query("SELECT id, created_at, reason, ref, gold_delta, chalk_delta, chalk_free_delta, "
-                                     "gold_after, chalk_after, chalk_free_after FROM ledger WHERE account_idx = ? "
-                                     "ORDER BY id DESC LIMIT 20",
-                                     {idx}))
-        std::printf("  #%s %s %-24s %-20s chips %+lld chalk %+lld free %+lld -> %s/%s/%s\n", r.Text(0).c_str(),
-                    r.Text(1).c_str(), r.Text(2).c_str(), r.Text(3).c_str(), static_cast<long long>(r.Int(4)),
-                    static_cast<long long>(r.Int(5)), static_cast<long long>(r.Int(6)), r.Text(7).c_str(),
-                    r.Text(8).c_str(), r.Text(9).c_str());
+    for (const auto& r :
+         store.Query("SELECT id, created_at, reason, ref, gold_delta, chalk_delta, chalk_free_delta, "
+                     "gold_after, chalk_after, chalk_free_after FROM ledger WHERE account_idx = ? "
+                     "ORDER BY id DESC LIMIT 20",
+                     {idx}))
+        std::printf("  #%s %s %-24s %-20s chips %+lld chalk %+lld free %+lld -> %s/%s/%s\n",
+                    r.Text(0).c_str(), r.Text(1).c_str(), r.Text(2).c_str(), r.Text(3).c_str(),
+                    static_cast<long long>(r.Int(4)), static_cast<long long>(r.Int(5)),
+                    static_cast<long long>(r.Int(6)), r.Text(7).c_str(), r.Text(8).c_str(),
+                    r.Text(9).c_str());
 }
 
 } // namespace
@@ -119,8 +125,9 @@ int RunAdmin(int argc, const char* const* argv) {
     app.add_option("--db", db, "sqlite:PATH or a postgresql:// URL (default: SQLite in the data folder)")
         ->type_name("SETTING");
 
-    auto* maintenance = app.add_subcommand("maintenance", "set the maintenance window (or --off), taken up by the "
-                                                          "running server at its next sign-in or maintenance poll");
+    auto* maintenance =
+        app.add_subcommand("maintenance", "set the maintenance window (or --off), taken up by the "
+                                          "running server at its next sign-in or maintenance poll");
     std::string from, to, memo;
     bool off = false;
     maintenance->add_option("--from", from, "start, \"yyyy-MM-dd HH:mm:ss\" UTC");
@@ -128,8 +135,9 @@ int RunAdmin(int argc, const char* const* argv) {
     maintenance->add_option("--memo", memo, "the note players see");
     maintenance->add_flag("--off", off, "clear the window");
 
-    auto* grant = app.add_subcommand("grant", "give (or with a negative amount take) chips or chalk, with a ledger "
-                                              "row naming the operator");
+    auto* grant =
+        app.add_subcommand("grant", "give (or with a negative amount take) chips or chalk, with a ledger "
+                                    "row naming the operator");
     std::string account, reason;
     std::int64_t chips = 0, chalk = 0, freeChalk = 0;
     grant->add_option("--account", account, "database index or game id")->required();
@@ -138,7 +146,8 @@ int RunAdmin(int argc, const char* const* argv) {
     grant->add_option("--free-chalk", freeChalk, "free chalk");
     grant->add_option("--reason", reason, "why (kept in the ledger)")->required();
 
-    auto* refund = app.add_subcommand("refund", "return both entry fees of a match that has neither prize nor refund");
+    auto* refund =
+        app.add_subcommand("refund", "return both entry fees of a match that has neither prize nor refund");
     std::string match;
     refund->add_option("--match", match, "the match id")->required();
     refund->add_option("--reason", reason, "why (kept in the ledger)");
@@ -177,12 +186,14 @@ int RunAdmin(int argc, const char* const* argv) {
             }
             auto start = RecordDate::Parse(from), end = RecordDate::Parse(to);
             if (!start || !end || !(*start < *end)) {
-                std::fprintf(stderr, "billiards-server admin maintenance: --from and --to must be dates "
-                                     "\"yyyy-MM-dd HH:mm:ss\" (UTC), the end after the start (or use --off)\n");
+                std::fprintf(stderr,
+                             "billiards-server admin maintenance: --from and --to must be dates "
+                             "\"yyyy-MM-dd HH:mm:ss\" (UTC), the end after the start (or use --off)\n");
                 return 2;
             }
             WriteMaintenanceWindow(*store, MaintenanceWindow{start->ToString(), end->ToString(), memo});
-            std::printf("maintenance from %s to %s (UTC)\n", start->ToString().c_str(), end->ToString().c_str());
+            std::printf("maintenance from %s to %s (UTC)\n", start->ToString().c_str(),
+                        end->ToString().c_str());
             return 0;
         }
         if (grant->parsed()) {
@@ -191,9 +202,11 @@ int RunAdmin(int argc, const char* const* argv) {
                 std::fprintf(stderr, "billiards-server admin grant: no account %s\n", account.c_str());
                 return 1;
             }
-            auto after = Purse(*store).Change(*idx, {chips, chalk + freeChalk, freeChalk}, "grant: " + reason, who);
+            auto after =
+                Purse(*store).Change(*idx, {chips, chalk + freeChalk, freeChalk}, "grant: " + reason, who);
             if (!after) {
-                std::fprintf(stderr, "billiards-server admin grant: refused, a balance would go below zero\n");
+                std::fprintf(stderr,
+                             "billiards-server admin grant: refused, a balance would go below zero\n");
                 return 1;
             }
             std::printf("account %lld: %lld chips, %lld chalk (%lld free)\n", static_cast<long long>(*idx),

@@ -61,7 +61,8 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
       m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()),
       m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}),
       m_ShopData(std::make_shared<const ShopData>(LoadShopData(config.assetsDir))) {
-    m_Shop = std::make_unique<Shop>(m_Config, m_ShopData, m_Store, m_Log, m_Post, [this] { return NowSeconds(); });
+    m_Shop =
+        std::make_unique<Shop>(m_Config, m_ShopData, m_Store, m_Log, m_Post, [this] { return NowSeconds(); });
     m_Shop->OnPurseChanged = [this](std::uint64_t session, std::int64_t gold, std::int64_t chalk,
                                     std::int64_t chalkFree) {
         auto it = m_Accounts.find(session);

@@ -1,10 +1,10 @@
 #pragma once
-// The game server inside the service, first handlers: sign-in (versions, maintenance,
-// guest account tokens, platform ids through a verifier, accounts in the store), USERINFO
-// and GET_GAME_TYPES pushed after the lobby join, and the requests HEARTBEAT, CCU,
-// SINGLE_GAME and SERVER_MAINTENANCE; the matches in rooms (MatchRooms). Other request codes
-// are logged and left unanswered until their handlers exist (the client never waits for an
-// answer).
+// The game server inside the service: sign-in (versions, maintenance, guest account tokens,
+// platform ids through a verifier, accounts in the store), USERINFO and GET_GAME_TYPES pushed
+// after the lobby join, the requests HEARTBEAT, CCU, SINGLE_GAME and SERVER_MAINTENANCE,
+// through Shop and AccountRequests the money, item, ranking and account requests, and through
+// MatchRooms the matches in rooms. Other request codes are logged and left unanswered until
+// their handlers exist (the client never waits for an answer).
 
 #include "server/config/ServerConfig.h"
 #include "server/game/Account.h"

@@ -1,6 +1,7 @@
 #include "server/game/MatchRooms.h"
 
 #include "server/game/Rankings.h"
+#include "server/game/Shop.h"
 #include "server/store/Purse.h"
 
 #include "game/online/records/J_MatchResult.h"
@@ -71,6 +72,16 @@ public:
         return Purse(store).RefundOpenMatches(reason);
     }
 };
+
+// The CHALK_CHIP texts of players whose purse a match changed, read after the change: (game
+// id, J_ChalkChip). Storage thread.
+using PurseTexts = std::vector<std::pair<std::string, std::string>>;
+PurseTexts ReadPurses(AccountStore& store, const std::array<std::pair<std::string, std::int64_t>, 2>& players) {
+    PurseTexts texts;
+    for (const auto& [user, idx] : players)
+        if (auto b = Purse(store).Get(idx)) texts.emplace_back(user, ChalkChipJson(*b));
+    return texts;
+}
 
 constexpr std::size_t kMaxResultText = 4096;
 constexpr std::size_t kMaxCueName = 64;
@@ -358,10 +369,13 @@ void MatchRooms::Begin(Match& m) {
     auto self = this;
     auto post = m_Post;
     std::string room = m.Room, id = m.MatchId;
+    std::array<std::string, 2> users{a.UserId, b.UserId};
     m_Store.Post(
         [=](AccountStore& store) {
             bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
             if (paid) store.OpenMatch(row);
+            PurseTexts purses;
+            if (paid && ranked) purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
             post([=] {
                 Match* match = self->Find(room);
                 if (!match || match->MatchId != id || match->phase != Phase::Starting) {
@@ -380,6 +394,7 @@ void MatchRooms::Begin(Match& m) {
                 if (!paid) return self->CallOff(*match, "entry fee short");
                 match->phase = Phase::Playing;
                 self->SendAll(*match, MyEventCode::MATCH_START, match->Start.ToJSON());
+                self->SendPurses(*match, purses);
                 self->m_Log.Write("match.start", {{"room", std::string_view(room)},
                                                   {"match", std::string_view(id)},
                                                   {"breaker", std::string_view(match->State.Players[0].ID)},
@@ -636,11 +651,12 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
     bool ranked = m.Ranked;
     std::int64_t winnerIdx = played ? idx[static_cast<std::size_t>(winner)] : 0;
     std::array<std::string, 2> users{m.State.Players[0].ID, m.State.Players[1].ID};
-    auto deliver = [self, room, id](J_MatchResult r) {
+    auto deliver = [self, room, id](J_MatchResult r, PurseTexts purses) {
         Match* match = self->Find(room);
         if (!match || match->MatchId != id) return;
         match->ResultJson = r.ToJSON();
         self->SendAll(*match, MyEventCode::MATCH_RESULT, match->ResultJson);
+        self->SendPurses(*match, purses);
     };
     m_Store.Post(
         [=](AccountStore& store) mutable {
@@ -658,12 +674,21 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
                     r.m_Info[i].Gold = static_cast<int>(a->Gold);
                     r.m_Info[i].TotalWinningPoints = a->WinningPoints;
                 }
-            post([deliver, r] { deliver(r); });
+            PurseTexts purses;
+            if (ended && ranked) purses = ReadPurses(store, {{{users[0], idx[0]}, {users[1], idx[1]}}});
+            post([deliver, r, purses] { deliver(r, purses); });
         },
         [=](std::string_view what) {
             self->m_Log.Write("store.error", {{"what", what}, {"job", "match end"}});
-            post([deliver, result] { deliver(result); });
+            post([deliver, result] { deliver(result, {}); });
         });
+}
+
+void MatchRooms::SendPurses(const Match& m, const std::vector<std::pair<std::string, std::string>>& purses) {
+    for (const auto& [user, json] : purses) {
+        int i = SeatIndexOf(m, user);
+        if (i >= 0) Send(m.Seats[static_cast<std::size_t>(i)], MyEventCode::CHALK_CHIP, json);
+    }
 }
 
 void MatchRooms::OnTick(Clock::time_point now) {

@@ -99,6 +99,8 @@ private:
     void Turn(Match& m, const ShotOutcome& shot, std::string_view source);
     void Finish(Match& m, int winnerPlayer, std::string_view reason);
     void ArmClock(Match& m);
+    // CHALK_CHIP (user id, J_ChalkChip text) to those of the match's players still here.
+    void SendPurses(const Match& m, const std::vector<std::pair<std::string, std::string>>& purses);
     std::string NewMatchId();
     std::int64_t RoomWinningPoints(const Match& m) const;
 

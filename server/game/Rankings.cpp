@@ -58,7 +58,8 @@ std::int64_t RankOf(const std::vector<RankEntry>& table, std::int64_t account) {
 std::pair<std::int64_t, std::int64_t> PeriodBounds(RankPeriod period, std::int64_t now) {
     std::int64_t day = (now >= 0 ? now : now - kDay + 1) / kDay;
     switch (period) {
-    case RankPeriod::Day: return {day * kDay, (day + 1) * kDay};
+    case RankPeriod::Day:
+        return {day * kDay, (day + 1) * kDay};
     case RankPeriod::Week: {
         std::int64_t weekday = ((day + 3) % 7 + 7) % 7; // 1970-01-01 was a Thursday; Monday = 0
         std::int64_t start = (day - weekday) * kDay;
@@ -84,7 +85,8 @@ std::vector<RankEntry> RankTable(AccountStore& store, RankPeriod period, std::in
     std::map<std::int64_t, RankEntry> byAccount;
     for (const auto& r : store.Query(
              "SELECT m.account_id, m.game_type, COUNT(*), SUM(m.won), SUM(m.points), SUM(m.innings), "
-             "MAX(m.high_run) FROM match_stats m JOIN accounts a ON a.idx = m.account_id AND a.deleted_at = '' "
+             "MAX(m.high_run) FROM match_stats m JOIN accounts a ON a.idx = m.account_id AND a.deleted_at = "
+             "'' "
              "WHERE m.ranked = 1 AND m.ended_at >= ? AND m.ended_at < ? GROUP BY m.account_id, m.game_type",
              {from, to})) {
         RankEntry& e = byAccount[r.Int(0)];
@@ -169,8 +171,8 @@ std::string MyinfoJson(AccountStore& store, std::int64_t account, std::int64_t n
         *bests[i] = best.empty() ? 0 : best[0].Int(0);
     }
     std::int64_t streak = 0;
-    for (const auto& r : store.Query("SELECT won FROM match_stats WHERE account_id = ? ORDER BY ended_at, match_id",
-                                     {account})) {
+    for (const auto& r : store.Query(
+             "SELECT won FROM match_stats WHERE account_id = ? ORDER BY ended_at, match_id", {account})) {
         streak = r.Int(0) ? streak + 1 : 0;
         out.BestWinStreak = std::max(out.BestWinStreak, streak);
     }
@@ -197,9 +199,10 @@ std::optional<std::string> UserinfoJson(AccountStore& store, std::int64_t accoun
     Stats all = AccountStats(store, account, INT64_MIN, INT64_MAX);
     out.PointsAverage = Average(all);
     out.WinRate = WinRate(all);
-    for (const auto& r : store.Query("SELECT item_name FROM items_owned WHERE account_idx = ? AND equipped = 1 "
-                                     "ORDER BY CASE item_type WHEN 'CUE' THEN 0 WHEN 'CHALK' THEN 1 ELSE 2 END",
-                                     {account}))
+    for (const auto& r :
+         store.Query("SELECT item_name FROM items_owned WHERE account_idx = ? AND equipped = 1 "
+                     "ORDER BY CASE item_type WHEN 'CUE' THEN 0 WHEN 'CHALK' THEN 1 ELSE 2 END",
+                     {account}))
         out.m_ItemNames.push_back(r.Text(0));
     return out.ToJSON();
 }

@@ -32,8 +32,12 @@ struct RankEntry {
     std::int64_t Account = 0;
     std::int64_t Rank = 0; // from 1
     std::int64_t Matches = 0, Wins = 0, Points = 0, Innings = 0, HighRun = 0, WinningPoints = 0;
-    float Average() const { return Innings > 0 ? static_cast<float>(Points) / static_cast<float>(Innings) : 0.0f; }
-    float WinRate() const { return Matches > 0 ? static_cast<float>(Wins) / static_cast<float>(Matches) : 0.0f; }
+    float Average() const {
+        return Innings > 0 ? static_cast<float>(Points) / static_cast<float>(Innings) : 0.0f;
+    }
+    float WinRate() const {
+        return Matches > 0 ? static_cast<float>(Wins) / static_cast<float>(Matches) : 0.0f;
+    }
 };
 
 // The ranking of the period holding `now`, best first.

@@ -26,16 +26,6 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::string ChalkChipJson(const Balance& b, std::int64_t earnedChalk = 0, std::int64_t earnedGold = 0) {
-    J_ChalkChip c;
-    c.Chalk = b.Chalk;
-    c.ChalkFree = b.ChalkFree;
-    c.Gold = b.Gold;
-    c.EarnedChalk = earnedChalk;
-    c.EarnedGold = earnedGold;
-    return c.ToJSON();
-}
-
 std::string InventoryJson(AccountStore& store, std::int64_t account) {
     J_Inventory inv;
     for (const auto& r : store.Query("SELECT item_name, item_type, equipped, acquired_at FROM items_owned "
@@ -59,6 +49,16 @@ std::int64_t Field(const std::string& where, std::string_view text) {
 }
 
 } // namespace
+
+std::string ChalkChipJson(const Balance& b, std::int64_t earnedChalk, std::int64_t earnedGold) {
+    J_ChalkChip c;
+    c.Chalk = b.Chalk;
+    c.ChalkFree = b.ChalkFree;
+    c.Gold = b.Gold;
+    c.EarnedChalk = earnedChalk;
+    c.EarnedGold = earnedGold;
+    return c.ToJSON();
+}
 
 std::vector<VideoOffer> ParseVideoOffers(std::string_view fileName, std::string_view text) {
     std::vector<VideoOffer> offers;
@@ -111,7 +111,9 @@ void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, s
     Purse purse(store);
     for (rules::ItemType t : {rules::ItemType::Cue, rules::ItemType::Chalk, rules::ItemType::Ball}) {
         std::string type(rules::ItemTypeName(t));
-        if (!store.Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ?", {accountIdx, type})
+        if (!store
+                 .Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ?",
+                        {accountIdx, type})
                  .empty())
             continue;
         const rules::ItemInfo& item = catalog.Default(t);
@@ -125,23 +127,41 @@ void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, s
     }
 }
 
-Shop::Shop(const ServerConfig& config, std::shared_ptr<const ShopData> data, StoreWorker& store, EventLog& log,
-           std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now)
-    : StoreRequests(store, log, std::move(post)), m_Config(config), m_Data(std::move(data)), m_Now(std::move(now)) {
+Shop::Shop(const ServerConfig& config, std::shared_ptr<const ShopData> data, StoreWorker& store,
+           EventLog& log, std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now)
+    : StoreRequests(store, log, std::move(post)), m_Config(config), m_Data(std::move(data)),
+      m_Now(std::move(now)) {
     // The purse's new totals reach the game server's copy of the account before CHALK_CHIP.
 }
 
 bool Shop::Handle(const SessionRef& session, std::int64_t account, MyEventCode code, const svc::Dict& p) {
     switch (code) {
-    case MyEventCode::MATCH_CHECK_CHALK: CheckChalk(session.Id, account, p); return true;
-    case MyEventCode::CHARGE_CHIP: Charge(session.Id, account, p); return true;
-    case MyEventCode::ITEM_LIST: ItemList(session.Id, p); return true;
-    case MyEventCode::INVENTORY: Inventory(session.Id, account); return true;
-    case MyEventCode::BUY: Buy(session.Id, account, p); return true;
-    case MyEventCode::EQUIP: Equip(session.Id, account, p); return true;
-    case MyEventCode::EVENT_VIDEO_AD: VideoOffers(session.Id, account); return true;
-    case MyEventCode::EVENT_VIDEO_AD_REWARD: VideoReward(session.Id, account, p); return true;
-    default: return false;
+    case MyEventCode::MATCH_CHECK_CHALK:
+        CheckChalk(session.Id, account, p);
+        return true;
+    case MyEventCode::CHARGE_CHIP:
+        Charge(session.Id, account, p);
+        return true;
+    case MyEventCode::ITEM_LIST:
+        ItemList(session.Id, p);
+        return true;
+    case MyEventCode::INVENTORY:
+        Inventory(session.Id, account);
+        return true;
+    case MyEventCode::BUY:
+        Buy(session.Id, account, p);
+        return true;
+    case MyEventCode::EQUIP:
+        Equip(session.Id, account, p);
+        return true;
+    case MyEventCode::EVENT_VIDEO_AD:
+        VideoOffers(session.Id, account);
+        return true;
+    case MyEventCode::EVENT_VIDEO_AD_REWARD:
+        VideoReward(session.Id, account, p);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -176,8 +196,8 @@ std::optional<std::optional<std::string>> Shop::RequestId(std::uint64_t session,
     if (!v || v->IsNil()) return std::optional<std::string>{};
     const std::string* s = p.String(kRequestIdKey);
     if (!s || s->empty() || s->size() > kMaxRequestIdBytes) {
-        m_Log.Write("request.refused",
-                    {{"session", static_cast<std::int64_t>(session)}, {"why", "request id must be 1 to 64 bytes"}});
+        m_Log.Write("request.refused", {{"session", static_cast<std::int64_t>(session)},
+                                        {"why", "request id must be 1 to 64 bytes"}});
         return std::nullopt;
     }
     return std::optional<std::string>{*s};
@@ -219,7 +239,7 @@ void Shop::Charge(std::uint64_t session, std::int64_t account, const svc::Dict& 
         Answer a;
         bool changed = false;
         auto apply = [&]() -> std::string {
-            auto ref = "request:" + requestId.value_or("");
+            auto ref = requestId ? "request:" + *requestId : std::string("exchange");
             auto after = purse.ChangeInTransaction(account, {t.chips, -t.chalk, 0}, "chips for chalk", ref);
             if (after) {
                 changed = true;
@@ -256,7 +276,8 @@ void Shop::ItemList(std::uint64_t session, const svc::Dict& p) {
     if (type)
         for (const auto& item : m_Data->Catalog.OfType(*type)) {
             if (!item.OnSale()) continue;
-            list.m_Info.push_back({item.idx, item.name, static_cast<int>(item.chalk), static_cast<int>(item.gold)});
+            list.m_Info.push_back(
+                {item.idx, item.name, static_cast<int>(item.chalk), static_cast<int>(item.gold)});
         }
     if (m_Service) m_Service->SendEvent(session, ToByte(MyEventCode::ITEM_LIST), svc::Value(list.ToJSON()));
 }
@@ -276,8 +297,8 @@ void Shop::Buy(std::uint64_t session, std::int64_t account, const svc::Dict& p) 
     if (!id) return;
     const rules::ItemInfo* item = idx ? m_Data->Catalog.FindIdx(*idx) : nullptr;
     if (!item || !typeName || rules::ItemTypeName(item->type) != *typeName || !item->OnSale()) {
-        m_Log.Write("request.refused", {{"session", static_cast<std::int64_t>(session)},
-                                        {"why", "BUY: no such item on sale"}});
+        m_Log.Write("request.refused",
+                    {{"session", static_cast<std::int64_t>(session)}, {"why", "BUY: no such item on sale"}});
         return;
     }
     rules::ItemInfo bought = *item;
@@ -286,7 +307,8 @@ void Shop::Buy(std::uint64_t session, std::int64_t account, const svc::Dict& p) 
         Purse purse(store);
         BuyResult result = BuyResult::UnknownAccount;
         auto apply = [&]() -> std::string {
-            result = purse.BuyItem(account, bought.name, rules::ItemTypeName(bought.type), bought.gold, bought.chalk);
+            result = purse.BuyItem(account, bought.name, rules::ItemTypeName(bought.type), bought.gold,
+                                   bought.chalk);
             return result == BuyResult::Bought ? "bought" : "refused";
         };
         bool replayed = false;
@@ -295,9 +317,10 @@ void Shop::Buy(std::uint64_t session, std::int64_t account, const svc::Dict& p) 
         else
             apply();
         if (!replayed && result != BuyResult::Bought)
-            log->Write("buy.refused", {{"account", account},
-                                       {"item", std::string_view(bought.name)},
-                                       {"why", result == BuyResult::AlreadyOwned ? "owned already" : "not enough"}});
+            log->Write("buy.refused",
+                       {{"account", account},
+                        {"item", std::string_view(bought.name)},
+                        {"why", result == BuyResult::AlreadyOwned ? "owned already" : "not enough"}});
         // No event answers BUY: the inventory and the purse tell the client what happened.
         Answer a;
         auto b = purse.Get(account).value_or(Balance{});
@@ -318,10 +341,12 @@ void Shop::Equip(std::uint64_t session, std::int64_t account, const svc::Dict& p
     std::string type = *typeName, item = *name;
     RunMoney(session, "EQUIP", [=, log = &m_Log](AccountStore& store) {
         StoreTransaction tx(store);
-        if (store.Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ? AND item_name = ?",
-                        {account, type, item})
+        if (store
+                .Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ? AND item_name = ?",
+                       {account, type, item})
                 .empty()) {
-            log->Write("equip.refused", {{"account", account}, {"item", std::string_view(item)}, {"why", "not owned"}});
+            log->Write("equip.refused",
+                       {{"account", account}, {"item", std::string_view(item)}, {"why", "not owned"}});
         } else {
             store.Execute("UPDATE items_owned SET equipped = CASE WHEN item_name = ? THEN 1 ELSE 0 END "
                           "WHERE account_idx = ? AND item_type = ?",
@@ -340,10 +365,13 @@ void Shop::VideoOffers(std::uint64_t session, std::int64_t account) {
     RunMoney(session, "EVENT_VIDEO_AD", [=](AccountStore& store) {
         J_Event_Video_AD list;
         for (const auto& o : data->Offers) {
-            auto rows = store.Query("SELECT claimed_at FROM reward_claims WHERE account_idx = ? AND reward_type = ?",
-                                    {account, o.Type});
-            std::int64_t left = rows.empty() ? 0 : std::max<std::int64_t>(0, rows[0].Int(0) + o.CooldownSeconds - now);
-            list.m_Info.push_back({o.Type, static_cast<int>(o.Chalk), static_cast<int>(o.Gold), static_cast<float>(left)});
+            auto rows =
+                store.Query("SELECT claimed_at FROM reward_claims WHERE account_idx = ? AND reward_type = ?",
+                            {account, o.Type});
+            std::int64_t left =
+                rows.empty() ? 0 : std::max<std::int64_t>(0, rows[0].Int(0) + o.CooldownSeconds - now);
+            list.m_Info.push_back(
+                {o.Type, static_cast<int>(o.Chalk), static_cast<int>(o.Gold), static_cast<float>(left)});
         }
         Answer a;
         a.events.push_back({ToByte(MyEventCode::EVENT_VIDEO_AD), list.ToJSON()});
@@ -372,8 +400,9 @@ void Shop::VideoReward(std::uint64_t session, std::int64_t account, const svc::D
         auto apply = [&]() -> std::string {
             J_Event_Video_Ad_Reward r;
             r.Type = o.Type;
-            auto rows = store.Query("SELECT claimed_at FROM reward_claims WHERE account_idx = ? AND reward_type = ?",
-                                    {account, o.Type});
+            auto rows =
+                store.Query("SELECT claimed_at FROM reward_claims WHERE account_idx = ? AND reward_type = ?",
+                            {account, o.Type});
             std::int64_t left = rows.empty() ? 0 : rows[0].Int(0) + o.CooldownSeconds - now;
             std::optional<Balance> after;
             if (left <= 0) {
@@ -381,9 +410,10 @@ void Shop::VideoReward(std::uint64_t session, std::int64_t account, const svc::D
                                                   "reward:" + o.Type);
             }
             if (after) {
-                store.Execute("INSERT INTO reward_claims (account_idx, reward_type, claimed_at) VALUES (?,?,?) "
-                              "ON CONFLICT (account_idx, reward_type) DO UPDATE SET claimed_at = excluded.claimed_at",
-                              {account, o.Type, now});
+                store.Execute(
+                    "INSERT INTO reward_claims (account_idx, reward_type, claimed_at) VALUES (?,?,?) "
+                    "ON CONFLICT (account_idx, reward_type) DO UPDATE SET claimed_at = excluded.claimed_at",
+                    {account, o.Type, now});
                 changed = true;
                 r.EarnedChalk = o.Chalk;
                 r.EarnedGold = o.Gold;

@@ -11,6 +11,7 @@
 #include "server/config/ServerConfig.h"
 #include "server/service/EventLog.h"
 #include "server/service/GameHooks.h"
+#include "server/store/Purse.h"
 #include "server/store/StoreWorker.h"
 
 #include "game/online/MyEventCode.h"
@@ -26,7 +27,6 @@
 namespace srv {
 
 class Service;
-class Purse;
 
 // One rewarded-video offer of assets/items/rewards.csv.
 struct VideoOffer {
@@ -48,6 +48,10 @@ struct ShopData {
 ShopData LoadShopData(const std::string& assetsDir);
 std::vector<VideoOffer> ParseVideoOffers(std::string_view fileName, std::string_view text);
 
+// The CHALK_CHIP (and CHARGE_RESULT) content for a purse: the match code sends it to both
+// players after their entry fees, and to the winner after the prize.
+std::string ChalkChipJson(const Balance& purse, std::int64_t earnedChalk = 0, std::int64_t earnedGold = 0);
+
 // Gives the account the default cue, chalk and ball set, equipped, for each type it owns
 // nothing of (a new account); each with a ledger row of no cost. Runs on the storage thread.
 void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, std::int64_t accountIdx);
@@ -64,7 +68,7 @@ public:
         std::vector<Out> events;
         bool purseChanged = false;
         std::int64_t gold = 0, chalk = 0, chalkFree = 0; // the totals when changed
-        bool accountGone = false;                         // deleted, or moved to another game id
+        bool accountGone = false;                        // deleted, or moved to another game id
     };
     StoreRequests(StoreWorker& store, EventLog& log, std::function<void(std::function<void()>)> post)
         : m_Store(store), m_Log(log), m_Post(std::move(post)) {}
@@ -91,11 +95,13 @@ public:
          std::function<void(std::function<void()>)> post, std::function<std::int64_t()> now);
     // Handles the request when its code is one of the shop's; false otherwise. `accountIdx` is
     // the signed-in account of the session.
-    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code, const svc::Dict& parameters);
+    bool Handle(const SessionRef& session, std::int64_t accountIdx, MyEventCode code,
+                const svc::Dict& parameters);
 
     // Called with the new totals whenever a job changed an account's purse (the game server
     // keeps its copy of the account current).
-    std::function<void(std::uint64_t sessionId, std::int64_t gold, std::int64_t chalk, std::int64_t chalkFree)>
+    std::function<void(std::uint64_t sessionId, std::int64_t gold, std::int64_t chalk,
+                       std::int64_t chalkFree)>
         OnPurseChanged;
 
 private:

@@ -67,17 +67,18 @@ std::optional<Balance> Purse::ChangeInTransaction(std::int64_t accountIdx, const
         {d.Gold, d.Chalk, d.ChalkFree, accountIdx, d.Gold, d.Chalk, d.ChalkFree, d.ChalkFree, d.Chalk});
     if (rows.empty()) return std::nullopt;
     Balance after{rows[0].Int(0), rows[0].Int(1), rows[0].Int(2)};
-    m_Store.Execute("INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, ref, "
-                    "created_at, gold_before, gold_after, chalk_before, chalk_after, chalk_free_before, "
-                    "chalk_free_after) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {accountIdx, d.Gold, d.Chalk, d.ChalkFree, std::string(reason), std::string(ref), UtcNowText(),
-                     after.Gold - d.Gold, after.Gold, after.Chalk - d.Chalk, after.Chalk,
-                     after.ChalkFree - d.ChalkFree, after.ChalkFree});
+    m_Store.Execute(
+        "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, ref, "
+        "created_at, gold_before, gold_after, chalk_before, chalk_after, chalk_free_before, "
+        "chalk_free_after) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {accountIdx, d.Gold, d.Chalk, d.ChalkFree, std::string(reason), std::string(ref), UtcNowText(),
+         after.Gold - d.Gold, after.Gold, after.Chalk - d.Chalk, after.Chalk, after.ChalkFree - d.ChalkFree,
+         after.ChalkFree});
     return after;
 }
 
-std::optional<Balance> Purse::Change(std::int64_t accountIdx, const PurseDelta& delta, std::string_view reason,
-                                     std::string_view ref) {
+std::optional<Balance> Purse::Change(std::int64_t accountIdx, const PurseDelta& delta,
+                                     std::string_view reason, std::string_view ref) {
     Scope tx(*this);
     auto after = ChangeInTransaction(accountIdx, delta, reason, ref);
     if (!after) return std::nullopt; // the transaction rolls back: nothing was written
@@ -98,8 +99,8 @@ FeeOutcome Purse::TakeEntryFees(const MatchStake& stake) {
     Balance* after[2] = {&out.A, &out.B};
     const std::int64_t players[2] = {stake.AccountA, stake.AccountB};
     for (int i = 0; i < 2; ++i) {
-        auto rows = m_Store.Query("SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ? AND deleted_at = ''",
-                                  {players[i]});
+        auto rows = m_Store.Query(
+            "SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ? AND deleted_at = ''", {players[i]});
         out.Short = players[i];
         if (rows.empty()) {
             out.Result = FeeResult::UnknownAccount;
@@ -123,25 +124,27 @@ FeeOutcome Purse::TakeEntryFees(const MatchStake& stake) {
         *after[i] = *changed;
     }
     out.Short = 0;
-    m_Store.Execute("INSERT INTO purse_matches (match_id, game_type, account_a, account_b, fee_gold, fee_chalk, "
-                    "fee_free_a, fee_free_b, prize_gold, winning_points, state, created_at) "
-                    "VALUES (?,?,?,?,?,?,?,?,?,?,'open',?)",
-                    {stake.MatchId, std::int64_t{stake.GameType}, stake.AccountA, stake.AccountB, stake.FeeGold,
-                     stake.FeeChalk, freeSpent[0], freeSpent[1], stake.PrizeGold, stake.WinningPoints,
-                     UtcNowText()});
+    m_Store.Execute(
+        "INSERT INTO purse_matches (match_id, game_type, account_a, account_b, fee_gold, fee_chalk, "
+        "fee_free_a, fee_free_b, prize_gold, winning_points, state, created_at) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,'open',?)",
+        {stake.MatchId, std::int64_t{stake.GameType}, stake.AccountA, stake.AccountB, stake.FeeGold,
+         stake.FeeChalk, freeSpent[0], freeSpent[1], stake.PrizeGold, stake.WinningPoints, UtcNowText()});
     tx.Commit();
     out.Result = FeeResult::Taken;
     return out;
 }
 
 std::optional<StakeRecord> Purse::FindStake(std::string_view matchId) {
-    auto rows = m_Store.Query("SELECT match_id, game_type, account_a, account_b, fee_gold, fee_chalk, prize_gold, "
-                              "winning_points, state, winner FROM purse_matches WHERE match_id = ?",
-                              {std::string(matchId)});
+    auto rows =
+        m_Store.Query("SELECT match_id, game_type, account_a, account_b, fee_gold, fee_chalk, prize_gold, "
+                      "winning_points, state, winner FROM purse_matches WHERE match_id = ?",
+                      {std::string(matchId)});
     if (rows.empty()) return std::nullopt;
     const SqlRow& r = rows[0];
     StakeRecord s;
-    s.Stake = {r.Text(0), static_cast<int>(r.Int(1)), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6), r.Int(7)};
+    s.Stake = {r.Text(0), static_cast<int>(r.Int(1)), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6),
+               r.Int(7)};
     s.State = r.Text(8);
     s.Winner = r.Int(9);
     return s;
@@ -196,7 +199,8 @@ bool Purse::RefundEntryFees(std::string_view matchId, std::string_view reason) {
 
 std::vector<std::string> Purse::RefundOpenMatches(std::string_view reason) {
     std::vector<std::string> ids;
-    for (const auto& row : m_Store.Query("SELECT match_id FROM purse_matches WHERE state = 'open' ORDER BY match_id"))
+    for (const auto& row :
+         m_Store.Query("SELECT match_id FROM purse_matches WHERE state = 'open' ORDER BY match_id"))
         if (RefundEntryFees(row.Text(0), reason)) ids.push_back(row.Text(0));
     return ids;
 }
@@ -205,8 +209,8 @@ BuyResult Purse::BuyItem(std::int64_t accountIdx, std::string_view itemName, std
                          std::int64_t priceGold, std::int64_t priceChalk, Balance* after) {
     KillPoint("buy.before");
     Scope tx(*this);
-    auto rows = m_Store.Query("SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ? AND deleted_at = ''",
-                              {accountIdx});
+    auto rows = m_Store.Query(
+        "SELECT gold, chalk, chalk_free FROM accounts WHERE idx = ? AND deleted_at = ''", {accountIdx});
     if (rows.empty()) return BuyResult::UnknownAccount;
     if (!m_Store
              .Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_name = ?",
@@ -239,8 +243,9 @@ std::string Purse::Once(std::int64_t accountIdx, std::string_view requestId,
         return rows[0].Text(0);
     }
     std::string answer = apply();
-    m_Store.Execute("INSERT INTO money_requests (account_idx, request_id, answer, created_at) VALUES (?,?,?,?)",
-                    {accountIdx, std::string(requestId), answer, UtcNowText()});
+    m_Store.Execute(
+        "INSERT INTO money_requests (account_idx, request_id, answer, created_at) VALUES (?,?,?,?)",
+        {accountIdx, std::string(requestId), answer, UtcNowText()});
     tx.Commit();
     if (replayed) *replayed = false;
     return answer;
@@ -256,15 +261,16 @@ std::vector<std::string> Purse::LedgerCheck() {
              "ORDER BY a.idx")) {
         if (r.Int(1) != r.Int(4) || r.Int(2) != r.Int(5) || r.Int(3) != r.Int(6))
             out.push_back("account " + r.Text(0) + ": balance gold " + r.Text(1) + " chalk " + r.Text(2) +
-                          " free " + r.Text(3) + " but ledger sums gold " + r.Text(4) + " chalk " + r.Text(5) +
-                          " free " + r.Text(6));
+                          " free " + r.Text(3) + " but ledger sums gold " + r.Text(4) + " chalk " +
+                          r.Text(5) + " free " + r.Text(6));
     }
     // Each row's own arithmetic, and each row starting where the account's previous one ended.
     std::int64_t account = -1;
     Balance last;
     for (const auto& r : m_Store.Query(
              "SELECT id, account_idx, gold_delta, chalk_delta, chalk_free_delta, gold_before, gold_after, "
-             "chalk_before, chalk_after, chalk_free_before, chalk_free_after FROM ledger ORDER BY account_idx, id")) {
+             "chalk_before, chalk_after, chalk_free_before, chalk_free_after FROM ledger ORDER BY "
+             "account_idx, id")) {
         Balance before{r.Int(5), r.Int(7), r.Int(9)};
         Balance after{r.Int(6), r.Int(8), r.Int(10)};
         if (before.Gold + r.Int(2) != after.Gold || before.Chalk + r.Int(3) != after.Chalk ||
@@ -282,7 +288,8 @@ std::vector<std::string> Purse::LedgerCheck() {
     // Owned items and their rows.
     for (const auto& r : m_Store.Query(
              "SELECT o.account_idx, o.item_name FROM items_owned o WHERE NOT EXISTS (SELECT 1 FROM ledger l "
-             "WHERE l.account_idx = o.account_idx AND l.ref = 'item:' || o.item_name) ORDER BY o.account_idx"))
+             "WHERE l.account_idx = o.account_idx AND l.ref = 'item:' || o.item_name) ORDER BY "
+             "o.account_idx"))
         out.push_back("account " + r.Text(0) + " owns " + r.Text(1) + " without its ledger row");
     // Matches: fees, and prize or refunds.
     struct Rows {
@@ -304,13 +311,15 @@ std::vector<std::string> Purse::LedgerCheck() {
         std::tuple<std::string, std::int64_t, std::string> key{MatchRef(match), acc, kind};
         seen[key] = true;
         auto it = byKind.find(key);
-        if (it == byKind.end() || it->second.Count != 1 || it->second.Gold != gold || it->second.Chalk != chalk)
+        if (it == byKind.end() || it->second.Count != 1 || it->second.Gold != gold ||
+            it->second.Chalk != chalk)
             out.push_back("match " + match + ": account " + Text(acc) + " has " +
-                          Text(it == byKind.end() ? 0 : it->second.Count) + " " + kind + " rows, expected one of " +
-                          Text(gold) + " chips and " + Text(chalk) + " chalk");
+                          Text(it == byKind.end() ? 0 : it->second.Count) + " " + kind +
+                          " rows, expected one of " + Text(gold) + " chips and " + Text(chalk) + " chalk");
     };
-    for (const auto& r : m_Store.Query("SELECT match_id, account_a, account_b, fee_gold, fee_chalk, prize_gold, "
-                                       "state, winner FROM purse_matches ORDER BY match_id")) {
+    for (const auto& r :
+         m_Store.Query("SELECT match_id, account_a, account_b, fee_gold, fee_chalk, prize_gold, "
+                       "state, winner FROM purse_matches ORDER BY match_id")) {
         std::string id = r.Text(0);
         std::int64_t a = r.Int(1), b = r.Int(2), fee = r.Int(3), chalk = r.Int(4);
         expect(id, a, "entry fee", -fee, -chalk);
@@ -324,8 +333,8 @@ std::vector<std::string> Purse::LedgerCheck() {
     }
     for (const auto& [key, rows] : byKind)
         if (!seen.count(key))
-            out.push_back(std::get<0>(key) + ": account " + Text(std::get<1>(key)) + " has " + Text(rows.Count) +
-                          " unexpected " + std::get<2>(key) + " rows");
+            out.push_back(std::get<0>(key) + ": account " + Text(std::get<1>(key)) + " has " +
+                          Text(rows.Count) + " unexpected " + std::get<2>(key) + " rows");
     return out;
 }
 

@@ -53,7 +53,8 @@ public:
 
     // `dataDir`: a folder of the test's own, kept afterwards (a restart on the same data); empty:
     // a fresh one. `db`: the --db setting; empty: SQLite in the data folder.
-    explicit ServerProcess(const Options& options, const std::string& dataDir = {}, const std::string& db = {}) {
+    explicit ServerProcess(const Options& options, const std::string& dataDir = {},
+                           const std::string& db = {}) {
         static std::atomic<int> counter{0};
         m_Dir = std::filesystem::temp_directory_path() /
                 ("billiards_proc_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
@@ -69,8 +70,7 @@ public:
                                          "--data-dir",
                                          m_Dir.string(),
                                          "--db",
-                                         db.empty() ? "sqlite:" + (m_Dir / "accounts.sqlite3").string()
-                                                            : db};
+                                         db.empty() ? "sqlite:" + (m_Dir / "accounts.sqlite3").string() : db};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);

@@ -10,6 +10,7 @@
 #include "server/store/Purse.h"
 
 #include "game/online/MyEventCode.h"
+#include "game/online/records/J_ChalkChip.h"
 #include "game/online/records/J_LoginInfo.h"
 #include "game/online/records/J_MatchResult.h"
 #include "game/online/records/J_MatchStart.h"
@@ -370,6 +371,12 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     Meet(a, b, t.ToJSON());
     Game g;
     StartMatch(a, b, g);
+    // Both purses after the fee are pushed with the start.
+    auto gold = [](const Device& d) {
+        auto c = J_ChalkChip::FromJSON(d.LastText(MyEventCode::CHALK_CHIP));
+        return c ? c->Gold : -1;
+    };
+    EXPECT_TRUE(Pump({&a, &b}, [&] { return gold(a) == 900 && gold(b) == 900; }));
     PlayScript(g, {
                       {'K', C(CUSHION::DIRECT), {}, 'K', 1, true, 1, 0},
                       {'K', C(CUSHION::BALL4_FOUL_HIT_OTHER), {}, 'S', 1, false, 0, 0},
@@ -403,6 +410,7 @@ TEST_P(MatchTest, FourBallRankingRoomFoulsAndTheFinalThreeCushion) {
     // The fee of 100 chips taken from both at the start, the prize of 200 paid to the winner,
     // each with its ledger rows, and the result shows the balances after.
     EXPECT_EQ(r.m_Info[1].Gold, 1000 - 100 + 200);
+    EXPECT_TRUE(Pump({&a, &b}, [&] { return gold(*g.second) == 1100 && gold(*g.breaker) == 900; }));
     EXPECT_EQ(r.m_Info[0].Gold, 1000 - 100);
     EXPECT_EQ(r.m_Info[1].TotalWinningPoints, 10);
     auto store = srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());

@@ -62,16 +62,19 @@ TEST_P(Admin, WorksBesideARunningServer) {
     Guest player("dev-admin");
     ASSERT_EQ(player.SignIn(server.Address()), "lobby");
 
-    auto r = AdminCommand("maintenance --from '2020-01-01 00:00:00' --to '2099-01-01 00:00:00' --memo 'new tables'" + where);
+    auto r = AdminCommand(
+        "maintenance --from '2020-01-01 00:00:00' --to '2099-01-01 00:00:00' --memo 'new tables'" + where);
     ASSERT_EQ(r.status, 0) << r.text;
-    EXPECT_EQ(Guest("dev-late").SignIn(server.Address()), "2") << "refused as under maintenance, without a restart";
+    EXPECT_EQ(Guest("dev-late").SignIn(server.Address()), "2")
+        << "refused as under maintenance, without a restart";
     r = AdminCommand("maintenance --off" + where);
     ASSERT_EQ(r.status, 0) << r.text;
     EXPECT_EQ(Guest("dev-late").SignIn(server.Address()), "lobby");
     r = AdminCommand("maintenance --from '2030-01-01 00:00:00' --to '2029-01-01 00:00:00'" + where);
     EXPECT_EQ(r.status, 2) << r.text;
 
-    r = AdminCommand("grant --account dev-admin --chips 250 --free-chalk 5 --reason 'tournament prize'" + where);
+    r = AdminCommand("grant --account dev-admin --chips 250 --free-chalk 5 --reason 'tournament prize'" +
+                     where);
     ASSERT_EQ(r.status, 0) << r.text;
     EXPECT_NE(r.text.find("1250 chips"), std::string::npos) << r.text;
     r = AdminCommand("grant --account dev-admin --chips -100000 --reason oops" + where);

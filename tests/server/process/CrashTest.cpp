@@ -48,7 +48,8 @@ public:
         client.Disconnect(); // the connection to a server that died, if the client has not noticed yet
         client.Service();
         if (!client.ConnectToMaster(address)) return false;
-        return WaitFor([&] { return lobby > 0; }, [&] { client.Service(); }, std::chrono::milliseconds(10000));
+        return WaitFor([&] { return lobby > 0; }, [&] { client.Service(); },
+                       std::chrono::milliseconds(10000));
     }
     ServiceClient client;
     int lobby = 0;
@@ -71,7 +72,8 @@ TEST_P(CrashTest, APurchaseKilledAtAnyPointIsWholeOrAbsentAndItsRepeatAppliesOnc
         ASSERT_TRUE(player.SignIn(server.Address()));
         // An operator's grant beside the running server.
         int status = -1;
-        std::string out = Admin("grant --account dev-crash --chips 5000 --reason 'crash test' " + where, &status);
+        std::string out =
+            Admin("grant --account dev-crash --chips 5000 --reason 'crash test' " + where, &status);
         ASSERT_EQ(status, 0) << out;
         ASSERT_TRUE(player.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::BUY))},
                                                      {1, Value(std::int64_t{1002})},
@@ -143,7 +145,8 @@ TEST_P(PrizeCrashTest, APayoutKilledAtAnyPointIsPaidOnceOrRefundedAtRestart) {
         ASSERT_TRUE(store->Create(y, "opening balance"));
         a = x.Idx;
         b = y.Idx;
-        ASSERT_EQ(srv::Purse(*store).TakeEntryFees({"m-7", 1, a, b, 500, 0, 900, 20}).Result, srv::FeeResult::Taken);
+        ASSERT_EQ(srv::Purse(*store).TakeEntryFees({"m-7", 1, a, b, 500, 0, 900, 20}).Result,
+                  srv::FeeResult::Taken);
     }
     // The payout in a child process of its own connection, killed at the point.
     pid_t pid = fork();
@@ -179,14 +182,15 @@ TEST_P(PrizeCrashTest, APayoutKilledAtAnyPointIsPaidOnceOrRefundedAtRestart) {
     EXPECT_EQ(purse.FindStake("m-7")->State, paid ? "paid" : "refunded");
     EXPECT_FALSE(purse.PayPrize("m-7", a)) << "settled once";
     int check = -1;
-    std::string out = Admin("ledger-check --data-dir " + Quote(db.Dir()) + " --db " + Quote(db.Setting()), &check);
+    std::string out =
+        Admin("ledger-check --data-dir " + Quote(db.Dir()) + " --db " + Quote(db.Setting()), &check);
     EXPECT_EQ(check, 0) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PrizeCrashTest,
                          ::testing::Combine(::testing::Values("sqlite", "postgresql"),
-                                            ::testing::Values("prize.before", "prize.settled", "prize.credited",
-                                                              "prize.committed")),
+                                            ::testing::Values("prize.before", "prize.settled",
+                                                              "prize.credited", "prize.committed")),
                          [](const auto& p) {
                              std::string name = std::get<0>(p.param) + "_" + std::get<1>(p.param);
                              for (char& c : name)

@@ -59,7 +59,8 @@ public:
         int before = Count(answer);
         params.Set(0, Value(ToByte(code)));
         EXPECT_TRUE(client.OpCustom(100, params));
-        EXPECT_TRUE(Pump([&] { return Count(answer) > before; })) << "no answer to " << static_cast<int>(code);
+        EXPECT_TRUE(Pump([&] { return Count(answer) > before; }))
+            << "no answer to " << static_cast<int>(code);
         return Last(answer);
     }
     J_Inventory Inventory() {

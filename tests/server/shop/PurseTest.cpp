@@ -49,9 +49,10 @@ TEST_P(PurseTest, EntryFeesAndPrizeBalanceTheLedgerAndSettleOnce) {
     EXPECT_EQ(purse.Get(b)->Gold, 580);
     EXPECT_EQ(m_Store->Query("SELECT winning_points FROM accounts WHERE idx = ?", {b})[0].Int(0), 12);
 
-    auto ledger = m_Store->Query("SELECT reason, ref, gold_before, gold_after FROM ledger WHERE account_idx = ? "
-                                 "ORDER BY id",
-                                 {b});
+    auto ledger =
+        m_Store->Query("SELECT reason, ref, gold_before, gold_after FROM ledger WHERE account_idx = ? "
+                       "ORDER BY id",
+                       {b});
     ASSERT_EQ(ledger.size(), 3u);
     EXPECT_EQ(ledger[1].Text(0), "entry fee");
     EXPECT_EQ(ledger[1].Text(1), "match:m-1");
@@ -139,8 +140,9 @@ TEST_P(PurseTest, LedgerCheckReportsWhatDoesNotAddUp) {
     ASSERT_TRUE(purse.PayPrize("m-1", a));
     ASSERT_TRUE(purse.LedgerCheck().empty());
     m_Store->Execute("UPDATE accounts SET gold = gold + 5 WHERE idx = ?", {b});
-    m_Store->Execute("INSERT INTO items_owned (account_idx, item_name, item_type, acquired_at) VALUES (?,?,?,?)",
-                     {a, std::string("CUE_09"), std::string("CUE"), std::string("x")});
+    m_Store->Execute(
+        "INSERT INTO items_owned (account_idx, item_name, item_type, acquired_at) VALUES (?,?,?,?)",
+        {a, std::string("CUE_09"), std::string("CUE"), std::string("x")});
     m_Store->Execute("DELETE FROM ledger WHERE reason = 'prize'");
     auto problems = purse.LedgerCheck();
     std::string all;
@@ -148,7 +150,8 @@ TEST_P(PurseTest, LedgerCheckReportsWhatDoesNotAddUp) {
         all += p + "\n";
     EXPECT_NE(all.find("account " + std::to_string(b) + ": balance gold 95"), std::string::npos) << all;
     EXPECT_NE(all.find("owns CUE_09 without its ledger row"), std::string::npos) << all;
-    EXPECT_NE(all.find("match m-1: account " + std::to_string(a) + " has 0 prize rows"), std::string::npos) << all;
+    EXPECT_NE(all.find("match m-1: account " + std::to_string(a) + " has 0 prize rows"), std::string::npos)
+        << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PurseTest, ::testing::Values("sqlite", "postgresql"),

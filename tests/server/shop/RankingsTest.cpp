@@ -57,12 +57,13 @@ protected:
     static std::unique_ptr<srv::AccountStore> Store(TestServer& server) {
         return srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());
     }
-    static void Stat(srv::AccountStore& store, std::int64_t account, const char* match, int type, const char* endedAt,
-                     int points, int innings, int highRun, int won, int ranked) {
-        store.Execute("INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, innings, high_run, "
-                      "won, ranked) VALUES (?,?,?,?,?,?,?,?,?)",
-                      {account, std::string(match), std::int64_t{type}, At(endedAt), std::int64_t{points},
-                       std::int64_t{innings}, std::int64_t{highRun}, std::int64_t{won}, std::int64_t{ranked}});
+    static void Stat(srv::AccountStore& store, std::int64_t account, const char* match, int type,
+                     const char* endedAt, int points, int innings, int highRun, int won, int ranked) {
+        store.Execute(
+            "INSERT INTO match_stats (account_id, match_id, game_type, ended_at, points, innings, high_run, "
+            "won, ranked) VALUES (?,?,?,?,?,?,?,?,?)",
+            {account, std::string(match), std::int64_t{type}, At(endedAt), std::int64_t{points},
+             std::int64_t{innings}, std::int64_t{highRun}, std::int64_t{won}, std::int64_t{ranked}});
     }
 };
 
@@ -85,7 +86,8 @@ TEST_P(RankingsTest, AWeekTurningOverStartsAFreshWeeklyRanking) {
 
     auto week = J_Ranking::FromJSON(
         a.Ask(MyEventCode::RANKING, {{1, Value(1)}, {2, Value(0)}}, MyEventCode::RANKING));
-    ASSERT_EQ(week->m_Info.size(), 1u) << "only b won a ranked match this week; a's friendly one does not place";
+    ASSERT_EQ(week->m_Info.size(), 1u)
+        << "only b won a ranked match this week; a's friendly one does not place";
     EXPECT_EQ(week->m_Info[0].IdxDB, ib);
     EXPECT_EQ(week->m_Info[0].Rank, 1);
     EXPECT_EQ(week->m_Info[0].WinningPoints, 10);
@@ -121,7 +123,8 @@ TEST_P(RankingsTest, AWeekTurningOverStartsAFreshWeeklyRanking) {
 
     // Picture addresses: http(s) only, bounded.
     auto send = [&](const std::string& address) {
-        ASSERT_TRUE(b.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::USER_PICTURE))}, {1, Value(address)}}));
+        ASSERT_TRUE(
+            b.client.OpCustom(100, Dict{{0, Value(ToByte(MyEventCode::USER_PICTURE))}, {1, Value(address)}}));
     };
     send("https://pictures.example/b.png");
     ASSERT_TRUE(testsupport::WaitFor([&] {
@@ -129,9 +132,10 @@ TEST_P(RankingsTest, AWeekTurningOverStartsAFreshWeeklyRanking) {
                "https://pictures.example/b.png";
     }));
     for (const std::string& bad : {std::string("javascript:alert(1)"), std::string("https://a b"),
-                                  "https://x/" + std::string(600, 'p')})
+                                   "https://x/" + std::string(600, 'p')})
         send(bad);
-    card = J_GetUserinfo::FromJSON(a.Ask(MyEventCode::GET_USERINFO, {{1, Value(ib)}}, MyEventCode::GET_USERINFO));
+    card = J_GetUserinfo::FromJSON(
+        a.Ask(MyEventCode::GET_USERINFO, {{1, Value(ib)}}, MyEventCode::GET_USERINFO));
     EXPECT_EQ(card->PicURL, "https://pictures.example/b.png") << "refused addresses change nothing";
 }
 
@@ -152,7 +156,8 @@ TEST_P(RankingsTest, MigrationNeedsTheVerifierAndDeletionKeepsTheLedger) {
         guest.Ask(MyEventCode::ACCOUNT_MIGRATION, target, MyEventCode::ACCOUNT_MIGRATION));
     EXPECT_TRUE(moved->Success);
     ASSERT_TRUE(store->Find("TGOOGLE_mig"));
-    EXPECT_EQ(store->Find("TGOOGLE_mig")->Idx, idx) << "the same account, purse and items, under the platform id";
+    EXPECT_EQ(store->Find("TGOOGLE_mig")->Idx, idx)
+        << "the same account, purse and items, under the platform id";
     EXPECT_FALSE(store->Find("dev-mig"));
 
     // The platform id is taken now: the check says so, a second move is refused.
@@ -164,14 +169,16 @@ TEST_P(RankingsTest, MigrationNeedsTheVerifierAndDeletionKeepsTheLedger) {
         other.Ask(MyEventCode::ACCOUNT_MIGRATION, target, MyEventCode::ACCOUNT_MIGRATION));
     EXPECT_FALSE(moved->Success);
     // A guest id is no platform id.
-    moved = J_AccountMigration::FromJSON(other.Ask(
-        MyEventCode::ACCOUNT_MIGRATION, {{1, Value(std::string("dev-mig-3"))}}, MyEventCode::ACCOUNT_MIGRATION));
+    moved = J_AccountMigration::FromJSON(other.Ask(MyEventCode::ACCOUNT_MIGRATION,
+                                                   {{1, Value(std::string("dev-mig-3"))}},
+                                                   MyEventCode::ACCOUNT_MIGRATION));
     EXPECT_FALSE(moved->Success);
 
     // Deletion: answered, anonymised, ledger kept, the id free for a new account.
     std::int64_t otherIdx = store->Find("dev-mig-2")->Idx;
     other.Ask(MyEventCode::DELETE_ACCOUNT, {}, MyEventCode::DELETE_ACCOUNT);
-    auto row = store->Query("SELECT user_id, nickname, deleted_at FROM accounts WHERE idx = ?", {otherIdx})[0];
+    auto row =
+        store->Query("SELECT user_id, nickname, deleted_at FROM accounts WHERE idx = ?", {otherIdx})[0];
     EXPECT_NE(row.Text(0), "dev-mig-2");
     EXPECT_EQ(row.Text(1), "");
     EXPECT_FALSE(row.Text(2).empty());

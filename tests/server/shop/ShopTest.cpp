@@ -28,7 +28,9 @@ protected:
     std::unique_ptr<srv::AccountStore> Store(TestServer& server) {
         return srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());
     }
-    static std::int64_t Idx(srv::AccountStore& store, const std::string& userId) { return store.Find(userId)->Idx; }
+    static std::int64_t Idx(srv::AccountStore& store, const std::string& userId) {
+        return store.Find(userId)->Idx;
+    }
 };
 
 TEST_P(ShopTest, DefaultItemsPurchasesAndEquipping) {
@@ -43,8 +45,8 @@ TEST_P(ShopTest, DefaultItemsPurchasesAndEquipping) {
     EXPECT_EQ(inv.GetUsed("CHALK").Name, "CHALK_BASIC");
     EXPECT_EQ(inv.GetUsed("BALL").Name, "BALL_BASIC");
 
-    auto list = J_Itemlist::FromJSON(p.Ask(MyEventCode::ITEM_LIST, {{1, Value(std::string("CUE"))}},
-                                           MyEventCode::ITEM_LIST));
+    auto list = J_Itemlist::FromJSON(
+        p.Ask(MyEventCode::ITEM_LIST, {{1, Value(std::string("CUE"))}}, MyEventCode::ITEM_LIST));
     ASSERT_TRUE(list);
     ASSERT_GE(list->m_Info.size(), 3u);
     EXPECT_EQ(list->m_Info[0].Name, "CUE_OAK") << "the default cue is not on sale";
@@ -52,34 +54,37 @@ TEST_P(ShopTest, DefaultItemsPurchasesAndEquipping) {
     std::int64_t oak = list->m_Info[0].Idx, maple = list->m_Info[1].Idx;
 
     // Too dear: refused, nothing moves.
-    auto purse = J_ChalkChip::FromJSON(p.Ask(MyEventCode::BUY, {{1, Value(maple)}, {2, Value(std::string("CUE"))}},
-                                             MyEventCode::CHALK_CHIP));
+    auto purse = J_ChalkChip::FromJSON(p.Ask(
+        MyEventCode::BUY, {{1, Value(maple)}, {2, Value(std::string("CUE"))}}, MyEventCode::CHALK_CHIP));
     EXPECT_EQ(purse->Gold, 5000);
     EXPECT_FALSE(J_Inventory::FromJSON(p.Last(MyEventCode::INVENTORY))->HasItem("CUE_MAPLE"));
 
     // Bought with a request id; the same request again is not applied again.
     for (int i = 0; i < 2; ++i) {
-        purse = J_ChalkChip::FromJSON(p.Ask(
-            MyEventCode::BUY, {{1, Value(oak)}, {2, Value(std::string("CUE"))}, {10, Value(std::string("buy-1"))}},
-            MyEventCode::CHALK_CHIP));
+        purse = J_ChalkChip::FromJSON(
+            p.Ask(MyEventCode::BUY,
+                  {{1, Value(oak)}, {2, Value(std::string("CUE"))}, {10, Value(std::string("buy-1"))}},
+                  MyEventCode::CHALK_CHIP));
         EXPECT_EQ(purse->Gold, 2000) << "attempt " << i;
     }
     // Owned already: a new request id changes nothing either.
     purse = J_ChalkChip::FromJSON(
-        p.Ask(MyEventCode::BUY, {{1, Value(oak)}, {2, Value(std::string("CUE"))}, {10, Value(std::string("buy-2"))}},
+        p.Ask(MyEventCode::BUY,
+              {{1, Value(oak)}, {2, Value(std::string("CUE"))}, {10, Value(std::string("buy-2"))}},
               MyEventCode::CHALK_CHIP));
     EXPECT_EQ(purse->Gold, 2000);
 
     inv = p.Inventory();
     EXPECT_TRUE(inv.HasItem("CUE_OAK"));
     EXPECT_EQ(inv.GetUsed("CUE").Name, "CUE_BASIC") << "bought is not equipped";
-    inv = *J_Inventory::FromJSON(p.Ask(MyEventCode::EQUIP, {{1, Value(std::string("CUE"))}, {2, Value(std::string("CUE_OAK"))}},
+    inv = *J_Inventory::FromJSON(p.Ask(MyEventCode::EQUIP,
+                                       {{1, Value(std::string("CUE"))}, {2, Value(std::string("CUE_OAK"))}},
                                        MyEventCode::INVENTORY));
     EXPECT_EQ(inv.GetUsed("CUE").Name, "CUE_OAK");
     EXPECT_FALSE(inv.Get("CUE_BASIC").Use);
-    inv = *J_Inventory::FromJSON(p.Ask(MyEventCode::EQUIP,
-                                       {{1, Value(std::string("CUE"))}, {2, Value(std::string("CUE_MASTER"))}},
-                                       MyEventCode::INVENTORY));
+    inv = *J_Inventory::FromJSON(
+        p.Ask(MyEventCode::EQUIP, {{1, Value(std::string("CUE"))}, {2, Value(std::string("CUE_MASTER"))}},
+              MyEventCode::INVENTORY));
     EXPECT_EQ(inv.GetUsed("CUE").Name, "CUE_OAK") << "only owned items are equipped";
 
     auto store = Store(server);
@@ -99,13 +104,15 @@ TEST_P(ShopTest, ExchangeEntryCheckAndRewardCoolDown) {
     std::int64_t me = Idx(*store, "dev-charge");
 
     // Only free chalk: the exchange refuses, telling the free chalk apart.
-    auto c = J_ChalkChip::FromJSON(p.Ask(MyEventCode::CHARGE_CHIP, {{1, Value(0)}}, MyEventCode::CHARGE_RESULT));
+    auto c =
+        J_ChalkChip::FromJSON(p.Ask(MyEventCode::CHARGE_CHIP, {{1, Value(0)}}, MyEventCode::CHARGE_RESULT));
     EXPECT_EQ(c->EarnedGold, -1);
     EXPECT_EQ(c->Gold, 150);
     // Bought chalk (as a store purchase would add it), then the same exchange sent twice.
     ASSERT_TRUE(srv::Purse(*store).Change(me, {0, 15, 0}, "test purchase", "test"));
     for (int i = 0; i < 2; ++i) {
-        c = J_ChalkChip::FromJSON(p.Ask(MyEventCode::CHARGE_CHIP, {{1, Value(0)}, {10, Value(std::string("x-1"))}},
+        c = J_ChalkChip::FromJSON(p.Ask(MyEventCode::CHARGE_CHIP,
+                                        {{1, Value(0)}, {10, Value(std::string("x-1"))}},
                                         MyEventCode::CHARGE_RESULT));
         EXPECT_EQ(c->EarnedGold, 1000);
         EXPECT_EQ(c->Gold, 1150);
@@ -125,14 +132,16 @@ TEST_P(ShopTest, ExchangeEntryCheckAndRewardCoolDown) {
                                                      MyEventCode::EVENT_VIDEO_AD_REWARD));
     EXPECT_EQ(r->EarnedChalk, 3);
     EXPECT_EQ(r->ChalkFree, 53);
-    EXPECT_EQ(J_ChalkChip::FromJSON(p.Last(MyEventCode::CHALK_CHIP))->ChalkFree, 53) << "pushed after the change";
+    EXPECT_EQ(J_ChalkChip::FromJSON(p.Last(MyEventCode::CHALK_CHIP))->ChalkFree, 53)
+        << "pushed after the change";
     r = J_Event_Video_Ad_Reward::FromJSON(p.Ask(MyEventCode::EVENT_VIDEO_AD_REWARD,
                                                 {{1, Value(std::string("MAIN_BIG"))}},
                                                 MyEventCode::EVENT_VIDEO_AD_REWARD));
     EXPECT_LT(r->EarnedChalk, 0);
     EXPECT_GT(r->RemainingTime, 1700);
     EXPECT_EQ(r->ChalkFree, 53);
-    auto offers = J_Event_Video_AD::FromJSON(p.Ask(MyEventCode::EVENT_VIDEO_AD, {}, MyEventCode::EVENT_VIDEO_AD));
+    auto offers =
+        J_Event_Video_AD::FromJSON(p.Ask(MyEventCode::EVENT_VIDEO_AD, {}, MyEventCode::EVENT_VIDEO_AD));
     ASSERT_EQ(offers->m_Info.size(), 2u);
     EXPECT_GT(offers->m_Info[0].RemainingTime, 1700);
     EXPECT_EQ(offers->m_Info[1].RemainingTime, 0) << "each offer rests on its own";
