@@ -76,7 +76,8 @@ public:
 // The CHALK_CHIP texts of players whose purse a match changed, read after the change: (game
 // id, J_ChalkChip). Storage thread.
 using PurseTexts = std::vector<std::pair<std::string, std::string>>;
-PurseTexts ReadPurses(AccountStore& store, const std::array<std::pair<std::string, std::int64_t>, 2>& players) {
+PurseTexts ReadPurses(AccountStore& store,
+                      const std::array<std::pair<std::string, std::int64_t>, 2>& players) {
     PurseTexts texts;
     for (const auto& [user, idx] : players)
         if (auto b = Purse(store).Get(idx)) texts.emplace_back(user, ChalkChipJson(*b));
@@ -375,7 +376,8 @@ void MatchRooms::Begin(Match& m) {
             bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
             if (paid) store.OpenMatch(row);
             PurseTexts purses;
-            if (paid && ranked) purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
+            if (paid && ranked)
+                purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
             post([=] {
                 Match* match = self->Find(room);
                 if (!match || match->MatchId != id || match->phase != Phase::Starting) {
