@@ -127,13 +127,16 @@ TEST_P(ShopTest, ExchangeEntryCheckAndRewardCoolDown) {
     EXPECT_EQ(p.Ask(MyEventCode::MATCH_CHECK_CHALK, {{1, Value(9)}}, MyEventCode::MATCH_CHECK_CHALK), "-1");
 
     // A reward, then the cool-down refuses the next; the offers show the time left.
+    const int pushes = p.Count(MyEventCode::CHALK_CHIP);
     auto r = J_Event_Video_Ad_Reward::FromJSON(p.Ask(MyEventCode::EVENT_VIDEO_AD_REWARD,
                                                      {{1, Value(std::string("MAIN_BIG"))}},
                                                      MyEventCode::EVENT_VIDEO_AD_REWARD));
     EXPECT_EQ(r->EarnedChalk, 3);
     EXPECT_EQ(r->ChalkFree, 53);
-    EXPECT_EQ(J_ChalkChip::FromJSON(p.Last(MyEventCode::CHALK_CHIP))->ChalkFree, 53)
+    // The purse push follows the answer, so it may still be on its way.
+    ASSERT_TRUE(p.Pump([&] { return p.Count(MyEventCode::CHALK_CHIP) > pushes; }))
         << "pushed after the change";
+    EXPECT_EQ(J_ChalkChip::FromJSON(p.Last(MyEventCode::CHALK_CHIP))->ChalkFree, 53);
     r = J_Event_Video_Ad_Reward::FromJSON(p.Ask(MyEventCode::EVENT_VIDEO_AD_REWARD,
                                                 {{1, Value(std::string("MAIN_BIG"))}},
                                                 MyEventCode::EVENT_VIDEO_AD_REWARD));
