@@ -15,7 +15,7 @@ class U_TopviewCamera : public L_Behaviour {
 public:
     eng::Ref<eng::Camera> m_TopviewCamera; // (scene)
     float m_DefWidth = 1920, m_DefHeight = 1080;
-    float m_TopviewScale = 1;       // the last scale computed
+    float m_TopviewScale = 1;      // the last scale computed
     std::vector<float> rateScales; // from the table's map settings; a short list repeats its last
     eng::Vector3 m_SingleGamePos{0, 9, -1.3f};
     eng::Vector3 m_NetworkGamePos{0, 9, -0.65f};

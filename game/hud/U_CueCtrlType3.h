@@ -20,7 +20,7 @@ public:
     eng::Ref<eng::Transform> m_CameraPivotX;
     eng::Ref<eng::Transform> m_DummyEye;
     float m_Speed = 35;
-    float m_Power = 1;      // drag gain
+    float m_Power = 1;       // drag gain
     float m_FineTune = 0.5f; // drag gain factor with fine aiming on
     float m_Distance = 5;
     float m_MinAngle = 3, m_MaxAngle = 90;

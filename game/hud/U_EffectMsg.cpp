@@ -22,7 +22,8 @@ void U_EffectMsg::Reanchor() {
     eng::Vector3 s = camera->WorldToScreenPoint(m_Pos);
     float rate = DS_Tools::S()->ScreenRate();
     // Screen pixels from the screen's centre, in UI units (the HUD's origin is the centre).
-    TR()->SetLocalPosition({(s.x - eng::Screen::width() / 2.0f) * rate, (s.y - eng::Screen::height() / 2.0f) * rate, 0});
+    TR()->SetLocalPosition(
+        {(s.x - eng::Screen::width() / 2.0f) * rate, (s.y - eng::Screen::height() / 2.0f) * rate, 0});
 }
 
 void U_EffectMsg::Finished() {

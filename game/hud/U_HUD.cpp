@@ -8,6 +8,7 @@
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueCtrlType2.h"
 #include "game/hud/U_CueDummy.h"
+#include "game/hud/U_ItemInfo.h"
 #include "game/hud/U_Tray.h"
 #include "game/hud/U_UI_Aim.h"
 #include "game/online/U_Photon.h"
@@ -16,6 +17,7 @@
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball8.h"
 
@@ -108,6 +110,7 @@ void U_HUD::Start() {
             m_TV_UIs->transform()->parent()->gameObject()->SetActive(false);
 
     ShowBottomController(true);
+    StartCoroutine(IE_ApplyItems());
     SetActive(m_ButtonBallMove, true);
     SetActive(m_ButtonBallReset, true);
     SetActive(m_ButtonBallDone, false);
@@ -118,6 +121,13 @@ void U_HUD::Start() {
     for (auto& mark : m_Final3Cushion)
         SetActive(mark, false);
     if (T_BallPosition* rack = Rack()) rack->BackupBeforeShot();
+}
+
+// The equipped items' strengths go into the table's physics record, which comes with the map.
+eng::Task U_HUD::IE_ApplyItems() {
+    while (!Existing<T_BallPosition>() || !Existing<BALL>())
+        co_await eng::NextFrame{};
+    if (U_ItemInfo* items = U_ItemInfo::S()) items->Apply();
 }
 
 eng::Task U_HUD::StartSingleGame() {

@@ -130,6 +130,7 @@ public:
 
 private:
     eng::Task StartSingleGame();
+    eng::Task IE_ApplyItems();
     eng::Task ProcHideChatBalloon();
     void ShowCueAndModel(bool show);
     void ShowPracticeButtons();

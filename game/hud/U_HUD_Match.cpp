@@ -55,8 +55,8 @@ eng::Tween* Pulse(const eng::Ref<eng::Label>& label) {
 
 // ---- plates ----
 
-void U_HUD::UpdateUserInfo(int Index, const std::string& Id, const std::string& Nickname, const std::string& Flag,
-                           const std::string& Highrun) {
+void U_HUD::UpdateUserInfo(int Index, const std::string& Id, const std::string& Nickname,
+                           const std::string& Flag, const std::string& Highrun) {
     for (std::vector<INFO>* list : {&m_InfoTop, &m_InfoTop_Ball8, &m_InfoTV}) {
         if (Index < 0 || static_cast<size_t>(Index) >= list->size()) continue;
         INFO& info = (*list)[static_cast<size_t>(Index)];
@@ -238,7 +238,8 @@ eng::Task U_HUD::Searching() {
 }
 
 void U_HUD::SetMatchingMode(bool Reset) {
-    if (m_TV_UIs && m_TV_UIs->transform()->parent()) m_TV_UIs->transform()->parent()->gameObject()->SetActive(true);
+    if (m_TV_UIs && m_TV_UIs->transform()->parent())
+        m_TV_UIs->transform()->parent()->gameObject()->SetActive(true);
     if (!Reset) return;
     U_State* state = U_State::S();
     if (state && state->m_BallMove) Clicked_Done();

@@ -52,7 +52,8 @@ void U_HUD_Shot::Update() {
     SetCuePower(0);
     float p = 0;
     if (m_FirstIn) {
-        eng::Vector3 start = DS_Tools::GetUIWorldToScreenPoint((m_StartPoint ? m_StartPoint.Get() : TR())->position());
+        eng::Vector3 start =
+            DS_Tools::GetUIWorldToScreenPoint((m_StartPoint ? m_StartPoint.Get() : TR())->position());
         float units = (eng::Input::mousePosition().x - start.x) * DS_Tools::S()->ScreenRate();
         m_Length = std::clamp(units / 780, 0.0f, m_Max * (1 - 2 * m_Min));
         SetCuePower(GetPower());

@@ -21,9 +21,9 @@ void U_LevelInfo::Build() {
     }
     m_Scores[0] = m_IncScores[0];
     for (int n = 1; n < 10 * L; ++n)
-        m_Scores[static_cast<size_t>(n)] = static_cast<int>(
-            m_Addjust * static_cast<float>(m_Scores[static_cast<size_t>(n - 1)]) +
-            static_cast<float>(m_IncScores[static_cast<size_t>(n / 10)]));
+        m_Scores[static_cast<size_t>(n)] =
+            static_cast<int>(m_Addjust * static_cast<float>(m_Scores[static_cast<size_t>(n - 1)]) +
+                             static_cast<float>(m_IncScores[static_cast<size_t>(n / 10)]));
     for (size_t i = 0; i < 10 && i < m_Scores2.size(); ++i)
         m_Scores[i] = m_Scores2[i];
     m_MaxLevel = 10 * L - 1;

@@ -38,7 +38,8 @@ void U_Popup_Chat::Show() {
         m_Built = true;
         int n = CountPhrases();
         for (int i = 0; i < n; ++i) {
-            eng::GameObject* item = GO()->world().CreateObject("Item_" + std::to_string(i), m_Pivot->gameObject());
+            eng::GameObject* item =
+                GO()->world().CreateObject("Item_" + std::to_string(i), m_Pivot->gameObject());
             item->transform()->SetLocalPosition({0, -60.0f * static_cast<float>(i), 0});
             item->transform()->SetLocalScale({1, 1, 1});
             auto* label = item->AddComponent<eng::Label>();
@@ -67,7 +68,8 @@ void U_Popup_Chat::Update() {
             if (m_Cursor) m_Cursor->SetPosition(item->transform()->position());
             return;
         }
-    if (pressed && (pressed == GO() || pressed->transform()->IsChildOf(TR()) || pressed->CompareTag("Button_Chat")))
+    if (pressed &&
+        (pressed == GO() || pressed->transform()->IsChildOf(TR()) || pressed->CompareTag("Button_Chat")))
         return;
     Hide();
 }

@@ -13,9 +13,9 @@
 
 class U_Popup_Chat : public DS_Popup<U_Popup_Chat> {
 public:
-    eng::Ref<eng::GameObject> m_Template;  // the phrase item
-    eng::Ref<eng::Transform> m_Pivot;      // the items' container
-    eng::Ref<eng::Transform> m_Cursor;     // the selection marker
+    eng::Ref<eng::GameObject> m_Template;                 // the phrase item
+    eng::Ref<eng::Transform> m_Pivot;                     // the items' container
+    eng::Ref<eng::Transform> m_Cursor;                    // the selection marker
     std::array<eng::Ref<U_ChatBalloon>, 2> m_ChatBalloon; // over the white plate, the yellow one
     std::vector<eng::Ref<eng::GameObject>> m_Items;
 

@@ -33,8 +33,10 @@ void U_Popup_Ready::ShowInfo(const J_MatchUserinfo& Info) {
         if (slot.m_Nickname) slot.m_Nickname->SetText(e.Nickname);
         if (slot.m_Flag) slot.m_Flag->SetSpriteName(e.GetNationISO2());
         if (slot.m_Rank) slot.m_Rank->SetText(eng::Format("{0:N0}", {static_cast<long long>(e.Rank)}));
-        if (slot.m_RankWeekly) slot.m_RankWeekly->SetText(eng::Format("{0:N0}", {static_cast<long long>(e.Weekly)}));
-        if (slot.m_Average) slot.m_Average->SetText(eng::Format("{0:F2}", {static_cast<double>(e.PointsAverage)}));
+        if (slot.m_RankWeekly)
+            slot.m_RankWeekly->SetText(eng::Format("{0:N0}", {static_cast<long long>(e.Weekly)}));
+        if (slot.m_Average)
+            slot.m_Average->SetText(eng::Format("{0:F2}", {static_cast<double>(e.PointsAverage)}));
         if (slot.m_WinningAverage) slot.m_WinningAverage->SetText(WinRateText(e.WinRate));
         if (slot.m_WinningPoints)
             slot.m_WinningPoints->SetText(eng::Format("{0:N0}", {static_cast<long long>(e.WinningPoints)}));

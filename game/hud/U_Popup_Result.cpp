@@ -50,7 +50,8 @@ eng::Task U_Popup_Result::IE_UpdateResult(J_MatchResult Result) {
         if (slot.m_WLD) slot.m_WLD->SetText(eng::Localization::Get(won ? "WIN" : "LOSE"));
         if (slot.m_WinnerIcon) slot.m_WinnerIcon->gameObject()->SetActive(won);
         if (!me.empty() && e.ID == me)
-            if (U_Toast* toast = U_Toast::S()) toast->Show(eng::Localization::Get(won ? "YOU_WIN" : "YOU_LOSE"), false);
+            if (U_Toast* toast = U_Toast::S())
+                toast->Show(eng::Localization::Get(won ? "YOU_WIN" : "YOU_LOSE"), false);
     }
     while (U_Toast::IsShow())
         co_await eng::NextFrame{};
@@ -68,8 +69,10 @@ void U_Popup_Result::Show() {
     U_Photon* photon = U_Photon::S();
     if (m_RematchButton) m_RematchButton->gameObject()->SetActive(photon && photon->m_GameType.IsPrivate());
     int h = eng::Screen::height();
-    float c = h > 0 ? std::max(static_cast<float>(eng::Screen::width()) / static_cast<float>(h) / 1.7777778f - 1, 0.0f)
-                    : 0.0f;
+    float c =
+        h > 0 ? std::max(static_cast<float>(eng::Screen::width()) / static_cast<float>(h) / 1.7777778f - 1,
+                         0.0f)
+              : 0.0f;
     if (m_Pivot) m_Pivot->SetLocalScale({1 - c, 1 - c, 1 - c});
 }
 

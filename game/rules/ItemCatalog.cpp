@@ -22,8 +22,8 @@ std::vector<std::string_view> Split(std::string_view line) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = line.find(',', start);
-        out.push_back(Trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                               : comma - start)));
+        out.push_back(Trim(
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) return out;
         start = comma + 1;
     }
@@ -60,8 +60,8 @@ bool ForEachRow(std::string_view fileName, std::string_view text, std::string_vi
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
-        std::string_view line = Trim(text.substr(pos, end == std::string_view::npos ? std::string_view::npos
-                                                                                     : end - pos));
+        std::string_view line =
+            Trim(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
         pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++number;
         if (line.empty() || line.front() == '#') continue;
@@ -87,9 +87,12 @@ bool ForEachRow(std::string_view fileName, std::string_view text, std::string_vi
 
 std::string_view ItemTypeName(ItemType type) {
     switch (type) {
-    case ItemType::Cue: return "CUE";
-    case ItemType::Chalk: return "CHALK";
-    case ItemType::Ball: return "BALL";
+    case ItemType::Cue:
+        return "CUE";
+    case ItemType::Chalk:
+        return "CHALK";
+    case ItemType::Ball:
+        return "BALL";
     }
     return "CUE";
 }

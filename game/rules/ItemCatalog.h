@@ -25,13 +25,13 @@ std::optional<ItemType> ParseItemType(std::string_view name);
 
 struct ItemInfo {
     ItemType type = ItemType::Cue;
-    std::int64_t idx = 0;     // the item id on the wire
-    std::string name;         // text key, picture and texture stem, inventory key
-    float value = 0;          // the effect, on the scale above
-    int star = 0;             // 1..5
-    std::int64_t gold = 0;    // price in chips
-    std::int64_t chalk = 0;   // price in chalk
-    bool isDefault = false;   // owned and equipped by every new account
+    std::int64_t idx = 0;   // the item id on the wire
+    std::string name;       // text key, picture and texture stem, inventory key
+    float value = 0;        // the effect, on the scale above
+    int star = 0;           // 1..5
+    std::int64_t gold = 0;  // price in chips
+    std::int64_t chalk = 0; // price in chalk
+    bool isDefault = false; // owned and equipped by every new account
     bool OnSale() const { return gold > 0 || chalk > 0; }
 };
 
@@ -42,9 +42,9 @@ float ItemFactor(ItemType type, float value);
 int ItemEffectPercent(ItemType type, float value);
 
 struct ChargeTier {
-    int tier = 0;            // 0..4, the index on the wire
-    std::int64_t chips = 0;  // chips received
-    std::int64_t chalk = 0;  // bought chalk paid
+    int tier = 0;           // 0..4, the index on the wire
+    std::int64_t chips = 0; // chips received
+    std::int64_t chalk = 0; // bought chalk paid
 };
 
 class ItemCatalog {

@@ -35,11 +35,13 @@
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_HUD_Aiming.h"
 #include "game/hud/U_HUD_Shot.h"
+#include "game/hud/U_ItemInfo.h"
 #include "game/hud/U_LevelInfo.h"
 #include "game/hud/U_Popup_Chat.h"
 #include "game/hud/U_Popup_Menu.h"
 #include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Result.h"
+#include "game/hud/U_ResourceManager.h"
 #include "game/hud/U_Tray.h"
 #include "game/hud/U_UI_Aim.h"
 #include "game/menus/DS_Localization.h"
@@ -595,6 +597,8 @@ void BuildGameBaseScene(eng::World& world) {
     world.CreateObject("U_BallRec")->AddComponent<U_BallRec>();
     world.CreateObject("U_BallSyncMessage")->AddComponent<U_BallSyncMessage>();
     world.CreateObject("U_LevelInfo")->AddComponent<U_LevelInfo>();
+    world.CreateObject("U_ItemInfo")->AddComponent<U_ItemInfo>();
+    world.CreateObject("U_ResourceManager")->AddComponent<U_ResourceManager>();
     BuildCameras(world);
     BuildCue(world);
     GameObject* drag = world.CreateObject("BallDrag");

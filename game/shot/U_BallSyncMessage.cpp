@@ -15,14 +15,22 @@
 
 const char* U_BallSyncMessage::Name(MESSAGE Id) {
     switch (Id) {
-    case MESSAGE::CUSHION3: return "CUSHION3";
-    case MESSAGE::BANKSHOT: return "BANKSHOT";
-    case MESSAGE::BANKSHOT3: return "BANKSHOT3";
-    case MESSAGE::FOUL: return "FOUL";
-    case MESSAGE::FOUL_DELAYED: return "FOUL_DELAYED";
-    case MESSAGE::POINT: return "POINT";
-    case MESSAGE::HIT: return "HIT";
-    case MESSAGE::HIT_CUSHION: return "HIT_CUSHION";
+    case MESSAGE::CUSHION3:
+        return "CUSHION3";
+    case MESSAGE::BANKSHOT:
+        return "BANKSHOT";
+    case MESSAGE::BANKSHOT3:
+        return "BANKSHOT3";
+    case MESSAGE::FOUL:
+        return "FOUL";
+    case MESSAGE::FOUL_DELAYED:
+        return "FOUL_DELAYED";
+    case MESSAGE::POINT:
+        return "POINT";
+    case MESSAGE::HIT:
+        return "HIT";
+    case MESSAGE::HIT_CUSHION:
+        return "HIT_CUSHION";
     }
     return "?";
 }
@@ -112,8 +120,9 @@ void U_BallSyncMessage::Show(const INFO& Info) {
         break;
     case MESSAGE::HIT_CUSHION:
         if (Info.m_Value2.m_Pos)
-            TableView::Get().ShowEffectMsg(*Info.m_Value2.m_Pos, std::to_string(Info.m_Value.m_Int.value_or(0)) +
-                                                                      " " + eng::Localization::Get("CUSHION"));
+            TableView::Get().ShowEffectMsg(*Info.m_Value2.m_Pos,
+                                           std::to_string(Info.m_Value.m_Int.value_or(0)) + " " +
+                                               eng::Localization::Get("CUSHION"));
         break;
     }
 }

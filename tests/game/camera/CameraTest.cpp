@@ -38,7 +38,8 @@ TEST(TopviewCamera, ScaleAndSizeByAspect) {
 class Cameras : public testing::Test {
 protected:
     void SetUp() override {
-        d = std::make_unique<PracticeDriver>(PracticeDriver::Options::For(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 3));
+        d = std::make_unique<PracticeDriver>(
+            PracticeDriver::Options::For(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 3));
         ASSERT_TRUE(d->Start()) << d->error();
         cam = U_CameraSelector::S();
         real = U_RealviewCamera::S();

@@ -25,8 +25,8 @@ TEST(PowerControl, PowerOfThePull) {
     } cases[] = {
         {0, 0.03f / 1.09f}, // a tap: a very soft stroke
         {0.5f, 0.53f / 1.09f},
-        {1.06f, 1},         // the full pull
-        {2, 1},             // past it
+        {1.06f, 1}, // the full pull
+        {2, 1},     // past it
     };
     for (const Case& c : cases)
         EXPECT_NEAR(shot.PowerOf(c.pull), c.power, 1e-5f) << c.pull;
@@ -116,7 +116,8 @@ TEST_F(Controls, DummyCueFollowsTheOpponentAndStrikes) {
     dummy->CueAngle(200, 0.5f);
     d->Frames(240);
     EXPECT_NEAR(dummy->transform()->localEulerAngles().y, 200, 0.5f);
-    EXPECT_NEAR(dummy->m_PivotCue->localPosition().z, 0.5f * dummy->m_MaxZ, 0.05f) << "pulled back by the power";
+    EXPECT_NEAR(dummy->m_PivotCue->localPosition().z, 0.5f * dummy->m_MaxZ, 0.05f)
+        << "pulled back by the power";
     dummy->Shot();
     d->Frames(static_cast<int>(0.65f * 60));
     EXPECT_TRUE(dummy->IsShow());

@@ -100,7 +100,7 @@ TEST_F(MatchHud, ShotClockShowsPulsesAndTicks) {
         {20.0, "20", false, 20},
         {10.4, "10", true, 10}, // pulses, no tick yet
         {9.6, "10", true, 10},
-        {9.4, "9", true, 9},    // ticks
+        {9.4, "9", true, 9}, // ticks
     };
     eng::Tween* pulse = hud->m_ShotTimeTop->gameObject()->GetComponent<eng::Tween>();
     for (const Case& c : cases) {
@@ -170,7 +170,8 @@ TEST_F(MatchHud, ReadyPopup) {
     EXPECT_EQ(U_Popup_Ready::WinRateText(0.25f), "25%");
     EXPECT_EQ(U_Popup_Ready::WinRateText(0.999f), "100%");
     J_MatchUserinfo two;
-    two.m_Info = {{"me", "Me", "KR", 1234, 5, 1.5f, 0.25f, 20000, 0}, {"you", "You", "FR", 7, 8, 0.5f, 0.999f, 0, 0}};
+    two.m_Info = {{"me", "Me", "KR", 1234, 5, 1.5f, 0.25f, 20000, 0},
+                  {"you", "You", "FR", 7, 8, 0.5f, 0.999f, 0, 0}};
     ready->ShowInfo(two);
     EXPECT_TRUE(ready->m_Show);
     EXPECT_EQ(ready->m_Info[0].m_Rank->text(), "1,234");

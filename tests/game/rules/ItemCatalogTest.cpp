@@ -40,7 +40,8 @@ TEST(ItemCatalog, TheShippedCatalogueParsesWithNeutralDefaultsAndTexts) {
         EXPECT_NE(texts.find("\n" + item.name + ","), std::string::npos) << item.name << " has no texts";
         if (!item.isDefault) {
             EXPECT_TRUE(item.OnSale()) << item.name;
-            EXPECT_GT(ItemEffectPercent(item.type, item.value), 0) << item.name << " is no better than the default";
+            EXPECT_GT(ItemEffectPercent(item.type, item.value), 0)
+                << item.name << " is no better than the default";
         }
     }
     auto tiers = ParseChargeTiers("charge.csv", ReadAsset("items/charge.csv"), error);
@@ -50,7 +51,8 @@ TEST(ItemCatalog, TheShippedCatalogueParsesWithNeutralDefaultsAndTexts) {
 
 TEST(ItemCatalog, ValuesLookupsAndPercent) {
     std::string error;
-    auto c = ItemCatalog::Parse("t", std::string(kHeader) + kDefaults + "CUE,9,Cue_Fast,8.5,4,0,60,0\n", error);
+    auto c =
+        ItemCatalog::Parse("t", std::string(kHeader) + kDefaults + "CUE,9,Cue_Fast,8.5,4,0,60,0\n", error);
     ASSERT_TRUE(c) << error;
     const ItemInfo* fast = c->FindName("CUE_FAST");
     ASSERT_TRUE(fast);
