@@ -24,6 +24,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Tween.h"
 #include "game/base/Singletons.h"
+#include "game/online/records/J_MatchStart.h"
 #include "game/state/TableView.h"
 
 #include <array>
@@ -72,9 +73,10 @@ public:
     eng::Ref<eng::GameObject> m_Ball8_Line; // the head string, shown before the eight-ball break
     eng::Ref<eng::GameObject> m_Banner;     // where the bottom banner shows while the controller is away
     float m_SearchingWait = 5;
-    double m_Time = 0;     // the server time at which the current turn began
-    float m_bkTargetY = 0; // the aiming heading saved when a ball in hand starts
-    int m_LastTm = -1;     // the last whole second the shot clock showed
+    double m_Time = 0;         // the server time at which the current turn began
+    float m_bkTargetY = 0;     // the aiming heading saved when a ball in hand starts
+    int m_LastTm = -1;         // the last whole second the shot clock showed
+    J_MatchStart m_MatchStart; // the match's players (the online client sets it at the start)
 
     void ShowBottomController(bool bShow);
     bool IsShowBottomController() const;
@@ -120,6 +122,8 @@ public:
     void Clicked_BallReset();
     void Clicked_Restart_Ball8();
     void Clicked_FineTune();
+    void Clicked_UserInfo_White();
+    void Clicked_UserInfo_Yellow();
     void Clicked_Throw_Reset();
     void Slider_Throw();
 

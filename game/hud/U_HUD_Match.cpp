@@ -365,3 +365,13 @@ void U_HUD::Clicked_Menu() {
 void U_HUD::Clicked_Chat() {
     if (U_Popup_Chat* chat = U_Popup_Chat::S()) chat->Show();
 }
+
+void U_HUD::Clicked_UserInfo_White() {
+    if (MatchLink::Get().IsSignedIn() && !m_MatchStart.m_Info.empty())
+        MatchLink::Get().Send_GetUserinfo(m_MatchStart.m_Info[0].IdxDB);
+}
+
+void U_HUD::Clicked_UserInfo_Yellow() {
+    if (MatchLink::Get().IsSignedIn() && m_MatchStart.m_Info.size() > 1)
+        MatchLink::Get().Send_GetUserinfo(m_MatchStart.m_Info[1].IdxDB);
+}

@@ -11,7 +11,8 @@ namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -54,8 +55,9 @@ bool U_ItemInfo::Load(std::string_view FileName, std::string_view Text, std::str
         // The default item is the one equipped until the player's inventory says otherwise.
         if (item.isDefault) {
             int idx = static_cast<int>(list.size());
-            (item.type == rules::ItemType::Cue ? m_IdxCue : item.type == rules::ItemType::Chalk ? m_IdxChalk : m_IdxBall) =
-                idx;
+            (item.type == rules::ItemType::Cue     ? m_IdxCue
+             : item.type == rules::ItemType::Chalk ? m_IdxChalk
+                                                   : m_IdxBall) = idx;
         }
         list.push_back(info);
     }
@@ -107,6 +109,7 @@ void U_ItemInfo::Apply() {
     BALL* ball = BALL::S();
     if (!ball) return;
     if (!m_Cue.empty()) ball->m_IA_Power = rules::ItemFactor(rules::ItemType::Cue, GetCue().m_Value);
-    if (!m_Chalk.empty()) ball->m_IA_CutFollow = rules::ItemFactor(rules::ItemType::Chalk, GetChalk().m_Value);
+    if (!m_Chalk.empty())
+        ball->m_IA_CutFollow = rules::ItemFactor(rules::ItemType::Chalk, GetChalk().m_Value);
     if (!m_Ball.empty()) ball->m_IA_Spin = rules::ItemFactor(rules::ItemType::Ball, GetBall().m_Value);
 }

@@ -53,7 +53,10 @@ std::string U_ResourceManager::BallTexturePath(bool Ball8, int Number, const std
         std::snprintf(buf, sizeof buf, "%02d", Number);
         return std::string("Textures/Ball/BALL_8BALL_01_") + buf;
     }
-    const char* suffix = Number == 0 ? "_01" : Number == 10 ? "_02" : Number == 20 || Number == 30 ? "_03" : nullptr;
+    const char* suffix = Number == 0                    ? "_01"
+                         : Number == 10                 ? "_02"
+                         : Number == 20 || Number == 30 ? "_03"
+                                                        : nullptr;
     return suffix ? "Textures/Ball/" + BallSet + suffix : std::string();
 }
 
@@ -66,7 +69,8 @@ void U_ResourceManager::LoadCueTexture() {
 void U_ResourceManager::LoadBallTexture(U_Ball& Ball) {
     bool ball8 = T_BallPosition::IsBall8();
     U_ItemInfo* items = U_ItemInfo::S();
-    std::string stem = ball8 ? "BALL_8BALL_01" : (items && !items->m_Ball.empty() ? items->GetBall().m_Name : "");
+    std::string stem =
+        ball8 ? "BALL_8BALL_01" : (items && !items->m_Ball.empty() ? items->GetBall().m_Name : "");
     if (U_HUD_Aiming* aiming = U_HUD_Aiming::S()) aiming->LoadBallTexture(stem);
     std::string path = BallTexturePath(ball8, Ball.m_BallNumber, stem);
     if (path.empty()) return;
@@ -75,10 +79,13 @@ void U_ResourceManager::LoadBallTexture(U_Ball& Ball) {
     if (auto* renderer = holder->GetComponent<eng::MeshRenderer>()) LoadTexture(renderer, path);
 }
 
-void U_ResourceManager::LoadCueDummyTexture(const std::string& Id, const std::map<std::string, std::string>& Cues) {
+void U_ResourceManager::LoadCueDummyTexture(const std::string& Id, J_MatchStart& Players) {
     m_PlayerCues.clear();
-    for (const auto& [player, cue] : Cues)
-        if (std::shared_ptr<eng::Texture> t = Load("Textures/Cue/" + cue)) m_PlayerCues[player] = t;
+    for (J_MatchStart::INFO& player : Players.m_Info) {
+        std::shared_ptr<eng::Texture> t = Load("Textures/Cue/" + player.Cue);
+        player.m_CueTexture = t;
+        if (t) m_PlayerCues[player.ID] = t;
+    }
     UpdateCueDummy(Id);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
+#include "game/online/records/J_MatchStart.h"
 
 #include <map>
 #include <memory>
@@ -34,8 +35,10 @@ public:
 
     void LoadCueTexture();
     void LoadBallTexture(U_Ball& Ball);
-    // Each player's cue texture, by player id; player `Id`'s goes onto the dummy cue.
-    void LoadCueDummyTexture(const std::string& Id, const std::map<std::string, std::string>& Cues);
+    // Each player's cue texture of the match start record (kept with the player there and
+    // here); player `Id`'s goes onto the dummy cue.
+    void LoadCueDummyTexture(const std::string& Id, J_MatchStart& Players);
+    // At each turn change: the dummy cue shows player `Id`'s cue.
     void UpdateCueDummy(const std::string& Id);
     // The path of a ball's face: eight-ball by number, carom by the equipped ball set.
     static std::string BallTexturePath(bool Ball8, int Number, const std::string& BallSet);
@@ -45,6 +48,6 @@ public:
 
 private:
     eng::Task IE_Balls();
-    std::map<std::string, std::shared_ptr<eng::Texture>> m_PlayerCues;
+    std::map<std::string, std::shared_ptr<eng::Texture>> m_PlayerCues; // by player id
     std::set<std::string> m_Warned;
 };

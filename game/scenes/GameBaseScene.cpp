@@ -278,6 +278,15 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
     std::vector<U_HUD::INFO> top8 = {
         plate(networkBall8, "Pivot_Top/PlayerWhite", {-300, 320, 0}, false, true),
         plate(networkBall8, "Pivot_Top/PlayerYellow", {300, 320, 0}, false, true)};
+    // A tap on a top plate asks for that player's card.
+    for (const char* name : {"Pivot_Top/PlayerWhite", "Pivot_Top/PlayerYellow"}) {
+        GameObject* root = network->Find(name);
+        root->AddComponent<eng::UIBoxCollider>()->size = {220, 60, 0};
+        bool white = std::string(name).ends_with("White");
+        root->AddComponent<eng::Button>()->onClick.Add([white] {
+            if (U_HUD* h = U_HUD::S()) white ? h->Clicked_UserInfo_White() : h->Clicked_UserInfo_Yellow();
+        });
+    }
     GameObject* tvGroup = Child(network, "TV");
     GameObject* tvUIs = Child(tvGroup, "UIs");
     std::vector<U_HUD::INFO> tv = {plate(tvUIs, "PlayerWhite", {-300, -250, 0}, true, false),

@@ -12,6 +12,7 @@
 #include "game/online/records/J_TurnResult.h"
 #include "game/online/service/Value.h"
 
+#include <cstdint>
 #include <string>
 
 class MatchLink {
@@ -51,8 +52,9 @@ public:
     virtual void Send_Match_Items() = 0;    // the equipped items, when the match is found
     virtual void Send_Match_Start() = 0;    // the ready popup's time is up
     virtual void Send_Giveup() = 0;
-    virtual void SetHeartbeat(bool On) = 0; // the connection manager's heartbeat
-    virtual void GoMasterServer() = 0;      // leave the room for the master server
+    virtual void Send_GetUserinfo(std::int64_t IdxDB) = 0; // a player's card
+    virtual void SetHeartbeat(bool On) = 0;                // the connection manager's heartbeat
+    virtual void GoMasterServer() = 0;                     // leave the room for the master server
 
     // ---- questions ----
     // The local player's id in the match records (J_TurnNext entries); empty when offline.
@@ -92,6 +94,7 @@ public:
     void Send_Match_Items() override {}
     void Send_Match_Start() override {}
     void Send_Giveup() override {}
+    void Send_GetUserinfo(std::int64_t) override {}
     void SetHeartbeat(bool) override {}
     void GoMasterServer() override {}
     const J_ServerMaintenance& ServerMaintenance() const override { return m_None; }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace eng;
 
 namespace {
@@ -106,6 +108,44 @@ TEST_F(Controls, FineAimingHandsTheHeadingOverAndHalvesTheRealViewDrag) {
     EXPECT_FALSE(d->state()->m_FineTune);
     EXPECT_TRUE(U_CueCtrlType2::S()->m_Enabled);
     EXPECT_NEAR(U_CueCtrlType2::S()->m_TargetY, 141, 1e-3f);
+}
+
+TEST_F(Controls, RealViewDragOrbitsWithinThePitchLimits) {
+    Open(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    U_CameraSelector::S()->Select(U_CameraSelector::VIEW::REAL, true);
+    U_CueCtrlType3* real = U_CueCtrlType3::S();
+    d->Frames(2);
+    float yaw = real->m_Target.y;
+    Vector3 at{640, 400, 0}; // over the table in the real view, clear of the HUD's controls
+    d->headless().PointerDown({at.x, at.y});
+    d->Frames(1);
+    d->headless().PointerMove({at.x + 10, at.y});
+    d->Frames(1);
+    d->headless().PointerMove({at.x + 110, at.y});
+    d->Frames(1);
+    d->headless().PointerUp({at.x + 110, at.y});
+    d->Frames(1);
+    // Off phones a drag to the right turns the yaw target down: the first move a tenth.
+    float expected = real->DragAngle(1, 1280) + real->DragAngle(100, 1280);
+    EXPECT_NEAR(yaw - real->m_Target.y, expected, 1e-3f);
+    EXPECT_GT(expected, 0);
+
+    // A long drag upwards cannot tilt past the lower limit.
+    d->headless().PointerDown({at.x, at.y});
+    d->Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        d->headless().PointerMove({at.x, at.y + 40.0f * i});
+        d->Frames(1);
+    }
+    d->headless().PointerUp({at.x, at.y + 400});
+    d->Frames(1);
+    EXPECT_GE(real->m_Target.x, real->LowerPitch() - 1e-4f);
+    EXPECT_LE(real->m_Target.x, real->UpperPitch() + 1e-4f);
+    // The wheel moves the camera nearer, within its range.
+    float distance = real->m_Distance;
+    d->headless().Scroll({0, 1});
+    d->Frames(1);
+    EXPECT_NEAR(real->m_Distance, std::max(distance - 1, real->m_MinDist), 1e-5f);
 }
 
 TEST_F(Controls, DummyCueFollowsTheOpponentAndStrikes) {

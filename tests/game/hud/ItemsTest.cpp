@@ -17,7 +17,8 @@ namespace {
 class Items : public testing::Test {
 protected:
     void SetUp() override {
-        d = std::make_unique<PracticeDriver>(PracticeDriver::Options::For(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1));
+        d = std::make_unique<PracticeDriver>(
+            PracticeDriver::Options::For(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1));
         ASSERT_TRUE(d->Start()) << d->error();
         items = U_ItemInfo::S();
         ASSERT_NE(items, nullptr);
@@ -40,7 +41,8 @@ TEST_F(Items, EquippedStrengthsGoIntoThePhysicsRecord) {
     struct Case {
         const char* cue;
         float power;
-    } cases[] = {{"cue_oak", 0.1f * 7.5f + 0.3f}, {"CUE_MASTER", 0.1f * 9 + 0.3f}, {"NO_SUCH_CUE", 0.1f * 9 + 0.3f}};
+    } cases[] = {
+        {"cue_oak", 0.1f * 7.5f + 0.3f}, {"CUE_MASTER", 0.1f * 9 + 0.3f}, {"NO_SUCH_CUE", 0.1f * 9 + 0.3f}};
     for (const Case& c : cases) {
         items->SelectCue(c.cue); // an unknown name leaves the selection
         items->Apply();
@@ -61,7 +63,8 @@ TEST_F(Items, LabelsShowTheGainOverTheDefault) {
         const char* name;
         const char* text;
         int stars;
-    } cases[] = {{"CUE_BASIC", "+0", 1}, {"Cue_Oak", "+5", 2}, {"CUE_MAPLE", "+10", 3}, {"CHALK_MASTER", "+20", 5}};
+    } cases[] = {
+        {"CUE_BASIC", "+0", 1}, {"Cue_Oak", "+5", 2}, {"CUE_MAPLE", "+10", 3}, {"CHALK_MASTER", "+20", 5}};
     for (const Case& c : cases) {
         U_ItemInfo::INFO info = items->Get(c.name);
         EXPECT_FALSE(info.m_Type.empty()) << c.name << ": found ignoring case";

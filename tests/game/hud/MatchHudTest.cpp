@@ -14,6 +14,7 @@
 #include "game/hud/U_Popup_Menu.h"
 #include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Result.h"
+#include "game/menus/U_Popup_Message.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallSyncMessage.h"
@@ -30,7 +31,7 @@ namespace {
 class FakeLink final : public MatchLink {
 public:
     double time = 100;
-    int timeouts = 0, starts = 0;
+    int timeouts = 0, starts = 0, joins = 0, logouts = 0, masters = 0;
     bool signedIn = true;
     void Send_Shot(float, Vector2, float, float) override {}
     void Send_Cue(float, float) override {}
@@ -39,9 +40,9 @@ public:
     void Send_BallMove() override {}
     void Send_Turn_Result(const J_TurnResult&) override {}
     eng::Task ConnectToMasterServer(bool) override { co_return; }
-    void JoinRandomRoom() override {}
+    void JoinRandomRoom() override { ++joins; }
     void CreateRoom(int) override {}
-    void Logout() override {}
+    void Logout() override { ++logouts; }
     std::string GetPlayerName() const override { return "me"; }
     bool IsOnMasterServer() const override { return false; }
     bool IsLobbyJoinFailed() const override { return false; }
@@ -53,8 +54,10 @@ public:
     void Send_Match_Items() override {}
     void Send_Match_Start() override { ++starts; }
     void Send_Giveup() override {}
+    void Send_GetUserinfo(std::int64_t idx) override { cards.push_back(idx); }
+    std::vector<std::int64_t> cards;
     void SetHeartbeat(bool) override {}
-    void GoMasterServer() override {}
+    void GoMasterServer() override { ++masters; }
     J_ServerMaintenance none;
 };
 
@@ -269,6 +272,72 @@ TEST_F(MatchHud, BallEventsAtTheirReplayTimes) {
         2);
     EXPECT_NEAR(first, 0.4f, 0.02f);
     EXPECT_NEAR(second, 0.7f, 0.035f) << "0.3 s after the first (to two frames at 60 a second)";
+}
+
+TEST_F(MatchHud, SearchingJoinsARoomOrTellsOfTheLostConnection) {
+    Open();
+    hud->StartCoroutine(hud->Searching());
+    EXPECT_TRUE(hud->m_Waiting->activeSelf());
+    EXPECT_TRUE(d->state()->m_NetworkGamePlaying);
+    d->Frames(4 * 60);
+    EXPECT_EQ(link.joins, 0) << "the search waits m_SearchingWait first";
+    d->Frames(70);
+    EXPECT_EQ(link.joins, 1);
+
+    link.signedIn = false;
+    hud->StartCoroutine(hud->Searching());
+    d->Frames(6 * 60);
+    EXPECT_EQ(link.joins, 1);
+    U_Popup_Message* box = U_Popup_Message::S();
+    ASSERT_TRUE(box && box->m_Show) << "NOTICE / DISCONNECTED";
+    box->Hide();
+    d->Frames(60);
+    EXPECT_EQ(link.masters, 1) << "closing it goes back to the master server";
+}
+
+TEST_F(MatchHud, ResultPopup) {
+    Open();
+    U_Photon::S()->m_GameType.m_PrivatePassword = "1234";
+    U_Popup_Result* result = U_Popup_Result::S();
+    J_MatchResult r;
+    r.m_Info.resize(2);
+    r.m_Info[0].ID = "me";
+    r.m_Info[0].Points = 5;
+    r.m_Info[0].Inning = 0;
+    r.m_Info[0].MatchRank = 0;
+    r.m_Info[1].ID = "you";
+    r.m_Info[1].Points = 3;
+    r.m_Info[1].Inning = 4;
+    r.m_Info[1].MatchRank = 1;
+    result->UpdateResult(r);
+    EXPECT_EQ(link.logouts, 0) << "a private match stays connected for the rematch";
+    d->RunUntil([&] { return result->m_Show; }, 10);
+    ASSERT_TRUE(result->m_Show);
+    EXPECT_EQ(result->m_Info[0].m_Average->text(), "0") << "no innings";
+    EXPECT_EQ(result->m_Info[1].m_Average->text(), "0.75");
+    EXPECT_TRUE(result->m_Info[0].m_WinnerIcon->gameObject()->activeSelf());
+    EXPECT_FALSE(result->m_Info[1].m_WinnerIcon->gameObject()->activeSelf());
+    EXPECT_TRUE(result->m_RematchButton->gameObject()->activeSelf());
+    EXPECT_EQ(result->m_RematchPassword, "1234");
+}
+
+TEST_F(MatchHud, EffectTextsAndPlayerCards) {
+    Open();
+    size_t before = hud->gameObject()->transform()->childCount();
+    hud->ShowEffectMsg({0, 0, 0}, "HIT");
+    ASSERT_EQ(hud->gameObject()->transform()->childCount(), before + 1);
+    eng::Transform* text = hud->gameObject()->transform()->GetChild(static_cast<int>(before));
+    EXPECT_EQ(text->gameObject()->GetComponent<eng::Label>()->text(), "HIT");
+    // The table's centre is under the top view's centre, the HUD's origin.
+    EXPECT_NEAR(text->localPosition().x, 0, 1);
+    d->Frames(100);
+    EXPECT_EQ(hud->gameObject()->transform()->childCount(), before) << "gone after its time";
+
+    hud->m_MatchStart.Add(11, "me", "CUE_BASIC");
+    hud->m_MatchStart.Add(22, "you", "CUE_OAK");
+    hud->Clicked_UserInfo_Yellow();
+    hud->Clicked_UserInfo_White();
+    EXPECT_EQ(link.cards, (std::vector<std::int64_t>{22, 11}));
 }
 
 TEST(LevelInfo, Thresholds) {
