@@ -85,5 +85,7 @@ void U_Popup_Chat::ShowChatBalloon(int i, bool Network) {
     U_State* state = U_State::S();
     size_t idx = state && !state->m_MyWhiteBall ? 1 : 0;
     if (Network) idx = 1 - idx;
-    if (m_ChatBalloon[idx]) m_ChatBalloon[idx]->Show(i);
+    auto& balloons =
+        T_BallPosition::IsBall8() && m_ChatBalloon_Ball8[idx] ? m_ChatBalloon_Ball8 : m_ChatBalloon;
+    if (balloons[idx]) balloons[idx]->Show(i);
 }

@@ -558,26 +558,38 @@ void BuildPopups(GameObject* ui, DS_ObjectManager* registry) {
     PopupFrame::Child(items, "Placeholder");
     GameObject* cursor = PopupFrame::Child(chat.pivot, "Cursor", {0, 10000, 0});
     cursor->AddComponent<eng::Sprite>()->SetDimensions(380, 60);
-    std::array<eng::Ref<U_ChatBalloon>, 2> balloons;
-    for (int i = 0; i < 2; ++i) {
-        GameObject* b = world.CreateObject(i == 0 ? "ChatBalloonWhite" : "ChatBalloonYellow", ui);
-        b->transform()->SetLocalPosition({i == 0 ? -300.0f : 300.0f, 250, 0});
-        GameObject* body = PopupFrame::Child(b, "Balloon");
-        eng::Label* text = label(body, "text", {});
-        auto* pop = body->AddComponentWith<eng::TweenScale>([](eng::TweenScale& t) {
-            t.from = {0.5f, 0.5f, 1};
-            t.duration = 0.2f;
-        });
-        pop->SetEnabled(false);
-        balloons[static_cast<size_t>(i)] = b->AddComponentWith<U_ChatBalloon>([&](U_ChatBalloon& c) {
-            c.m_Text = text;
-            c.m_Tweener = {pop};
-        });
-    }
+    // The balloons stand over the plates of both network HUDs ("Pivot_Top/PlayerWhite/ChatBalloon").
+    auto balloonsOf = [&](GameObject* group) {
+        std::array<eng::Ref<U_ChatBalloon>, 2> balloons;
+        for (int i = 0; i < 2; ++i) {
+            GameObject* plate =
+                group ? group->Find(i == 0 ? "Pivot_Top/PlayerWhite" : "Pivot_Top/PlayerYellow") : nullptr;
+            GameObject* b = world.CreateObject("ChatBalloon", plate ? plate : ui);
+            b->transform()->SetLocalPosition({0, -80, 0});
+            GameObject* body = PopupFrame::Child(b, "Balloon");
+            eng::Label* text = label(body, "text", {});
+            auto* pop = body->AddComponentWith<eng::TweenScale>([](eng::TweenScale& t) {
+                t.from = {0.5f, 0.5f, 1};
+                t.duration = 0.2f;
+            });
+            pop->SetEnabled(false);
+            body->SetActive(false);
+            balloons[static_cast<size_t>(i)] = b->AddComponentWith<U_ChatBalloon>([&](U_ChatBalloon& c) {
+                c.m_Balloon = body;
+                c.m_Text = text;
+                c.m_Tweener = {pop};
+            });
+        }
+        return balloons;
+    };
+    GameObject* hud = ui->Find("HUD");
+    std::array<eng::Ref<U_ChatBalloon>, 2> balloons = balloonsOf(hud ? hud->Find("HUD_Network") : nullptr);
+    std::array<eng::Ref<U_ChatBalloon>, 2> balloons8 = balloonsOf(hud ? hud->Find("HUD_Ball8") : nullptr);
     registry->m_List.push_back(chat.popup->AddComponentWith<U_Popup_Chat>([&](U_Popup_Chat& c) {
         c.m_Pivot = items->transform();
         c.m_Cursor = cursor->transform();
         c.m_ChatBalloon = balloons;
+        c.m_ChatBalloon_Ball8 = balloons8;
     }));
 }
 

@@ -63,6 +63,17 @@ TEST_F(Cameras, ToggleWhileBallsMoveGivesTheAutomaticView) {
     EXPECT_EQ(cam->GetCurrentCamera(), real->m_Camera.Get());
 }
 
+TEST_F(Cameras, TheCameraButtonSwitchesTheViewUnlessTheBallIsInHand) {
+    ASSERT_TRUE(cam->IsTopView());
+    ASSERT_TRUE(d->TapButton("Pivot_RT/Btn_Camera"));
+    EXPECT_EQ(cam->m_View, U_CameraSelector::VIEW::REAL);
+    ASSERT_TRUE(d->TapButton("Pivot_RT/Btn_Camera"));
+    EXPECT_TRUE(cam->IsTopView());
+    d->state()->m_BallMove = true; // placing the cue ball: the top view stays
+    ASSERT_TRUE(d->TapButton("Pivot_RT/Btn_Camera"));
+    EXPECT_TRUE(cam->IsTopView());
+}
+
 TEST_F(Cameras, RealViewJumpsWhileAimingAndTweensAtTheShot) {
     cam->Select(U_CameraSelector::VIEW::REAL, true);
     EXPECT_FALSE(real->m_Tweener->isPlaying());

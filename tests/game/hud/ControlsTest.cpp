@@ -3,14 +3,18 @@
 #include "game/hud/U_HUD_Shot.h"
 
 #include "../../game/PracticeTestSupport.h"
+#include "engine/math/Heading.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/hud/U_CueCtrlType1.h"
 #include "game/hud/U_CueCtrlType2.h"
 #include "game/hud/U_CueCtrlType3.h"
 #include "game/hud/U_CueDummy.h"
 #include "game/hud/U_HUD.h"
+#include "game/hud/U_HUD_Aiming.h"
+#include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
+#include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,32 @@ TEST_F(Controls, RealViewDragOrbitsWithinThePitchLimits) {
     d->headless().Scroll({0, 1});
     d->Frames(1);
     EXPECT_NEAR(real->m_Distance, std::max(distance - 1, real->m_MinDist), 1e-5f);
+}
+
+TEST_F(Controls, ContactThicknessShowsWhileAimingAtABall) {
+    Open(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    U_HUD_Aiming* aiming = U_HUD_Aiming::S();
+    ASSERT_NE(aiming, nullptr);
+    U_Cue* cue = U_Cue::S();
+    // Straight at another ball: the guide predicts a contact.
+    Vector3 from = cue->m_Target->transform()->position();
+    Vector3 to{};
+    for (U_Ball* b : d->balls())
+        if (b && b != cue->m_Target.Get()) to = b->transform()->position();
+    cue->gameObject()->SendMessage("SetAngle", Heading360(to - from));
+    d->Frames(3);
+    ASSERT_LT(U_BallHitPoint::S()->m_Thickness, 1000.0f);
+    EXPECT_TRUE(aiming->m_My->gameObject()->activeSelf());
+    EXPECT_TRUE(aiming->m_Other->gameObject()->activeSelf());
+    EXPECT_NEAR(aiming->m_Other->transform()->localPosition().x,
+                aiming->m_My->transform()->localPosition().x -
+                    aiming->m_Size * U_BallHitPoint::S()->m_Thickness,
+                1e-3f);
+    EXPECT_FLOAT_EQ(aiming->m_My->alpha(), aiming->m_TopCamAlpha) << "the top view's alpha";
+    // Not while the ball is in hand.
+    d->state()->m_BallMove = true;
+    d->Frames(1);
+    EXPECT_FALSE(aiming->m_My->gameObject()->activeSelf());
 }
 
 TEST_F(Controls, DummyCueFollowsTheOpponentAndStrikes) {

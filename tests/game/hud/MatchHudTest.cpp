@@ -8,6 +8,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Localization.h"
+#include "game/camera/U_CameraSelector.h"
 #include "game/hud/U_ChatBalloon.h"
 #include "game/hud/U_LevelInfo.h"
 #include "game/hud/U_Popup_Chat.h"
@@ -220,6 +221,10 @@ TEST_F(MatchHud, ChatPhrasesAndBalloon) {
     chat->Show();
     EXPECT_FALSE(chat->m_Show) << "a second show hides it";
 
+    // In a network match the carom plates (and their balloons) show.
+    d->state()->m_SingleGame = false;
+    d->state()->m_NetworkGamePlaying = true;
+    U_CameraSelector::S()->Select(U_CameraSelector::VIEW::TOP, true);
     U_ChatBalloon* balloon = chat->m_ChatBalloon[0].Get();
     chat->ShowChatBalloon(1, false);
     EXPECT_TRUE(balloon->IsShown());
