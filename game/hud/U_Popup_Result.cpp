@@ -3,6 +3,8 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
+#include "engine/core/Log.h"
+#include "game/hud/U_HUD.h"
 #include "game/hud/U_LevelInfo.h"
 #include "game/hud/U_Popup_Menu.h"
 #include "game/hud/U_Popup_Ready.h"
@@ -23,13 +25,19 @@ void U_Popup_Result::UpdateResult(const J_MatchResult& Result) {
     if (Result.m_Info.empty()) return;
     U_Photon* photon = U_Photon::S();
     if (!(photon && photon->m_GameType.IsPrivate())) MatchLink::Get().Logout();
-    GO()->SetActive(true); // the task runs on this object
-    StartCoroutine(IE_UpdateResult(Result));
+    // The task runs on the table's HUD (the hidden popup runs no tasks); it checks after each
+    // wait that the popup is still there.
+    if (U_HUD* hud = U_HUD::S())
+        hud->StartCoroutine(IE_UpdateResult(Result));
+    else
+        eng::Log::Warning("match result without a table HUD");
 }
 
 eng::Task U_Popup_Result::IE_UpdateResult(J_MatchResult Result) {
+    eng::Ref<U_Popup_Result> self(this);
     while (U_Toast::IsShow())
         co_await eng::NextFrame{};
+    if (!self) co_return;
     m_RematchPassword.clear();
     std::string me = MatchLink::Get().GetPlayerName();
     U_LevelInfo* levels = U_LevelInfo::HasInstance() ? U_LevelInfo::S() : nullptr;
@@ -55,11 +63,11 @@ eng::Task U_Popup_Result::IE_UpdateResult(J_MatchResult Result) {
     }
     while (U_Toast::IsShow())
         co_await eng::NextFrame{};
+    if (!self) co_return;
     U_Photon* photon = U_Photon::S();
     if (photon && photon->m_GameType.IsPrivate()) m_RematchPassword = photon->m_GameType.m_PrivatePassword;
     if (m_Title) m_Title->SetText(eng::Localization::Get(U_Popup_Ready::TitleKey()));
     if (m_SubTitle) m_SubTitle->SetText("");
-    m_Show = false; // the object was woken only for the task
     Show();
 }
 
