@@ -75,6 +75,13 @@ void U_CueCtrlType3::LookAtNearBall() {
 }
 
 void U_CueCtrlType3::Update() {
+    if (!RealView()) {
+        // Outside its view it keeps to the cue's heading, so the real view opens where the cue
+        // points (the first view of a carom table comes without a "SetAngle").
+        m_Target.y = TR()->localEulerAngles().y;
+        m_Drag = false;
+        return;
+    }
     if (!Active()) {
         m_Drag = false;
         return;

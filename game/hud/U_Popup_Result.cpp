@@ -1,9 +1,9 @@
 #include "game/hud/U_Popup_Result.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
-#include "engine/core/Log.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_LevelInfo.h"
 #include "game/hud/U_Popup_Menu.h"

@@ -64,6 +64,16 @@ TEST_F(Controls, PullingThePowerControlPlaysTheStroke) {
     EXPECT_LT(soft.m_Speed, shot.m_Speed * 0.5f);
 }
 
+TEST_F(Controls, TheRealViewOpensWhereTheCuePoints) {
+    Open(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    U_Cue* cue = U_Cue::S();
+    cue->gameObject()->SendMessage("SetAngle", 123.0f);
+    d->Frames(2);
+    U_CameraSelector::S()->Select(U_CameraSelector::VIEW::REAL, true); // no "SetAngle" with it
+    d->Frames(30);
+    EXPECT_NEAR(cue->GetAngle(), 123, 0.01f);
+}
+
 TEST_F(Controls, SchemesActOnlyInTheirView) {
     Open(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
     U_Cue* cue = U_Cue::S();
