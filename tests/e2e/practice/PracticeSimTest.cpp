@@ -28,7 +28,8 @@ int RunSim(std::vector<std::string> args, std::string& out, std::string& err) {
     return status;
 }
 
-// The same lines whether the strokes are set on the controls or given by synthetic touches.
+// Lines of the same form whether the strokes are set on the controls or given by synthetic
+// touches.
 TEST(PracticeSim, PlaysEachTable) {
     for (const char* input : {"direct", "touch"})
         for (const char* table : {"three-cushion", "four-ball", "eight-ball"}) {
