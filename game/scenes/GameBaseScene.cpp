@@ -397,9 +397,11 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
     hintTween->SetEnabled(false);
     GameObject* hintObjs[4];
     const char* hintNames[4] = {"TopFineTune", "TopNormal", "3DFineTune", "3DNormal"};
+    const char* hintKeys[4] = {"HINT_TOP_FINE_TUNE", "HINT_TOP_NORMAL", "HINT_3D_FINE_TUNE",
+                               "HINT_3D_NORMAL"};
     for (int i = 0; i < 4; ++i) {
         hintObjs[i] = Child(hints, hintNames[i]);
-        PopupFrame::AddLabel(hintObjs[i], "label", std::string("HINT_") + hintNames[i]);
+        PopupFrame::AddLabel(hintObjs[i], "label", hintKeys[i]);
         hintObjs[i]->SetActive(false);
     }
     eng::Button* cameraButton = Button(hudObj, "Pivot_RT/Btn_Camera", {580, 290, 0}, {100, 70}, "CAMERA");
