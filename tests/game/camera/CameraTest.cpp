@@ -4,9 +4,11 @@
 
 #include "../../game/PracticeTestSupport.h"
 #include "game/camera/U_RealviewCamera.h"
+#include "game/camera/U_SmoothLookAt.h"
 #include "game/camera/U_TopviewCamera.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
+#include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,22 @@ TEST_F(Cameras, RealViewJumpsWhileAimingAndTweensAtTheShot) {
     Vector3 near = real->transform()->position() + Vector3{0.01f, 0, 0};
     real->SetPosLookAt(true, pos, near, nullptr, 2);
     EXPECT_FALSE(real->m_Tweener->isPlaying());
+}
+
+TEST_F(Cameras, TheShotViewLooksFromTheCueBallToTheTableCentre) {
+    Vector3 ball = U_Cue::S()->m_Target->transform()->position();
+    cam->Select(U_CameraSelector::VIEW::CAM_AUTO, false);
+    eng::Transform* centre = cam->m_CenterPos.Get();
+    EXPECT_NEAR(centre->position().x, ball.x, 1e-4f) << "the point starts on the cue ball";
+    EXPECT_NEAR(centre->position().z, ball.z, 1e-4f);
+    EXPECT_EQ(real->m_SmoothLookAt->m_Target.Get(), centre);
+    d->Frames(600);
+    EXPECT_NEAR(centre->position().x, 0, 1e-3f) << "and drifts to the centre";
+    EXPECT_NEAR(centre->position().z, 0, 1e-3f);
+    // At rest the look-at locks onto its target and stops smoothing.
+    EXPECT_FALSE(real->m_SmoothLookAt->m_Smooth);
+    Vector3 towards = (centre->position() - real->transform()->position()).Normalized();
+    EXPECT_GT(Vector3::Dot(real->transform()->forward(), towards), 0.9999f);
 }
 
 } // namespace
