@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "engine/task/Task.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
@@ -73,10 +74,13 @@ public:
     eng::Ref<eng::GameObject> m_Ball8_Line; // the head string, shown before the eight-ball break
     eng::Ref<eng::GameObject> m_Banner;     // where the bottom banner shows while the controller is away
     float m_SearchingWait = 5;
-    double m_Time = 0;         // the server time at which the current turn began
-    float m_bkTargetY = 0;     // the aiming heading saved when a ball in hand starts
-    int m_LastTm = -1;         // the last whole second the shot clock showed
-    J_MatchStart m_MatchStart; // the match's players (the online client sets it at the start)
+    // The screen anchors kept inside the safe area (the left edge's controls and the right ones).
+    eng::Ref<eng::Anchor> pivotLeft, pivotRight, pivotRightBottom;
+    eng::Ref<eng::Anchor> pivotLeftSingle; // the practice statistics' left edge
+    double m_Time = 0;                     // the server time at which the current turn began
+    float m_bkTargetY = 0;                 // the aiming heading saved when a ball in hand starts
+    int m_LastTm = -1;                     // the last whole second the shot clock showed
+    J_MatchStart m_MatchStart;             // the match's players (the online client sets it at the start)
 
     void ShowBottomController(bool bShow);
     bool IsShowBottomController() const;
@@ -97,6 +101,10 @@ public:
     void ShowChatBalloon();
     void HideChatBalloon();
     void ShowFinal3Cushion(int Index, bool Show);
+    // The safe area across the screen, in pixels (the platform reports it; a width of 0, as
+    // until it does, is the whole screen); the anchors follow it each frame.
+    void SetSafeArea(float Left, float Width);
+    void UpdateSafeArea();
     // Seconds since `From` on the server's clock, which wraps at 2^32 ms.
     static double GetElapsedTime(double ServerTime, double From);
     // The shot clock's step (run each frame): what it shows, the pulse, the tick, the time-out.
@@ -145,4 +153,5 @@ private:
 
     eng::Vector3 m_BottomOrigin;
     bool m_Pulsing = false;
+    float m_SafeLeft = 0, m_SafeWidth = 0;
 };

@@ -3,6 +3,7 @@
 #include "game/hud/U_HUD.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
@@ -205,7 +206,24 @@ void U_HUD::UpdateShotTime() {
 }
 
 void U_HUD::Update() {
+    UpdateSafeArea();
     UpdateShotTime();
+}
+
+void U_HUD::SetSafeArea(float Left, float Width) {
+    m_SafeLeft = Left;
+    m_SafeWidth = Width;
+}
+
+void U_HUD::UpdateSafeArea() {
+    float w = static_cast<float>(eng::Screen::width());
+    if (w <= 0) return;
+    float left = m_SafeWidth > 0 ? m_SafeLeft : 0;
+    float width = m_SafeWidth > 0 ? m_SafeWidth : w;
+    for (eng::Anchor* a : {pivotLeft.Get(), pivotLeftSingle.Get()})
+        if (a) a->relativeOffset.x = left / w;
+    for (eng::Anchor* a : {pivotRight.Get(), pivotRightBottom.Get()})
+        if (a) a->relativeOffset.x = -(1 - (left + width) / w);
 }
 
 // ---- search and matching ----

@@ -10,6 +10,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
@@ -385,7 +386,7 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
     eng::Button* ballReset = Button(hudObj, "Pivot_RT/Btn_BallReset", {580, 110, 0}, {100, 80}, "UNDO");
     eng::Button* ballDone = Button(hudObj, "Pivot_RT/Btn_BallDone", {580, 200, 0}, {100, 80}, "DONE");
     eng::Button* restart = Button(hudObj, "Pivot_RT/Btn_Restart", {580, 20, 0}, {100, 80}, "RESTART");
-    GameObject* otherTurn = Child(hudObj, "Btn_CameraOtherTurn", {580, -300, 0});
+    GameObject* otherTurn = Child(hudObj, "Pivot_RB/Btn_CameraOtherTurn", {580, -300, 0});
     GameObject* waiting = Child(hudObj, "Waiting");
     GameObject* banner = Child(hudObj, "Banner", {0, -330, 0});
     GameObject* fineTuneObj = Child(hudObj, "Pivot_RT/FineTune", {580, -100, 0});
@@ -455,6 +456,15 @@ void BuildHud(eng::World& world, GameObject* ui, GameObject* uiCamera) {
         h.m_TopNormalObj = hintObjs[1];
         h.m_3DFineTuneObj = hintObjs[2];
         h.m_3DNormalObj = hintObjs[3];
+        // The edges' pivots keep inside the safe area (at the screen's centre, offset by it).
+        auto anchor = [&](const char* path) {
+            GameObject* g = hudObj->Find(path);
+            return g ? g->AddComponent<eng::Anchor>() : nullptr;
+        };
+        h.pivotLeft = anchor("Pivot_LT");
+        h.pivotLeftSingle = anchor("HUD_Single/Pivot_LT");
+        h.pivotRight = anchor("Pivot_RT");
+        h.pivotRightBottom = anchor("Pivot_RB");
     });
     if (U_CameraSelector* selector = U_CameraSelector::S()) {
         for (U_CameraSelector::INFO& info : selector->m_Info) {

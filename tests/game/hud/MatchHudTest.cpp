@@ -22,8 +22,11 @@
 #include "game/shot/U_Cue.h"
 #include "game/state/MatchLink.h"
 #include "game/state/U_State.h"
+#include "game/util/DS_Tools.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace eng;
 
@@ -343,6 +346,25 @@ TEST_F(MatchHud, EffectTextsAndPlayerCards) {
     hud->Clicked_UserInfo_Yellow();
     hud->Clicked_UserInfo_White();
     EXPECT_EQ(link.cards, (std::vector<std::int64_t>{22, 11}));
+}
+
+TEST_F(MatchHud, EdgesKeepInsideTheSafeArea) {
+    Open();
+    Vector3 left = hud->pivotLeft->transform()->position(), right = hud->pivotRight->transform()->position();
+    // A notch of 64 pixels on the left of the 1280-pixel screen, 32 on the right.
+    hud->SetSafeArea(64, 1280 - 64 - 32);
+    d->Frames(1);
+    EXPECT_NEAR(hud->pivotLeft->relativeOffset.x, 64.0f / 1280, 1e-6f);
+    EXPECT_NEAR(hud->pivotRight->relativeOffset.x, -32.0f / 1280, 1e-6f);
+    EXPECT_NEAR(hud->pivotRightBottom->relativeOffset.x, -32.0f / 1280, 1e-6f);
+    float unitsPerPixel = DS_Tools::S()->ScreenRate();
+    EXPECT_NEAR(hud->pivotLeft->transform()->position().x - left.x,
+                64 * unitsPerPixel * hud->transform()->lossyScale().x, 0.05f * std::fabs(64 * unitsPerPixel));
+    EXPECT_LT(hud->pivotRight->transform()->position().x, right.x);
+    // Without a reported safe area the whole screen is safe: the layout as built.
+    hud->SetSafeArea(0, 0);
+    d->Frames(1);
+    EXPECT_NEAR(hud->pivotLeft->transform()->position().x, left.x, 1e-4f);
 }
 
 TEST(LevelInfo, Thresholds) {
