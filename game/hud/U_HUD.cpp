@@ -101,13 +101,17 @@ void U_HUD::Start() {
     SetActive(m_Waiting, false);
     SetActive(m_BtnCameraOtherTurn, false);
 
-    if (state && state->m_NetworkGamePlaying) StartCoroutine(Searching());
+    // A ranking, friendly or private match searches for the opponent (the player practises
+    // meanwhile); the TV bar is the ranking match's.
+    U_Photon* photon = U_Photon::S();
+    GameType type = photon ? photon->m_GameType.GetGameType() : GameType::NONE;
+    bool match = type != GameType::NONE &&
+                 static_cast<int>(type) < static_cast<int>(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    if (match) StartCoroutine(Searching());
     if (state && state->m_SingleGame) StartCoroutine(StartSingleGame());
-    // The TV bar is the ranking match's.
-    if (U_Photon* photon = U_Photon::S(); m_TV_UIs && m_TV_UIs->transform()->parent())
-        if (!(state && state->m_NetworkGamePlaying && !photon->m_GameType.m_Friendly &&
-              !photon->m_GameType.IsPrivate()))
-            m_TV_UIs->transform()->parent()->gameObject()->SetActive(false);
+    bool ranking = match && !photon->m_GameType.m_Friendly && !photon->m_GameType.IsPrivate();
+    if (!ranking && m_TV_UIs && m_TV_UIs->transform()->parent())
+        m_TV_UIs->transform()->parent()->gameObject()->SetActive(false);
 
     ShowBottomController(true);
     StartCoroutine(IE_ApplyItems());
