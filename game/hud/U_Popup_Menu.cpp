@@ -38,6 +38,8 @@ void U_Popup_Menu::OnClicked_Exit() {
     if (state->m_OfflineMode) {
         state->LoadLevel("logo");
     } else if (MatchLink::Get().IsSignedIn() && state->m_SingleGame && !state->m_NetworkGamePlaying) {
+        U_Photon* photon = U_Photon::S();
+        MatchLink::Get().Send_SingleGame(0, photon ? photon->m_GameType.GetGameType() : GameType::NONE);
         state->LoadLevel("main");
     } else {
         MatchLink::Get().GoMasterServer();

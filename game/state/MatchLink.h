@@ -11,6 +11,7 @@
 #include "game/online/records/J_ServerMaintenance.h"
 #include "game/online/records/J_TurnResult.h"
 #include "game/online/service/Value.h"
+#include "game/rules/GameType.h"
 
 #include <cstdint>
 #include <string>
@@ -53,8 +54,10 @@ public:
     virtual void Send_Match_Start() = 0;    // the ready popup's time is up
     virtual void Send_Giveup() = 0;
     virtual void Send_GetUserinfo(std::int64_t IdxDB) = 0; // a player's card
-    virtual void SetHeartbeat(bool On) = 0;                // the connection manager's heartbeat
-    virtual void GoMasterServer() = 0;                     // leave the room for the master server
+    // A practice game starts (1) or ends (0) on a table of that type.
+    virtual void Send_SingleGame(int Start, GameType Type) = 0;
+    virtual void SetHeartbeat(bool On) = 0; // the connection manager's heartbeat
+    virtual void GoMasterServer() = 0;      // leave the room for the master server
 
     // ---- questions ----
     // The local player's id in the match records (J_TurnNext entries); empty when offline.
@@ -95,6 +98,7 @@ public:
     void Send_Match_Start() override {}
     void Send_Giveup() override {}
     void Send_GetUserinfo(std::int64_t) override {}
+    void Send_SingleGame(int, GameType) override {}
     void SetHeartbeat(bool) override {}
     void GoMasterServer() override {}
     const J_ServerMaintenance& ServerMaintenance() const override { return m_None; }

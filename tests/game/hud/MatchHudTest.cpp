@@ -57,8 +57,11 @@ public:
     void Send_Chat(int) override {}
     void Send_Match_Items() override {}
     void Send_Match_Start() override { ++starts; }
-    void Send_Giveup() override {}
+    void Send_Giveup() override { ++giveups; }
+    int giveups = 0;
     void Send_GetUserinfo(std::int64_t idx) override { cards.push_back(idx); }
+    void Send_SingleGame(int start, GameType) override { singleGame.push_back(start); }
+    std::vector<int> singleGame;
     std::vector<std::int64_t> cards;
     void SetHeartbeat(bool) override {}
     void GoMasterServer() override { ++masters; }
@@ -254,6 +257,24 @@ TEST_F(MatchHud, BackKeyHidesTheMenu) {
     d->headless().ReleaseKey(KeyCode::Escape);
     d->Frames(1);
     EXPECT_FALSE(menu->m_Show);
+
+    // In a started network match the menu offers the give-up, which leaves for the master server.
+    d->state()->m_NetworkGamePlaying = true;
+    d->state()->m_MatchStart = true;
+    d->state()->m_SingleGame = false;
+    hud->Clicked_Menu();
+    ASSERT_TRUE(menu->m_Show);
+    EXPECT_TRUE(menu->m_Giveup->gameObject()->activeSelf());
+    EXPECT_FALSE(menu->m_Exit->gameObject()->activeSelf());
+    menu->OnClicked_Giveup();
+    EXPECT_EQ(link.giveups, 1);
+    EXPECT_EQ(link.masters, 1);
+    EXPECT_FALSE(menu->m_Show);
+    // A signed-in practice game tells the server it ends and goes to the main menu.
+    d->state()->m_NetworkGamePlaying = false;
+    d->state()->m_SingleGame = true;
+    menu->OnClicked_Exit();
+    EXPECT_EQ(link.singleGame, std::vector<int>{0});
 }
 
 TEST_F(MatchHud, BallEventsAtTheirReplayTimes) {
