@@ -77,10 +77,10 @@ void U_CueCtrlType2::CueAngle(float Angle) {
     m_TargetY = Angle;
 }
 
-void U_CueCtrlType2::LookAtNearBall() {
-    if (!Existing<T_BallPosition>() || !Existing<U_Cue>()) return;
+std::optional<float> U_CueCtrlType2::NearBallYaw() {
+    if (!Existing<T_BallPosition>() || !Existing<U_Cue>()) return std::nullopt;
     U_Cue* cue = U_Cue::S();
-    if (!cue->m_Target) return;
+    if (!cue->m_Target) return std::nullopt;
     eng::Vector3 target = cue->m_Target->transform()->position();
     eng::Vector3 chosen{};
     float best = std::numeric_limits<float>::max();
@@ -95,8 +95,14 @@ void U_CueCtrlType2::LookAtNearBall() {
             chosen = p;
         }
     }
+    return eng::dmath::Atan2Deg(target.x - chosen.x, target.z - chosen.z) + 180;
+}
+
+void U_CueCtrlType2::LookAtNearBall() {
+    std::optional<float> yaw = NearBallYaw();
+    if (!yaw) return;
     SetYaw(m_TargetY);
-    m_TargetY = eng::dmath::Atan2Deg(target.x - chosen.x, target.z - chosen.z) + 180;
+    m_TargetY = *yaw;
 }
 
 void U_CueCtrlType2::Update() {

@@ -6,6 +6,8 @@
 
 #include "game/base/Singletons.h"
 
+#include <optional>
+
 class U_CueCtrlType2 : public L_Singleton<U_CueCtrlType2> {
 public:
     float m_TargetY = 0; // target yaw, degrees
@@ -18,6 +20,9 @@ public:
     void CueAngle(float Angle);
     // Turns towards the nearest object ball the player may aim at.
     void LookAtNearBall();
+    // The heading from the cue's ball to the nearest ball the player may aim at (none without
+    // a cue ball).
+    static std::optional<float> NearBallYaw();
 
     void Awake() override;
     void Update() override;

@@ -8,6 +8,7 @@
 #include "game/camera/U_RealviewCamera.h"
 #include "game/hud/U_CueCtrlType2.h"
 #include "game/hud/U_CueDummy.h"
+#include "game/hud/U_ItemInfo.h"
 #include "game/hud/U_Tray.h"
 #include "game/hud/U_UI_Aim.h"
 #include "game/online/U_Photon.h"
@@ -16,6 +17,7 @@
 #include "game/state/MatchLink.h"
 #include "game/state/TableView.h"
 #include "game/state/U_State.h"
+#include "game/table/BALL.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball8.h"
 
@@ -28,6 +30,9 @@ void SetActive(const eng::Ref<eng::Button>& b, bool on) {
 }
 void SetActive(const eng::Ref<eng::GameObject>& g, bool on) {
     if (g) g->SetActive(on);
+}
+template <class W> void SetActive(const eng::Ref<W>& w, bool on) {
+    if (w) w->gameObject()->SetActive(on);
 }
 
 T_BallPosition* Rack() {
@@ -43,6 +48,18 @@ bool NetworkGame() {
 
 void U_HUD::Awake() {
     L_SingletonNULL<U_HUD>::Awake();
+    TableView::Install(this);
+    if (m_ButtonCamera) m_ButtonCamera->onClick.Add([this] { Clicked_Camera(); }, this, "Clicked_Camera");
+    if (m_ButtonMenu) m_ButtonMenu->onClick.Add([this] { Clicked_Menu(); }, this, "Clicked_Menu");
+    for (auto& chat : m_ButtonChat)
+        if (chat) chat->onClick.Add([this] { Clicked_Chat(); }, this, "Clicked_Chat");
+    if (m_FineTune)
+        m_FineTune->onChange.Add(
+            [this] {
+                U_State* state = U_State::S();
+                if (state && m_FineTune->value() != state->m_FineTune) Clicked_FineTune();
+            },
+            this, "Clicked_FineTune");
     if (m_PivotBottomController) m_BottomOrigin = m_PivotBottomController->localPosition();
     if (m_ThrowSlider) m_ThrowSlider->onChange.Add([this] { Slider_Throw(); }, this, "Slider_Throw");
     if (m_ButtonShot) m_ButtonShot->onClick.Add([this] { Clicked_Shot(); }, this, "Clicked_Shot");
@@ -55,8 +72,22 @@ void U_HUD::Awake() {
         m_ButtonRestart->onClick.Add([this] { Clicked_Restart_Ball8(); }, this, "Clicked_Restart_Ball8");
 }
 
+void U_HUD::OnDestroy() {
+    if (&TableView::Get() == this) TableView::Install(nullptr);
+    SetActive(m_Banner, false);
+    L_SingletonNULL<U_HUD>::OnDestroy();
+}
+
 void U_HUD::Start() {
     U_State* state = U_State::S();
+    // Empty plates; the clock and the inning at 0.
+    for (int i = 0; i < 2; ++i)
+        UpdateUserInfo(i, "", "", "", "0");
+    if (m_InningTop) m_InningTop->SetText("0");
+    if (m_InningTV) m_InningTV->SetText("0");
+    if (m_ShotTimeTop) m_ShotTimeTop->SetText("0");
+    if (m_ShotTimeTop_Ball8) m_ShotTimeTop_Ball8->SetText("0");
+    if (m_ShotTimeTV) m_ShotTimeTV->SetFillAmount(1);
     // Practice statistics from the top.
     if (m_Single_Inning) m_Single_Inning->SetText("1");
     if (m_Single_Cushion) m_Single_Cushion->SetText("0");
@@ -70,15 +101,37 @@ void U_HUD::Start() {
     SetActive(m_Waiting, false);
     SetActive(m_BtnCameraOtherTurn, false);
 
+    // A ranking, friendly or private match searches for the opponent (the player practises
+    // meanwhile); the TV bar is the ranking match's.
+    U_Photon* photon = U_Photon::S();
+    GameType type = photon ? photon->m_GameType.GetGameType() : GameType::NONE;
+    bool match = type != GameType::NONE &&
+                 static_cast<int>(type) < static_cast<int>(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
+    if (match) StartCoroutine(Searching());
     if (state && state->m_SingleGame) StartCoroutine(StartSingleGame());
+    bool ranking = match && !photon->m_GameType.m_Friendly && !photon->m_GameType.IsPrivate();
+    if (!ranking && m_TV_UIs && m_TV_UIs->transform()->parent())
+        m_TV_UIs->transform()->parent()->gameObject()->SetActive(false);
 
     ShowBottomController(true);
+    StartCoroutine(IE_ApplyItems());
     SetActive(m_ButtonBallMove, true);
     SetActive(m_ButtonBallReset, true);
     SetActive(m_ButtonBallDone, false);
     SetActive(m_ButtonRestart, T_BallPosition::IsBall8() && !NetworkGame());
     SetActive(m_Ball8_Line, false);
+    for (auto& chat : m_ButtonChat)
+        SetActive(chat, false);
+    for (auto& mark : m_Final3Cushion)
+        SetActive(mark, false);
     if (T_BallPosition* rack = Rack()) rack->BackupBeforeShot();
+}
+
+// The equipped items' strengths go into the table's physics record, which comes with the map.
+eng::Task U_HUD::IE_ApplyItems() {
+    while (!Existing<T_BallPosition>() || !Existing<BALL>())
+        co_await eng::NextFrame{};
+    if (U_ItemInfo* items = U_ItemInfo::S()) items->Apply();
 }
 
 eng::Task U_HUD::StartSingleGame() {

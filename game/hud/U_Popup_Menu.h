@@ -1,16 +1,18 @@
 #pragma once
-// The in-game menu (give up, or leave the table), opened by the HUD's menu button and the back
-// key; the back key closes it again. Its buttons come with the match HUD.
+// The in-game menu, opened by the HUD's menu button and the back key: give up (in a started
+// network match) or leave the table. The back key closes it again.
 
-#include "engine/core/Input.h"
+#include "engine/ui/Button.h"
 #include "game/menus/DS_Popup.h"
 
 class U_Popup_Menu : public DS_Popup<U_Popup_Menu> {
 public:
-    void LateUpdate() override {
-        if (m_Show && eng::Input::GetKeyDown(eng::KeyCode::Escape)) {
-            eng::Input::ResetInputAxes();
-            Hide();
-        }
-    }
+    eng::Ref<eng::Button> m_Giveup, m_Exit;
+
+    void Show() override;
+    void OnClicked_Giveup();
+    void OnClicked_Exit();
+
+    void Awake() override;
+    void LateUpdate() override;
 };

@@ -13,11 +13,11 @@
 
 class DS_Localization : public L_Singleton<DS_Localization> {
 public:
-    std::vector<std::string> m_Data{"localization/texts.csv",
-                                    "localization/items.csv"}; // documents, under assets/
-    std::vector<std::string> m_Languages;                      // as the data names them
-    int m_CurLanguage = 0;                                     // the wanted language
-    int m_oCurLanguage = -1;                                   // the language last applied
+    std::vector<std::string> m_Data{"localization/texts.csv", "localization/items.csv",
+                                    "localization/hud.csv"}; // documents, under assets/
+    std::vector<std::string> m_Languages;                    // as the data names them
+    int m_CurLanguage = 0;                                   // the wanted language
+    int m_oCurLanguage = -1;                                 // the language last applied
     bool m_UpdateData = false;
     int m_oLangLength = 0; // languages at the last load
 

@@ -7,8 +7,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/camera/U_CameraSelector.h"
 #include "game/hud/U_HUD.h"
+#include "game/hud/U_HUD_Shot.h"
 #include "game/hud/U_UI_Aim.h"
 #include "game/menus/U_Toast.h"
 #include "game/scenes/GameScenes.h"
@@ -294,7 +296,96 @@ PracticeDriver::Shot PracticeDriver::Play(const Stroke& stroke) {
     // The shot button; the stroke is played on the tap's release.
     TapButton("Pivot_Bottom/Btn_Shot");
     shot.m_Struck = !s->m_StrokeReady || cue->m_ResultCount != judged;
+    return Watch(shot, judged, shots);
+}
+
+std::optional<eng::Vector3> PracticeDriver::HudPoint(const std::string& path) const {
+    Current();
+    U_HUD* hud = U_HUD::S();
+    eng::GameObject* g = hud ? hud->gameObject()->Find(path) : nullptr;
+    if (!g || !g->activeInHierarchy()) return std::nullopt;
+    return DS_Tools::GetUIWorldToScreenPoint(g->transform()->position());
+}
+
+void PracticeDriver::Drag(eng::Vector2 from, eng::Vector2 to, int steps) {
+    Current();
+    m_Headless->PointerDown(from);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(steps);
+        m_Headless->PointerMove({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+        Frames(1);
+    }
+    m_Headless->PointerUp(to);
+}
+
+PracticeDriver::Shot PracticeDriver::PlayByTouch(const Stroke& stroke) {
+    Shot shot;
+    shot.m_Stroke = stroke;
+    Current();
+    if (BallInHand()) {
+        U_Ball* cue = cueBall();
+        eng::Vector3 from = cue ? cue->transform()->position() : eng::Vector3{};
+        CloseBallInHand(from + eng::HeadingDirection(stroke.m_Angle) * 5.0f);
+    }
+    if (!Ready()) return shot;
+    SelectTopView();
+    U_Cue* cue = U_Cue::S();
+    float rate = DS_Tools::S()->ScreenRate();
+
+    // The heading: a touch on the table along it (as near the ball as needed to stay off the
+    // HUD's controls and on the screen), then time for the cue to turn.
+    if (U_Ball* ball = cueBall()) {
+        eng::UIEventSystem* ui = eng::UIEventSystem::Current();
+        eng::GameObject* zone = DS_Tools::S() ? DS_Tools::S()->m_GameZone.Get() : nullptr;
+        eng::Vector3 at;
+        for (float distance : {5.0f, 3.5f, 2.5f, 1.5f, 1.0f}) {
+            at = ScreenOf(ball->transform()->position() + eng::HeadingDirection(stroke.m_Angle) * distance);
+            if (!ui || ui->Raycast({at.x, at.y}) == zone) break;
+        }
+        m_Headless->PointerDown({at.x, at.y});
+        Frames(1);
+        m_Headless->PointerUp({at.x, at.y});
+        Frames(45);
+    }
+    // The spin point: a drag from the spin control's centre.
+    if (U_UI_Aim* aim = U_UI_Aim::S()) {
+        eng::Vector3 centre = DS_Tools::GetUIWorldToScreenPoint(aim->transform()->position());
+        eng::Vector2 sp = stroke.m_Spin;
+        if (float m = std::sqrt(sp.x * sp.x + sp.y * sp.y); m > 1) sp = {sp.x / m, sp.y / m};
+        float half = aim->m_Range / 2 / rate;
+        Drag({centre.x, centre.y}, {centre.x + sp.x * half, centre.y + sp.y * half}, 4);
+        Frames(1);
+    }
+    // Cut/follow: a press on the slider where the value lies.
+    if (std::optional<eng::Vector3> slider = HudPoint("Pivot_Bottom/ThrowSlider")) {
+        float x = slider->x + (-120 + 240 * stroke.m_CutFollow) / rate;
+        m_Headless->PointerDown({x, slider->y});
+        Frames(1);
+        m_Headless->PointerUp({x, slider->y});
+        Frames(1);
+    }
+    // The power: pull the power control out and let go; the strike animation plays the stroke.
+    U_HUD_Shot* power = U_HUD_Shot::S();
+    std::optional<eng::Vector3> start = HudPoint("Pivot_Bottom/ShotPower/startPoint");
+    if (!power || !start) return shot;
+    // The pull f whose release gives the power: p = (f - m_Min) / (1 - m_Min m_Factor).
+    float f = stroke.m_Power * (1 - power->m_Min * power->m_Factor) + power->m_Min;
+    float length = std::max(f, 0.0f) * power->m_Max * 780 / rate;
+    int judged = cue->m_ResultCount;
+    int shots = U_Ball8::S()->m_Ball8_ShotCount;
+    U_State* s = U_State::S();
+    Drag({start->x + 1, start->y}, {start->x + 1 + length, start->y}, 6);
+    RunUntil([&] { return !s->m_StrokeReady || cue->m_ResultCount != judged; }, 1);
+    shot.m_Struck = !s->m_StrokeReady || cue->m_ResultCount != judged;
+    return Watch(shot, judged, shots);
+}
+
+PracticeDriver::Shot PracticeDriver::Watch(Shot shot, int judged, int shots) {
+    Current();
     if (!shot.m_Struck) return shot;
+    U_Cue* cue = U_Cue::S();
+    U_HUD* hud = U_HUD::S();
     shot.m_Heading = cue->m_Angle;
     shot.m_Speed = cue->m_Power;
     shot.m_CueBall = cue->m_Target ? cue->m_Target->m_BallNumber : 0;

@@ -82,6 +82,10 @@ public:
     bool Start();
     // Plays one stroke and runs until its turn has closed.
     Shot Play(const Stroke& stroke);
+    // The same stroke given only by touches on the screen, as a player gives it: a touch on the
+    // table along the heading (top view), a drag on the spin control, a press on the cut/follow
+    // slider, and the pull of the power control, whose release plays the stroke.
+    Shot PlayByTouch(const Stroke& stroke);
     // The table is ready for a stroke: the turn's flags are set and the stroke may be played.
     bool Ready() const;
 
@@ -121,6 +125,10 @@ public:
 private:
     void Current() const { MakeCurrent(); }
     void SelectTopView();
+    Shot Watch(Shot shot, int judged, int shots);
+    // The screen point of a HUD child (by its path under the HUD), or none.
+    std::optional<eng::Vector3> HudPoint(const std::string& path) const;
+    void Drag(eng::Vector2 from, eng::Vector2 to, int steps);
 
     Options m_Options;
     std::unique_ptr<eng::World> m_World;

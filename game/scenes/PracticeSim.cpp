@@ -31,6 +31,7 @@ struct SimOptions {
     GameType type = GameType::PRACTICE_WORLD_LARGE_CUSHION3;
     int shots = 20;
     std::uint64_t seed = 1;
+    bool touch = false; // the strokes given by synthetic touches on the HUD
 };
 
 // Reads the options; returns the status to exit with when the run should not go on (0 after
@@ -52,9 +53,17 @@ std::optional<int> Parse(const std::vector<std::string>& args, SimOptions& o, st
     app.add_option("--seed", o.seed, "seed of the strokes and of the eight-ball rack, 0..2^64-1")
         ->check(eng::WholeNumber(0, UINT64_MAX))
         ->capture_default_str();
+    std::string input = "direct";
+    app.add_option(
+           "--input", input,
+           "direct: the strokes set on the controls; touch: given by synthetic touches and presses on "
+           "the table and the HUD")
+        ->check(eng::OneOf({"direct", "touch"}))
+        ->capture_default_str();
     app.footer("\nThe game's settings live in $BILLIARDS_CONFIG_DIR when it is set, else in a fresh folder\n"
                "removed at exit. Warnings and errors go to standard error once each, with their count.\n");
     if (std::optional<int> status = eng::ParseCommandLine(app, args, out, err)) return status;
+    o.touch = input == "touch";
     o.type = table == "three-cushion" ? GameType::PRACTICE_WORLD_LARGE_CUSHION3
              : table == "four-ball"   ? GameType::PRACTICE_KOR_MEDIUM_BALL4
                                       : GameType::PRACTICE_BALL8; // --table lets only these through
@@ -84,7 +93,7 @@ int RunPracticeSim(const std::vector<std::string>& args, std::ostream& out, std:
     PracticeDriver::Shot last;
     for (int n = 1; n <= o.shots; ++n) {
         PracticeDriver::Stroke stroke = driver.SuggestStroke(random);
-        PracticeDriver::Shot shot = driver.Play(stroke);
+        PracticeDriver::Shot shot = o.touch ? driver.PlayByTouch(stroke) : driver.Play(stroke);
         if (!shot.m_Struck) {
             err << "billiards-sim: shot " << n << " could not be played (the table was not ready)\n";
             return 1;

@@ -3,6 +3,7 @@
 // one JSON object per shot and a last summary object, each on its own line.
 //
 //   billiards-sim --practice --table three-cushion|four-ball|eight-ball [--shots N] [--seed S]
+//                 [--input direct|touch]
 //
 // The strokes are chosen as a player might (PracticeDriver::SuggestStroke) from the seeded
 // generator; the eight-ball rack comes from the same seed. Bad arguments give a message on

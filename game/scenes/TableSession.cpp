@@ -309,6 +309,11 @@ void TableSession::ShowDummyCue() {
     if (U_CueDummy* dummy = U_CueDummy::S()) dummy->ShowCue();
 }
 
+bool TableSession::IsDummyCueShown() const {
+    const U_CueDummy* dummy = U_CueDummy::S();
+    return dummy && dummy->IsShow();
+}
+
 float TableSession::CueAngle() const {
     return U_Cue::HasInstance() ? U_Cue::S()->GetAngle() : 0.0f;
 }

@@ -59,6 +59,7 @@ public:
     void SelectShotView() override;
     eng::Camera* CurrentCamera() const override;
     void ShowDummyCue() override;
+    bool IsDummyCueShown() const override;
     float CueAngle() const override;
     void ShowCueAt(float Angle) override;
     void CueAfterThrow() override;

@@ -11,7 +11,9 @@
 #include "game/online/records/J_ServerMaintenance.h"
 #include "game/online/records/J_TurnResult.h"
 #include "game/online/service/Value.h"
+#include "game/rules/GameType.h"
 
+#include <cstdint>
 #include <string>
 
 class MatchLink {
@@ -41,6 +43,21 @@ public:
     virtual void JoinRandomRoom() = 0;
     virtual void CreateRoom(int MaxPlayers) = 0;
     virtual void Logout() = 0;
+
+    // ---- the table's match HUD and popups ----
+    // The multiplayer service's server time, seconds (it wraps at 2^32 ms).
+    virtual double ServerTime() const = 0;
+    virtual bool IsSignedIn() const = 0;
+    virtual void Send_Timeout() = 0;        // this player's shot clock ran out
+    virtual void Send_Chat(int Phrase) = 0; // a chat phrase to the opponent
+    virtual void Send_Match_Items() = 0;    // the equipped items, when the match is found
+    virtual void Send_Match_Start() = 0;    // the ready popup's time is up
+    virtual void Send_Giveup() = 0;
+    virtual void Send_GetUserinfo(std::int64_t IdxDB) = 0; // a player's card
+    // A practice game starts (1) or ends (0) on a table of that type.
+    virtual void Send_SingleGame(int Start, GameType Type) = 0;
+    virtual void SetHeartbeat(bool On) = 0; // the connection manager's heartbeat
+    virtual void GoMasterServer() = 0;      // leave the room for the master server
 
     // ---- questions ----
     // The local player's id in the match records (J_TurnNext entries); empty when offline.
@@ -73,6 +90,17 @@ public:
     std::string GetPlayerName() const override { return {}; }
     bool IsOnMasterServer() const override { return false; }
     bool IsLobbyJoinFailed() const override { return false; }
+    double ServerTime() const override { return 0; }
+    bool IsSignedIn() const override { return false; }
+    void Send_Timeout() override {}
+    void Send_Chat(int) override {}
+    void Send_Match_Items() override {}
+    void Send_Match_Start() override {}
+    void Send_Giveup() override {}
+    void Send_GetUserinfo(std::int64_t) override {}
+    void Send_SingleGame(int, GameType) override {}
+    void SetHeartbeat(bool) override {}
+    void GoMasterServer() override {}
     const J_ServerMaintenance& ServerMaintenance() const override { return m_None; }
 
 private:

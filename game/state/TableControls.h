@@ -56,6 +56,7 @@ public:
     virtual eng::Camera* CurrentCamera() const = 0;
     // ---- the opponent's dummy cue ----
     virtual void ShowDummyCue() = 0;
+    virtual bool IsDummyCueShown() const = 0;
     // ---- the cue and the recorder, for the balls and the rack ----
     virtual float CueAngle() const = 0;
     virtual void ShowCueAt(float Angle) = 0; // the undo: the cue shown at its old heading
@@ -99,6 +100,7 @@ public:
     void SelectShotView() override {}
     eng::Camera* CurrentCamera() const override { return nullptr; }
     void ShowDummyCue() override {}
+    bool IsDummyCueShown() const override { return false; }
     float CueAngle() const override { return 0; }
     void ShowCueAt(float) override {}
     void CueAfterThrow() override {}

@@ -28,31 +28,38 @@ int RunSim(std::vector<std::string> args, std::string& out, std::string& err) {
     return status;
 }
 
+// Lines of the same form whether the strokes are set on the controls or given by synthetic
+// touches.
 TEST(PracticeSim, PlaysEachTable) {
-    for (const char* table : {"three-cushion", "four-ball", "eight-ball"}) {
-        std::string out, err;
-        ASSERT_EQ(RunSim({"--practice", "--table", table, "--shots", "6", "--seed", "8"}, out, err), 0)
-            << table << err;
-        std::vector<nlohmann::json> lines = Lines(out);
-        ASSERT_EQ(lines.size(), 7u) << table;
-        for (int n = 0; n < 6; ++n) {
-            const nlohmann::json& l = lines[static_cast<size_t>(n)];
-            EXPECT_EQ(l["shot"], n + 1);
-            for (const char* key : {"stroke", "result", "cue_ball", "contacts", "pocketed", "stats"})
-                EXPECT_TRUE(l.contains(key)) << table << " shot " << n + 1 << " lacks " << key;
-            EXPECT_TRUE(l["stroke"].contains("angle") && l["stroke"].contains("power") &&
-                        l["stroke"]["spin"].size() == 2);
-            EXPECT_TRUE(l["contacts"].is_array());
-            EXPECT_FALSE(l.contains("closed")) << "every turn closed";
+    for (const char* input : {"direct", "touch"})
+        for (const char* table : {"three-cushion", "four-ball", "eight-ball"}) {
+            SCOPED_TRACE(input);
+            std::string out, err;
+            ASSERT_EQ(
+                RunSim({"--practice", "--table", table, "--shots", "6", "--seed", "8", "--input", input}, out,
+                       err),
+                0)
+                << table << err;
+            std::vector<nlohmann::json> lines = Lines(out);
+            ASSERT_EQ(lines.size(), 7u) << table;
+            for (int n = 0; n < 6; ++n) {
+                const nlohmann::json& l = lines[static_cast<size_t>(n)];
+                EXPECT_EQ(l["shot"], n + 1);
+                for (const char* key : {"stroke", "result", "cue_ball", "contacts", "pocketed", "stats"})
+                    EXPECT_TRUE(l.contains(key)) << table << " shot " << n + 1 << " lacks " << key;
+                EXPECT_TRUE(l["stroke"].contains("angle") && l["stroke"].contains("power") &&
+                            l["stroke"]["spin"].size() == 2);
+                EXPECT_TRUE(l["contacts"].is_array());
+                EXPECT_FALSE(l.contains("closed")) << "every turn closed";
+            }
+            const nlohmann::json& summary = lines.back()["summary"];
+            EXPECT_EQ(summary["shots"], 6);
+            EXPECT_EQ(summary["unclosed"], 0);
+            int counted = 0;
+            for (const auto& [name, n] : summary["results"].items())
+                counted += n.get<int>();
+            EXPECT_EQ(counted, 6) << table;
         }
-        const nlohmann::json& summary = lines.back()["summary"];
-        EXPECT_EQ(summary["shots"], 6);
-        EXPECT_EQ(summary["unclosed"], 0);
-        int counted = 0;
-        for (const auto& [name, n] : summary["results"].items())
-            counted += n.get<int>();
-        EXPECT_EQ(counted, 6) << table;
-    }
 }
 
 TEST(PracticeSim, SameSeedSameGame) {
@@ -74,6 +81,7 @@ TEST(PracticeSim, BadArguments) {
         {{"--practice", "--table", "four-ball", "--seed", "-3"}, "--seed"},
         {{"--practice", "--table"}, "missing"},
         {{"--practice", "--table", "four-ball", "--png", "x.png"}, "not expected"},
+        {{"--practice", "--table", "four-ball", "--input", "mouse"}, "not one of"},
     };
     for (const Case& c : cases) {
         std::string out, err;

@@ -16,6 +16,7 @@
 #include "game/scenes/PracticeDriver.h"
 #include "game/shot/U_Cue.h"
 #include "game/table/T_BallPosition.h"
+#include "game/util/DS_Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +166,13 @@ TEST_F(CaromTable, BackKeyOpensTheInGameMenuUnlessAStrokeIsDragged) {
     d.Frames(1);
     EXPECT_FALSE(menu->m_Show);
 
-    U_HUD_Shot* power = d.world().CreateObject("power")->AddComponent<U_HUD_Shot>();
-    power->m_FirstIn = true;
+    // A pull of the power control in progress (the press held on it).
+    U_HUD_Shot* power = U_HUD_Shot::S();
+    ASSERT_NE(power, nullptr);
+    Vector3 at = DS_Tools::GetUIWorldToScreenPoint(power->transform()->position());
+    d.headless().PointerDown({at.x, at.y});
+    d.Frames(1);
+    ASSERT_TRUE(power->m_FirstIn);
     d.headless().PressKey(KeyCode::Escape);
     d.Frames(1);
     d.headless().ReleaseKey(KeyCode::Escape);
