@@ -138,6 +138,45 @@ const Key kKeys[] = {
 // Keys read apart from the table.
 const char* const kObjectKeys[] = {"settings", "game_types"};
 
+// What a running server cannot take on a reload: the port and its TLS files, the storage, and
+// what is set up once at start (the log's queue, the sign-in verifier, each connection's
+// transport limits, the opening balance the storage thread reads). Every other key is live.
+const char* const kRestartKeys[] = {"bind",
+                                    "port",
+                                    "public_address",
+                                    "tls_cert",
+                                    "tls_key",
+                                    "allow_plain_remote",
+                                    "data_dir",
+                                    "database",
+                                    "max_frame_bytes",
+                                    "idle_timeout_ms",
+                                    "max_queued_bytes",
+                                    "log_queue_lines",
+                                    "dev_platform_verifier",
+                                    "start_gold",
+                                    "start_chalk_free"};
+
+bool NeedsRestart(std::string_view key) {
+    return std::find(std::begin(kRestartKeys), std::end(kRestartKeys), key) != std::end(kRestartKeys);
+}
+
+// The fields of one ranking room type and the values each takes.
+struct GameTypeKey {
+    const char* name;
+    int J_GameType::INFO::*field;
+    double lo, hi;
+};
+const GameTypeKey kGameTypeKeys[] = {
+    {"Type", &J_GameType::INFO::Type, 0, 299}, // 0-99 three-cushion, 100-199 four-ball, 200-299 eight-ball
+    {"Prize", &J_GameType::INFO::Prize, 0, 1e9},
+    {"Chalk", &J_GameType::INFO::Chalk, 0, 1e9},
+    {"Chip", &J_GameType::INFO::Chip, 0, 1e9},
+    {"WinPoint", &J_GameType::INFO::WinPoint, 1, 1000},
+    {"MaxShotTime", &J_GameType::INFO::MaxShotTime, 1, 3600},
+    {"WinningPoints", &J_GameType::INFO::WinningPoints, 0, 1e9},
+};
+
 // The fields of the remote settings document and what each holds. A value of another type
 // would reach the client as 0, so it is refused here.
 struct SettingKey {
@@ -326,6 +365,58 @@ bool ApplySettings(ServerConfig& c, const json& settings, std::string_view sourc
     return true;
 }
 
+// Checks every ranking room type of the list: an object with each field of a room type, every
+// one an integer in its range, each type once.
+bool ApplyGameTypes(ServerConfig& c, const json& list, std::string_view source, std::string& error) {
+    if (!list.is_array() || list.empty()) {
+        error = Refusal(source, "game_types",
+                        "must be a non-empty array of room types (got " + Shown(list) + ")");
+        return false;
+    }
+    std::vector<std::string_view> names;
+    for (const GameTypeKey& k : kGameTypeKeys)
+        names.push_back(k.name);
+    std::vector<J_GameType::INFO> types;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& entry = list[i];
+        std::string at = "game_types[" + std::to_string(i) + "]";
+        if (!entry.is_object()) {
+            error =
+                Refusal(source, at, "must be an object of a room type's fields (got " + Shown(entry) + ")");
+            return false;
+        }
+        for (const auto& [name, value] : entry.items()) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                error = Unknown(source, at + "." + name, name, names);
+                return false;
+            }
+        }
+        J_GameType::INFO info;
+        for (const GameTypeKey& k : kGameTypeKeys) {
+            std::string key = at + "." + k.name;
+            auto v = entry.find(k.name);
+            if (v == entry.end()) {
+                error = Refusal(source, key, "is missing (every room type gives all of its fields)");
+                return false;
+            }
+            if (!Fits(*v, Kind::Integer, k.lo, k.hi)) {
+                error =
+                    Refusal(source, key, Expected(Kind::Integer, k.lo, k.hi) + " (got " + Shown(*v) + ")");
+                return false;
+            }
+            info.*k.field = v->get<int>();
+        }
+        for (const J_GameType::INFO& earlier : types)
+            if (earlier.Type == info.Type) {
+                error = Refusal(source, at + ".Type", "repeats room type " + std::to_string(info.Type));
+                return false;
+            }
+        types.push_back(info);
+    }
+    c.gameTypes = std::move(types);
+    return true;
+}
+
 std::string EnvironmentSource(const char* name) {
     return std::string("environment ") + name;
 }
@@ -373,12 +464,7 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         if (!ApplySettings(next, *it, source, error)) return false;
     }
     if (auto it = j.find("game_types"); it != j.end()) {
-        auto types = J_GameType::FromJSON(json{{"m_Info", *it}}.dump());
-        if (!it->is_array() || !types) {
-            error = Refusal(source, "game_types", "must be an array of room types");
-            return false;
-        }
-        next.gameTypes = types->m_Info;
+        if (!ApplyGameTypes(next, *it, source, error)) return false;
     }
     c = std::move(next);
     return true;
@@ -453,9 +539,37 @@ const char* kEnvironment =
 
 } // namespace
 
+ConfigChanges CompareConfigs(const ServerConfig& running, const ServerConfig& next) {
+    ConfigChanges changes;
+    auto note = [&](std::string_view key) {
+        (NeedsRestart(key) ? changes.needRestart : changes.applied).emplace_back(key);
+    };
+    for (const Key& k : kKeys) {
+        bool same = std::visit([&](auto member) { return running.*member == next.*member; }, k.field);
+        if (!same) note(k.name);
+    }
+    if (running.settingsJson != next.settingsJson) note("settings");
+    if (running.gameTypes != next.gameTypes) note("game_types");
+    return changes;
+}
+
+void TakeLiveKeys(ServerConfig& running, const ServerConfig& next) {
+    for (const Key& k : kKeys)
+        if (!NeedsRestart(k.name)) std::visit([&](auto member) { running.*member = next.*member; }, k.field);
+    running.settingsJson = next.settingsJson;
+    running.gameTypes = next.gameTypes;
+}
+
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText) {
+    return LoadServerConfig(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), error,
+                            helpText);
+}
+
+std::optional<ServerConfig> LoadServerConfig(const std::vector<std::string>& args, std::string& error,
+                                             std::string* helpText) {
     ServerConfig c;
+    c.arguments = args;
     std::optional<std::string> configFile, dataDir, db;
     std::optional<std::uint16_t> port;
     CLI::App app(kAbout, "billiards-server");
@@ -468,7 +582,6 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
         ->type_name("SETTING");
     app.footer(kEnvironment);
     std::string help;
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> status = eng::ParseCommandLine(app, args, help, error)) {
         if (*status != 0) return std::nullopt;
         if (helpText) *helpText = help;

@@ -58,6 +58,15 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
       m_Verifier(config.devPlatformVerifier ? MakeDevelopmentVerifier() : MakeNoVerifier()),
       m_NewAccounts(CreationRate{config.newAccountsPerMinute, config.newAccountBurst}) {}
 
+void GameServer::Reconfigure() {
+    CreationRate rate{m_Config.newAccountsPerMinute, m_Config.newAccountBurst};
+    auto self = this;
+    m_Store.Post([self, rate](AccountStore&) { self->m_NewAccounts.SetRate(rate); },
+                 [self](std::string_view what) {
+                     self->m_Log.Write("store.error", {{"what", what}});
+                 });
+}
+
 bool GameServer::InMaintenance() const {
     if (m_Config.maintenance) return true;
     auto start = RecordDate::Parse(m_Config.maintenanceStart);

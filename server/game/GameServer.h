@@ -37,6 +37,10 @@ public:
     void OnOperation(const SessionRef& session, const svc::Dict& parameters) override;
     void OnSessionClosed(std::uint64_t sessionId) override;
 
+    // The configuration was reloaded (on the network thread): the new-account limit moves to
+    // the storage thread, where its buckets live. Every other key is read where it is used.
+    void Reconfigure();
+
     // Maintenance is on: the switch is set or the configured window is running.
     bool InMaintenance() const;
     // The J_CCU2 text from the service's real counts (kept for a second: every client asks

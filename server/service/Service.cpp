@@ -737,6 +737,15 @@ Service::Session* Service::FindSession(std::uint64_t id) {
     return it == m_Sessions.end() ? nullptr : &it->second;
 }
 
+void Service::SetOptions(const ServiceOptions& options) {
+    ServiceOptions next = options;
+    next.MasterRole = m_Options.MasterRole;
+    next.GameServerRole = m_Options.GameServerRole;
+    next.GameServerAddress = m_Options.GameServerAddress;
+    m_Options = std::move(next);
+    m_RoomsPerAddress.SetRate(m_Options.RoomsPerAddress);
+}
+
 bool Service::SendEvent(std::uint64_t sessionId, std::uint8_t code, Value content) {
     Session* s = FindSession(sessionId);
     if (!s) return false;

@@ -74,6 +74,10 @@ public:
     std::int32_t ServerTime() const;
 
     void SetGameServerAddress(std::string address) { m_Options.GameServerAddress = std::move(address); }
+    // New limits and times-to-live from a reload of the configuration, for what comes from now
+    // on (a player already inactive keeps the time it was given); the roles and the game-server
+    // address stay as they are.
+    void SetOptions(const ServiceOptions& options);
 
 private:
     enum class AuthState { None, Pending, Done };

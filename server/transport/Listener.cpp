@@ -137,6 +137,10 @@ std::uint16_t Listener::Port() const {
     return ec ? 0 : ep.port();
 }
 
+void Listener::SetMaxConnectionsPerAddress(int limit) {
+    m->opt.maxConnectionsPerAddress = limit;
+}
+
 void Listener::Stop() {
     m->stopped = true;
     boost::system::error_code ignored;

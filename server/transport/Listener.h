@@ -62,6 +62,9 @@ public:
     std::uint16_t Port() const;
     // Stops accepting and closes every connection ("server shutting down"). Network thread.
     void Stop();
+    // A new limit of connections per remote address for what is accepted from now on (a
+    // reload of the configuration); connections already open stay. Network thread.
+    void SetMaxConnectionsPerAddress(int limit);
 
     struct Impl;
 
