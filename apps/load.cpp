@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -57,6 +58,7 @@ struct Options {
     int processes = 0;  // client processes; 0: one per 500 rooms, at most half the cores
     std::string server; // an address to use instead of starting a server
     std::string serverBinary;
+    std::vector<int> serverCpus; // the CPUs of the server it starts; the clients get the others
 };
 
 const char* kAbout =
@@ -249,6 +251,17 @@ std::string StartServer(const Options& o, ChildServer& child) {
     if (child.pid < 0) return std::string("cannot fork: ") + std::strerror(errno);
     if (child.pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // no server left behind if this program is killed
+        if (!o.serverCpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu : o.serverCpus)
+                CPU_SET(cpu, &set);
+            if (sched_setaffinity(0, sizeof set, &set) != 0) {
+                std::fprintf(stderr, "billiards-load: cannot pin the server to --server-cpus: %s\n",
+                             std::strerror(errno));
+                _exit(1);
+            }
+        }
         if (getppid() != parent) _exit(1);
         dup2(out[1], STDOUT_FILENO);
         setenv("BILLIARDS_MAX_CONNECTIONS_PER_ADDRESS", connections.c_str(), 1);
@@ -712,6 +725,11 @@ int main(int argc, char** argv) {
            "ws://host:port/ of a running server to use (no CPU or memory figures) instead of starting one; "
            "raise its per-address limits as for the server this program starts")
         ->check(ServerAddress());
+    app.add_option("--server-cpus", o.serverCpus,
+                   "CPUs to pin the server it starts to (the client processes keep the other CPUs of this "
+                   "program), so that the server's figures are its own")
+        ->delimiter(',')
+        ->check(eng::WholeNumber(0, CPU_SETSIZE - 1));
     if (const std::optional<int> status = eng::ParseCommandLine(app, argc, argv, std::cout, std::cerr))
         return *status;
     o.serverBinary = (std::filesystem::path(argv[0]).parent_path() / "billiards-server").string();
@@ -746,6 +764,16 @@ int main(int argc, char** argv) {
     std::printf("load program: %d client process%s, %d network threads each\n", o.processes,
                 o.processes == 1 ? "" : "es", o.threads);
     std::fflush(stdout);
+
+    if (!o.serverCpus.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        for (int cpu : o.serverCpus)
+            CPU_CLR(cpu, &set);
+        if (CPU_COUNT(&set) == 0) return failed("--server-cpus leaves no CPU to the clients");
+        sched_setaffinity(0, sizeof set, &set);
+    }
 
     // The client processes, forked before this process has any thread of its own.
     std::vector<Worker> workers(static_cast<std::size_t>(o.processes));
