@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -39,7 +40,13 @@ std::size_t IoThreadCount() {
         long n = std::strtol(v, &end, 10);
         if (*end == 0 && n >= 0 && n <= 16) return static_cast<std::size_t>(n);
     }
-    unsigned cores = std::thread::hardware_concurrency();
+    // The CPUs this process may run on (taskset, a container's share), not the machine's: on
+    // one CPU more threads only add hand-offs.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                                 : std::thread::hardware_concurrency();
+    if (cores <= 1) return 0;
     return std::clamp<std::size_t>(cores > 2 ? cores / 2 : 1, 1, 4);
 }
 

@@ -19,7 +19,8 @@ namespace srv {
 
 void Listener::Impl::Accept() {
     auto self = shared_from_this();
-    asio::io_context& home = ioThreads ? ioThreads->Next() : io;
+    asio::io_context& home =
+        ioThreads && sessions.size() >= opt.connectionsOnNetworkThread ? ioThreads->Next() : io;
     acceptor.async_accept(home, [self](boost::system::error_code ec, Socket socket) {
         if (self->stopped) return;
         if (ec) return self->AcceptFailed(ec);
