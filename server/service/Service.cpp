@@ -643,7 +643,7 @@ void Service::OnRaiseEvent(Session& s, const Dict& msg) {
                {2, content ? *content : Value()},
                {3, Value(static_cast<std::int32_t>(s.ActorNumber))}};
     auto frame = std::make_shared<const std::string>(svc::Encode(Value(std::move(event))));
-    int master = room->MasterActor();
+    int master = receivers == Receivers::MasterClient ? room->MasterActor() : 0;
     for (const Actor& a : room->Actors) {
         if (a.Inactive) continue;
         bool to = receivers == Receivers::All ||
