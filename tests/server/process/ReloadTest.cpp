@@ -65,6 +65,15 @@ TEST(ReloadTest, SighupServesTheNewSettingsAndMaintenanceAndABadFileKeepsThem) {
     EXPECT_FALSE(maintenance());
     EXPECT_TRUE(SignInOnce(server.Address(), "after"));
 
+    // A limit counts from the reload on: with one connection per address, a second is refused.
+    server.WriteConfig(R"({"settings": {"RoomWaitMin": 8}, "max_connections_per_address": 1})");
+    ASSERT_TRUE(reload(3, 1)) << server.Text();
+    testsupport::BareWebSocket held;
+    ASSERT_TRUE(held.Connect(server.Port()));
+    EXPECT_FALSE(SignInOnce(server.Address(), "second", std::chrono::milliseconds(2000)));
+    held.Close();
+    EXPECT_TRUE(WaitFor([&] { return SignInOnce(server.Address(), "alone"); }));
+
     kill(server.Pid(), SIGINT);
     EXPECT_TRUE(WaitFor([&] { return !server.Alive(); }, {}, std::chrono::milliseconds(10000)));
     EXPECT_EQ(server.Terminate(), 0);
