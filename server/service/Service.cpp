@@ -256,7 +256,7 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
         connection.Close("malformed frame: " + decoded.error);
         return;
     }
-    const Dict* msg = decoded.value->As<Dict>();
+    Dict* msg = decoded.value->As<Dict>();
     auto type = msg ? msg->Integer(0) : std::nullopt;
     if (!msg || !type || *type < 0 || *type > 255) {
         connection.Close("malformed frame: not a message dictionary with its type in key 0");
@@ -270,7 +270,7 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
     Dispatch(*s, *msg);
 }
 
-void Service::Dispatch(Session& s, const Dict& msg) {
+void Service::Dispatch(Session& s, Dict& msg) {
     auto type = static_cast<std::uint8_t>(*msg.Integer(0));
     if (type == TypeByte(Msg::Authenticate)) return OnAuthenticate(s, msg);
     if (s.Auth != AuthState::Done) {
@@ -629,7 +629,7 @@ void Service::OnSetRoomFlags(Session& s, const Dict& msg) {
         0);
 }
 
-void Service::OnRaiseEvent(Session& s, const Dict& msg) {
+void Service::OnRaiseEvent(Session& s, Dict& msg) {
     Room* room = s.RoomName.empty() ? nullptr : FindRoom(s.RoomName);
     if (!room) return Refuse(s, TypeByte(Msg::RaiseEvent), RefuseReason::NotInRoom, "events need a room");
     Fields f(msg);
@@ -637,11 +637,14 @@ void Service::OnRaiseEvent(Session& s, const Dict& msg) {
     auto receivers = static_cast<Receivers>(f.Int(3, 0, 2, 0));
     bool reliable = f.Bool(4, true);
     if (!f.Ok()) return Refuse(s, TypeByte(Msg::RaiseEvent), RefuseReason::BadRequest, f.Error());
-    const Value* content = msg.Find(2);
-    Dict event{{0, Value(TypeByte(Msg::Event))},
-               {1, Value(code)},
-               {2, content ? *content : Value()},
-               {3, Value(static_cast<std::int32_t>(s.ActorNumber))}};
+    // The content moves from the request into the event: relayed as it came, never copied.
+    Value* content = msg.Find(2);
+    Dict event;
+    event.Reserve(4);
+    event.Set(0, Value(TypeByte(Msg::Event)));
+    event.Set(1, Value(code));
+    event.Set(2, content ? std::move(*content) : Value());
+    event.Set(3, Value(static_cast<std::int32_t>(s.ActorNumber)));
     auto frame = std::make_shared<const std::string>(svc::Encode(Value(std::move(event))));
     int master = receivers == Receivers::MasterClient ? room->MasterActor() : 0;
     for (const Actor& a : room->Actors) {
