@@ -138,27 +138,48 @@ const Key kKeys[] = {
 // Keys read apart from the table.
 const char* const kObjectKeys[] = {"settings", "game_types"};
 
-// What a running server cannot take on a reload: the port and its TLS files, the storage, and
-// what is set up once at start (the log's queue, the sign-in verifier, each connection's
-// transport limits, the opening balance the storage thread reads). Every other key is live.
-const char* const kRestartKeys[] = {"bind",
-                                    "port",
-                                    "public_address",
-                                    "tls_cert",
-                                    "tls_key",
-                                    "allow_plain_remote",
-                                    "data_dir",
-                                    "database",
-                                    "max_frame_bytes",
-                                    "idle_timeout_ms",
-                                    "max_queued_bytes",
-                                    "log_queue_lines",
-                                    "dev_platform_verifier",
-                                    "start_gold",
-                                    "start_chalk_free"};
+// What a running server takes on a reload: what the network thread reads where it uses it (the
+// game server and the web documents read the configuration itself; the service, the listener
+// and the new-account limit are handed theirs by Server::ApplyConfig). Every other key (the
+// port and TLS, the storage, what is set up once at start or read on another thread) keeps its
+// running value until the next start; so does a key added to the table until it is listed here.
+const char* const kLiveKeys[] = {
+    "max_connections_per_address",
+    "requests_per_second",
+    "request_burst",
+    "auth_timeout_ms",
+    "max_frames_before_sign_in",
+    "max_bytes_before_sign_in",
+    "new_accounts_per_minute",
+    "new_account_burst",
+    "rooms_per_minute_per_address",
+    "room_burst_per_address",
+    "rooms_per_minute_per_session",
+    "room_burst_per_session",
+    "max_room_property_bytes",
+    "player_ttl_ms",
+    "empty_room_ttl_ms",
+    "ticket_ttl_ms",
+    "min_version_code",
+    "server_version_code",
+    "server_version",
+    "interstitial_ad_time",
+    "maintenance",
+    "maintenance_start",
+    "maintenance_end",
+    "maintenance_memo",
+    "latest_version_code",
+    "force_update",
+    "url_android",
+    "url_ios",
+    "show_update_info_android",
+    "switch",
+    "settings",
+    "game_types",
+};
 
 bool NeedsRestart(std::string_view key) {
-    return std::find(std::begin(kRestartKeys), std::end(kRestartKeys), key) != std::end(kRestartKeys);
+    return std::find(std::begin(kLiveKeys), std::end(kLiveKeys), key) == std::end(kLiveKeys);
 }
 
 // The fields of one ranking room type and the values each takes.
