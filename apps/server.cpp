@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "billiards-server: %s\n", error.c_str());
         return 1;
     }
+    // Before the ready line: SIGTERM/SIGINT stop, SIGHUP reloads the configuration.
+    server.HandleSignals();
     std::printf("billiards-server listening on %s\n", server.Address().c_str());
     std::fflush(stdout);
     server.Run(/*stopOnSignals=*/true);

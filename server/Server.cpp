@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -39,7 +40,13 @@ std::size_t IoThreadCount() {
         long n = std::strtol(v, &end, 10);
         if (*end == 0 && n >= 0 && n <= 16) return static_cast<std::size_t>(n);
     }
-    unsigned cores = std::thread::hardware_concurrency();
+    // The CPUs this process may run on (taskset, a container's share), not the machine's: on
+    // one CPU more threads only add hand-offs.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                                 : std::thread::hardware_concurrency();
+    if (cores <= 1) return 0;
     return std::clamp<std::size_t>(cores > 2 ? cores / 2 : 1, 1, 4);
 }
 
@@ -88,6 +95,29 @@ struct Server::Parts {
 };
 
 namespace {
+ServiceOptions ServiceOptionsOf(const ServerConfig& c) {
+    ServiceOptions so;
+    so.PlayerTtlMs = c.playerTtlMs;
+    so.EmptyRoomTtlMs = c.emptyRoomTtlMs;
+    so.TicketTtlMs = c.ticketTtlMs;
+    so.AuthTimeoutMs = c.authTimeoutMs;
+    so.RequestsPerSecond = c.requestsPerSecond;
+    so.RequestBurst = c.requestBurst;
+    so.MaxFramesBeforeSignIn = c.maxFramesBeforeSignIn;
+    so.MaxBytesBeforeSignIn = c.maxBytesBeforeSignIn;
+    so.RoomsPerAddress = {c.roomsPerMinutePerAddress, c.roomBurstPerAddress};
+    so.RoomsPerSession = {c.roomsPerMinutePerSession, c.roomBurstPerSession};
+    so.MaxRoomPropertyBytes = c.maxRoomPropertyBytes;
+    return so;
+}
+
+std::string Listed(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& k : keys)
+        out += (out.empty() ? "" : ", ") + k;
+    return out;
+}
+
 bool IsLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "localhost" ||
            address.rfind("127.", 0) == 0;
@@ -132,19 +162,7 @@ bool Server::Start(std::string& error) {
         error = e.what(); // the item catalogue or another shop file is missing or broken
         return false;
     }
-    ServiceOptions so;
-    so.PlayerTtlMs = m_Config.playerTtlMs;
-    so.EmptyRoomTtlMs = m_Config.emptyRoomTtlMs;
-    so.TicketTtlMs = m_Config.ticketTtlMs;
-    so.AuthTimeoutMs = m_Config.authTimeoutMs;
-    so.RequestsPerSecond = m_Config.requestsPerSecond;
-    so.RequestBurst = m_Config.requestBurst;
-    so.MaxFramesBeforeSignIn = m_Config.maxFramesBeforeSignIn;
-    so.MaxBytesBeforeSignIn = m_Config.maxBytesBeforeSignIn;
-    so.RoomsPerAddress = {m_Config.roomsPerMinutePerAddress, m_Config.roomBurstPerAddress};
-    so.RoomsPerSession = {m_Config.roomsPerMinutePerSession, m_Config.roomBurstPerSession};
-    so.MaxRoomPropertyBytes = m_Config.maxRoomPropertyBytes;
-    m->service = std::make_unique<Service>(so, *m->game, *m_Log);
+    m->service = std::make_unique<Service>(ServiceOptionsOf(m_Config), *m->game, *m_Log);
     m->game->SetService(m->service.get());
     GameServer* game = m->game.get();
     m->web = std::make_unique<WebDocuments>(m_Config, [game] { return game->InMaintenance(); });
@@ -187,15 +205,60 @@ bool Server::Start(std::string& error) {
     return true;
 }
 
-void Server::Run(bool stopOnSignals) {
-    if (stopOnSignals) {
-        m->signals = std::make_unique<asio::signal_set>(m->io, SIGTERM, SIGINT);
-        m->signals->async_wait([this](boost::system::error_code ec, int sig) {
-            if (ec) return;
-            m_Log->Write("server.signal", {{"signal", static_cast<std::int64_t>(sig)}});
+void Server::HandleSignals() {
+    if (m->signals) return;
+    m->signals = std::make_unique<asio::signal_set>(m->io, SIGTERM, SIGINT, SIGHUP);
+    WaitForSignal();
+}
+
+void Server::WaitForSignal() {
+    m->signals->async_wait([this](boost::system::error_code ec, int sig) {
+        if (ec || m->stopping) return;
+        m_Log->Write("server.signal", {{"signal", static_cast<std::int64_t>(sig)}});
+        if (sig == SIGHUP) {
+            Reload();
+            WaitForSignal();
+        } else {
             Stop();
-        });
-    }
+        }
+    });
+}
+
+void Server::Reload() {
+    asio::post(m->io, [this] {
+        if (m->stopping) return;
+        // The same sources as at start, through the same checks; the file is read again here.
+        std::string error;
+        std::optional<ServerConfig> next = LoadServerConfig(m_Config.arguments, error);
+        if (!next) {
+            m_Log->Write("config.refused", {{"config", std::string_view(m_Config.configFile)},
+                                            {"error", std::string_view(error)},
+                                            {"kept", std::string_view("the running configuration")}});
+            return;
+        }
+        ApplyConfig(std::move(*next));
+    });
+}
+
+void Server::ApplyConfig(ServerConfig next, std::function<void(const ConfigChanges&)> done) {
+    asio::post(m->io, [this, next = std::move(next), done = std::move(done)] {
+        ConfigChanges changes = CompareConfigs(m_Config, next);
+        TakeLiveKeys(m_Config, next);
+        // What copied its settings at start gets them again; the game server and the web
+        // documents read the configuration itself.
+        if (m->service) m->service->SetOptions(ServiceOptionsOf(m_Config));
+        if (m->listener) m->listener->SetMaxConnectionsPerAddress(m_Config.maxConnectionsPerAddress);
+        if (m->game) m->game->Reconfigure();
+        std::string applied = Listed(changes.applied), restart = Listed(changes.needRestart);
+        m_Log->Write("config.reload", {{"config", std::string_view(next.configFile)},
+                                       {"applied", std::string_view(applied)},
+                                       {"restart_needed", std::string_view(restart)}});
+        if (done) done(changes);
+    });
+}
+
+void Server::Run(bool stopOnSignals) {
+    if (stopOnSignals) HandleSignals();
     m->io.run();
     m_Log->Write("server.stop");
 }

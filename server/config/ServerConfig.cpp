@@ -142,6 +142,66 @@ const Key kKeys[] = {
 // Keys read apart from the table.
 const char* const kObjectKeys[] = {"settings", "game_types"};
 
+// What a running server takes on a reload: what the network thread reads where it uses it (the
+// game server and the web documents read the configuration itself; the service, the listener
+// and the new-account limit are handed theirs by Server::ApplyConfig). Every other key (the
+// port and TLS, the storage, what is set up once at start or read on another thread) keeps its
+// running value until the next start; so does a key added to the table until it is listed here.
+const char* const kLiveKeys[] = {
+    "max_connections_per_address",
+    "requests_per_second",
+    "request_burst",
+    "auth_timeout_ms",
+    "max_frames_before_sign_in",
+    "max_bytes_before_sign_in",
+    "new_accounts_per_minute",
+    "new_account_burst",
+    "rooms_per_minute_per_address",
+    "room_burst_per_address",
+    "rooms_per_minute_per_session",
+    "room_burst_per_session",
+    "max_room_property_bytes",
+    "player_ttl_ms",
+    "empty_room_ttl_ms",
+    "ticket_ttl_ms",
+    "min_version_code",
+    "server_version_code",
+    "server_version",
+    "interstitial_ad_time",
+    "maintenance",
+    "maintenance_start",
+    "maintenance_end",
+    "maintenance_memo",
+    "latest_version_code",
+    "force_update",
+    "url_android",
+    "url_ios",
+    "show_update_info_android",
+    "switch",
+    "settings",
+    "game_types",
+};
+
+bool NeedsRestart(std::string_view key) {
+    return std::find(std::begin(kLiveKeys), std::end(kLiveKeys), key) == std::end(kLiveKeys);
+}
+
+// The fields of one ranking room type and the values each takes.
+struct GameTypeKey {
+    const char* name;
+    int J_GameType::INFO::*field;
+    double lo, hi;
+};
+const GameTypeKey kGameTypeKeys[] = {
+    {"Type", &J_GameType::INFO::Type, 0, 299}, // 0-99 three-cushion, 100-199 four-ball, 200-299 eight-ball
+    {"Prize", &J_GameType::INFO::Prize, 0, 1e9},
+    {"Chalk", &J_GameType::INFO::Chalk, 0, 1e9},
+    {"Chip", &J_GameType::INFO::Chip, 0, 1e9},
+    {"WinPoint", &J_GameType::INFO::WinPoint, 1, 1000},
+    {"MaxShotTime", &J_GameType::INFO::MaxShotTime, 1, 3600},
+    {"WinningPoints", &J_GameType::INFO::WinningPoints, 0, 1e9},
+};
+
 // The fields of the remote settings document and what each holds. A value of another type
 // would reach the client as 0, so it is refused here.
 struct SettingKey {
@@ -330,6 +390,58 @@ bool ApplySettings(ServerConfig& c, const json& settings, std::string_view sourc
     return true;
 }
 
+// Checks every ranking room type of the list: an object with each field of a room type, every
+// one an integer in its range, each type once.
+bool ApplyGameTypes(ServerConfig& c, const json& list, std::string_view source, std::string& error) {
+    if (!list.is_array() || list.empty()) {
+        error = Refusal(source, "game_types",
+                        "must be a non-empty array of room types (got " + Shown(list) + ")");
+        return false;
+    }
+    std::vector<std::string_view> names;
+    for (const GameTypeKey& k : kGameTypeKeys)
+        names.push_back(k.name);
+    std::vector<J_GameType::INFO> types;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& entry = list[i];
+        std::string at = "game_types[" + std::to_string(i) + "]";
+        if (!entry.is_object()) {
+            error =
+                Refusal(source, at, "must be an object of a room type's fields (got " + Shown(entry) + ")");
+            return false;
+        }
+        for (const auto& [name, value] : entry.items()) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                error = Unknown(source, at + "." + name, name, names);
+                return false;
+            }
+        }
+        J_GameType::INFO info;
+        for (const GameTypeKey& k : kGameTypeKeys) {
+            std::string key = at + "." + k.name;
+            auto v = entry.find(k.name);
+            if (v == entry.end()) {
+                error = Refusal(source, key, "is missing (every room type gives all of its fields)");
+                return false;
+            }
+            if (!Fits(*v, Kind::Integer, k.lo, k.hi)) {
+                error =
+                    Refusal(source, key, Expected(Kind::Integer, k.lo, k.hi) + " (got " + Shown(*v) + ")");
+                return false;
+            }
+            info.*k.field = v->get<int>();
+        }
+        for (const J_GameType::INFO& earlier : types)
+            if (earlier.Type == info.Type) {
+                error = Refusal(source, at + ".Type", "repeats room type " + std::to_string(info.Type));
+                return false;
+            }
+        types.push_back(info);
+    }
+    c.gameTypes = std::move(types);
+    return true;
+}
+
 std::string EnvironmentSource(const char* name) {
     return std::string("environment ") + name;
 }
@@ -377,12 +489,7 @@ bool ApplyConfigJson(ServerConfig& c, const std::string& text, std::string& erro
         if (!ApplySettings(next, *it, source, error)) return false;
     }
     if (auto it = j.find("game_types"); it != j.end()) {
-        auto types = J_GameType::FromJSON(json{{"m_Info", *it}}.dump());
-        if (!it->is_array() || !types) {
-            error = Refusal(source, "game_types", "must be an array of room types");
-            return false;
-        }
-        next.gameTypes = types->m_Info;
+        if (!ApplyGameTypes(next, *it, source, error)) return false;
     }
     c = std::move(next);
     return true;
@@ -458,9 +565,37 @@ const char* kEnvironment =
 
 } // namespace
 
+ConfigChanges CompareConfigs(const ServerConfig& running, const ServerConfig& next) {
+    ConfigChanges changes;
+    auto note = [&](std::string_view key) {
+        (NeedsRestart(key) ? changes.needRestart : changes.applied).emplace_back(key);
+    };
+    for (const Key& k : kKeys) {
+        bool same = std::visit([&](auto member) { return running.*member == next.*member; }, k.field);
+        if (!same) note(k.name);
+    }
+    if (running.settingsJson != next.settingsJson) note("settings");
+    if (running.gameTypes != next.gameTypes) note("game_types");
+    return changes;
+}
+
+void TakeLiveKeys(ServerConfig& running, const ServerConfig& next) {
+    for (const Key& k : kKeys)
+        if (!NeedsRestart(k.name)) std::visit([&](auto member) { running.*member = next.*member; }, k.field);
+    running.settingsJson = next.settingsJson;
+    running.gameTypes = next.gameTypes;
+}
+
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText) {
+    return LoadServerConfig(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), error,
+                            helpText);
+}
+
+std::optional<ServerConfig> LoadServerConfig(const std::vector<std::string>& args, std::string& error,
+                                             std::string* helpText) {
     ServerConfig c;
+    c.arguments = args;
     std::optional<std::string> configFile, dataDir, db;
     std::optional<std::uint16_t> port;
     CLI::App app(kAbout, "billiards-server");
@@ -473,7 +608,6 @@ std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, 
         ->type_name("SETTING");
     app.footer(kEnvironment);
     std::string help;
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> status = eng::ParseCommandLine(app, args, help, error)) {
         if (*status != 0) return std::nullopt;
         if (helpText) *helpText = help;

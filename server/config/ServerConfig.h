@@ -29,6 +29,9 @@ struct ServerConfig {
 
     // The JSON file the settings came from (--config); empty when none was given.
     std::string configFile;
+    // The command line it was loaded from (without the program's name): a reload reads the
+    // same sources again.
+    std::vector<std::string> arguments;
 
     // Storage
     std::string dataDir = "server-data";
@@ -104,11 +107,25 @@ struct ServerConfig {
     bool Tls() const { return !tlsCertFile.empty(); }
 };
 
-// Parses the arguments; on --help fills `helpText` and returns the defaults. Errors (an
-// unknown option, a bad value, an unreadable or malformed file) go to `error`; a bad option is
+// Parses the arguments (without the program's name); on --help fills `helpText` and returns the defaults.
+// Errors (an unknown option, a bad value, an unreadable or malformed file) go to `error`; a bad option is
 // worded as every program words it (engine/core/CommandLine.h).
+std::optional<ServerConfig> LoadServerConfig(const std::vector<std::string>& arguments, std::string& error,
+                                             std::string* helpText = nullptr);
+// The same from main's arguments (the first is the program's name).
 std::optional<ServerConfig> LoadServerConfig(int argc, const char* const* argv, std::string& error,
                                              std::string* helpText = nullptr);
+
+// The keys (as the file names them) in which `next` differs from `running`: those a running
+// server takes on a reload, and those that keep their running value until the next start
+// (listening address, TLS, storage and what is set up once: see README.md).
+struct ConfigChanges {
+    std::vector<std::string> applied;
+    std::vector<std::string> needRestart;
+};
+ConfigChanges CompareConfigs(const ServerConfig& running, const ServerConfig& next);
+// Copies into `running` every key of `next` that a running server takes; the others stay.
+void TakeLiveKeys(ServerConfig& running, const ServerConfig& next);
 
 // Applies a JSON config text over `config` (keys as in README.md). False with `error` set, and
 // `config` unchanged, when the text is not one JSON object (the message gives line and column),

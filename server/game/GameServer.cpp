@@ -85,6 +85,15 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
     m_Matches->EndInterruptedMatches();
 }
 
+void GameServer::Reconfigure() {
+    CreationRate rate{m_Config.newAccountsPerMinute, m_Config.newAccountBurst};
+    auto self = this;
+    m_Store.Post([self, rate](AccountStore&) { self->m_NewAccounts.SetRate(rate); },
+                 [self](std::string_view what) {
+                     self->m_Log.Write("store.error", {{"what", what}});
+                 });
+}
+
 std::int64_t GameServer::NowSeconds() const {
     return static_cast<std::int64_t>(std::time(nullptr)) + m_Config.clockOffsetSeconds;
 }

@@ -54,6 +54,10 @@ public:
     // The server's UTC clock in seconds (the system's, shifted by clock_offset_s).
     std::int64_t NowSeconds() const;
 
+    // The configuration was reloaded (on the network thread): the new-account limit moves to
+    // the storage thread, where its buckets live. Every other key is read where it is used.
+    void Reconfigure();
+
     // Maintenance is on: the switch is set, or the configured window or the one an operator
     // set (`admin maintenance`, read at each sign-in and maintenance request) is running.
     bool InMaintenance() const;

@@ -38,6 +38,8 @@ public:
     bool Take(const std::string& key, Clock::time_point now);
     std::size_t Keys() const { return m_Buckets.size(); }
     const CreationRate& Rate() const { return m_Rate; }
+    // A new rate for every key from now on (a reload of the configuration); the levels stay.
+    void SetRate(CreationRate rate) { m_Rate = rate; }
 
 private:
     CreationRate m_Rate;

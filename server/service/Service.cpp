@@ -261,7 +261,7 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
         connection.Close("malformed frame: " + decoded.error);
         return;
     }
-    const Dict* msg = decoded.value->As<Dict>();
+    Dict* msg = decoded.value->As<Dict>();
     auto type = msg ? msg->Integer(0) : std::nullopt;
     if (!msg || !type || *type < 0 || *type > 255) {
         connection.Close("malformed frame: not a message dictionary with its type in key 0");
@@ -275,7 +275,7 @@ void Service::OnFrame(Connection& connection, std::string_view frame) {
     Dispatch(*s, *msg);
 }
 
-void Service::Dispatch(Session& s, const Dict& msg) {
+void Service::Dispatch(Session& s, Dict& msg) {
     auto type = static_cast<std::uint8_t>(*msg.Integer(0));
     if (type == TypeByte(Msg::Authenticate)) return OnAuthenticate(s, msg);
     if (s.Auth != AuthState::Done) {
@@ -646,7 +646,7 @@ void Service::OnSetRoomFlags(Session& s, const Dict& msg) {
         0);
 }
 
-void Service::OnRaiseEvent(Session& s, const Dict& msg) {
+void Service::OnRaiseEvent(Session& s, Dict& msg) {
     Room* room = s.RoomName.empty() ? nullptr : FindRoom(s.RoomName);
     if (!room) return Refuse(s, TypeByte(Msg::RaiseEvent), RefuseReason::NotInRoom, "events need a room");
     Fields f(msg);
@@ -654,16 +654,20 @@ void Service::OnRaiseEvent(Session& s, const Dict& msg) {
     auto receivers = static_cast<Receivers>(f.Int(3, 0, 2, 0));
     bool reliable = f.Bool(4, true);
     if (!f.Ok()) return Refuse(s, TypeByte(Msg::RaiseEvent), RefuseReason::BadRequest, f.Error());
-    const Value* content = msg.Find(2);
+    // The content moves from the request into the event: relayed as it came, never copied.
+    Value* content = msg.Find(2);
+    static const Value kNoContent;
     if (!m_Game.OnRoomEvent(SessionRef{s.Conn->Id(), s.UserId, s.Role, room->Name, s.ActorNumber}, code,
-                            content ? *content : Value()))
+                            content ? *content : kNoContent))
         return;
-    Dict event{{0, Value(TypeByte(Msg::Event))},
-               {1, Value(code)},
-               {2, content ? *content : Value()},
-               {3, Value(static_cast<std::int32_t>(s.ActorNumber))}};
+    Dict event;
+    event.Reserve(4);
+    event.Set(0, Value(TypeByte(Msg::Event)));
+    event.Set(1, Value(code));
+    event.Set(2, content ? std::move(*content) : Value());
+    event.Set(3, Value(static_cast<std::int32_t>(s.ActorNumber)));
     auto frame = std::make_shared<const std::string>(svc::Encode(Value(std::move(event))));
-    int master = room->MasterActor();
+    int master = receivers == Receivers::MasterClient ? room->MasterActor() : 0;
     for (const Actor& a : room->Actors) {
         if (a.Inactive) continue;
         bool to = receivers == Receivers::All ||
@@ -757,6 +761,15 @@ Room* Service::FindRoom(const std::string& name) {
 Service::Session* Service::FindSession(std::uint64_t id) {
     auto it = m_Sessions.find(id);
     return it == m_Sessions.end() ? nullptr : &it->second;
+}
+
+void Service::SetOptions(const ServiceOptions& options) {
+    ServiceOptions next = options;
+    next.MasterRole = m_Options.MasterRole;
+    next.GameServerRole = m_Options.GameServerRole;
+    next.GameServerAddress = m_Options.GameServerAddress;
+    m_Options = std::move(next);
+    m_RoomsPerAddress.SetRate(m_Options.RoomsPerAddress);
 }
 
 bool Service::SendEvent(std::uint64_t sessionId, std::uint8_t code, Value content) {

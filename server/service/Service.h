@@ -74,6 +74,10 @@ public:
     std::int32_t ServerTime() const;
 
     void SetGameServerAddress(std::string address) { m_Options.GameServerAddress = std::move(address); }
+    // New limits and times-to-live from a reload of the configuration, for what comes from now
+    // on (a player already inactive keeps the time it was given); the roles and the game-server
+    // address stay as they are.
+    void SetOptions(const ServiceOptions& options);
 
 private:
     enum class AuthState { None, Pending, Done };
@@ -101,7 +105,8 @@ private:
         Clock::time_point ExpiresAt;
     };
 
-    void Dispatch(Session& s, const svc::Dict& msg);
+    // `msg` is the decoded frame, which the handler may take parts of (a relayed event's content).
+    void Dispatch(Session& s, svc::Dict& msg);
     void OnAuthenticate(Session& s, const svc::Dict& msg);
     void OnJoinLobby(Session& s, const svc::Dict& msg);
     void OnJoinRandom(Session& s, const svc::Dict& msg);
@@ -109,7 +114,7 @@ private:
     void OnJoinRoom(Session& s, const svc::Dict& msg);
     void OnLeaveRoom(Session& s, const svc::Dict& msg);
     void OnSetRoomFlags(Session& s, const svc::Dict& msg);
-    void OnRaiseEvent(Session& s, const svc::Dict& msg);
+    void OnRaiseEvent(Session& s, svc::Dict& msg);
     void OnOperation(Session& s, const svc::Dict& msg);
     void OnServerTime(Session& s, const svc::Dict& msg);
 

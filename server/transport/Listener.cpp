@@ -19,7 +19,8 @@ namespace srv {
 
 void Listener::Impl::Accept() {
     auto self = shared_from_this();
-    asio::io_context& home = ioThreads ? ioThreads->Next() : io;
+    asio::io_context& home =
+        ioThreads && sessions.size() >= opt.connectionsOnNetworkThread ? ioThreads->Next() : io;
     acceptor.async_accept(home, [self](boost::system::error_code ec, Socket socket) {
         if (self->stopped) return;
         if (ec) return self->AcceptFailed(ec);
@@ -135,6 +136,10 @@ std::uint16_t Listener::Port() const {
     boost::system::error_code ec;
     auto ep = m->acceptor.local_endpoint(ec);
     return ec ? 0 : ep.port();
+}
+
+void Listener::SetMaxConnectionsPerAddress(int limit) {
+    m->opt.maxConnectionsPerAddress = limit;
 }
 
 void Listener::Stop() {

@@ -43,6 +43,12 @@ struct ListenerOptions {
     // further failure up to the cap; the next success ends the episode.
     std::chrono::milliseconds acceptRetryFirst{10};
     std::chrono::milliseconds acceptRetryCap{1000};
+    // While fewer connections than this are open, a new one lives on the network thread
+    // itself: its frames reach the service and the service's frames reach its socket without a
+    // copy or a hand-off between threads, the cheapest way while the server is lightly loaded.
+    // Connections beyond go to the I/O threads (when there are any), which spread the kernel's
+    // share of the work over more cores.
+    std::size_t connectionsOnNetworkThread = 512;
     std::function<void(const AcceptReport&)> onAcceptReport; // network thread; may be empty
 };
 
@@ -62,6 +68,9 @@ public:
     std::uint16_t Port() const;
     // Stops accepting and closes every connection ("server shutting down"). Network thread.
     void Stop();
+    // A new limit of connections per remote address for what is accepted from now on (a
+    // reload of the configuration); connections already open stay. Network thread.
+    void SetMaxConnectionsPerAddress(int limit);
 
     struct Impl;
 

@@ -48,7 +48,8 @@ public:
     Session(std::shared_ptr<Listener::Impl> listener, std::uint64_t id, std::string address, Socket socket,
             Args&&... args)
         : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)), m_Timer(socket.get_executor()),
-          m_Ws(std::move(socket), std::forward<Args>(args)...) {}
+          m_Ws(std::move(socket), std::forward<Args>(args)...),
+          m_OnNetworkThread(&m_Timer.get_executor().context() == &m_L->io) {}
 
     // Network thread: the rest of the connection's life runs on its socket's thread.
     void Start() override {
@@ -60,6 +61,7 @@ public:
     // carries them out in the order they were called.
     void Send(std::shared_ptr<const std::string> frame, bool reliable) override {
         if (m_CloseRequested) return;
+        if (OnNetworkThread()) return Queue(std::move(frame), reliable);
         auto self = this->shared_from_this();
         asio::post(m_Ws.get_executor(), [self, frame = std::move(frame), reliable]() mutable {
             self->Queue(std::move(frame), reliable);
@@ -89,6 +91,9 @@ private:
 
     // Runs `f` on the network thread.
     template <class F> void ToService(F&& f) { asio::post(m_L->io, std::forward<F>(f)); }
+    // Whether the socket lives on the network thread itself (see ListenerOptions): then the
+    // service is called in place and its frames are queued in place.
+    bool OnNetworkThread() const { return m_OnNetworkThread; }
 
     void Begin() {
         auto self = this->shared_from_this();
@@ -163,7 +168,10 @@ private:
             m_Ws.async_accept(req, [self](beast::error_code ec) {
                 if (ec) return self->Finish("WebSocket handshake failed: " + ec.message());
                 self->m_Open = true;
-                self->ToService([self] { self->m_L->handler.OnOpen(self); });
+                if (self->OnNetworkThread())
+                    self->m_L->handler.OnOpen(self);
+                else
+                    self->ToService([self] { self->m_L->handler.OnOpen(self); });
                 if (!self->m_Finished) self->DoRead();
             });
             return;
@@ -228,6 +236,14 @@ private:
         if (!m_Ws.got_binary()) {
             m_ReadBuf.consume(m_ReadBuf.size());
             Close("text frames are not accepted; send binary frames");
+        } else if (!m_Closing && OnNetworkThread()) {
+            // On the network thread: the service reads the frame where it lies.
+            auto data = m_ReadBuf.cdata();
+            auto self = this->shared_from_this(); // the service may drop its handle meanwhile
+            if (!m_CloseRequested)
+                m_L->handler.OnFrame(*this,
+                                     std::string_view(static_cast<const char*>(data.data()), data.size()));
+            m_ReadBuf.consume(m_ReadBuf.size());
         } else if (!m_Closing) {
             auto data = m_ReadBuf.cdata();
             std::string frame(static_cast<const char*>(data.data()), data.size());
@@ -323,6 +339,7 @@ private:
     bool m_CloseRequested = false; // network thread only: Close or Shutdown was called
     websocket::close_code m_CloseCode = websocket::close_code::policy_error;
     std::string m_CloseReason;
+    const bool m_OnNetworkThread;
 };
 
 } // namespace srv::transport

@@ -46,9 +46,10 @@ inline std::string ServerProgram() {
 class ServerProcess {
 public:
     struct Options {
-        std::vector<std::pair<std::string, std::string>> env; // BILLIARDS_* settings
-        rlim_t openFilesSoft = 0;                             // 0: the test's own limits
+        std::vector<std::pair<std::string, std::string>> env = {}; // BILLIARDS_* settings
+        rlim_t openFilesSoft = 0;                                  // 0: the test's own limits
         rlim_t openFilesHard = 0;
+        std::string config = {}; // the text of a --config file; empty: no file
     };
 
     // `dataDir`: a folder of the test's own, kept afterwards (a restart on the same data); empty:
@@ -71,6 +72,11 @@ public:
                                          m_Dir.string(),
                                          "--db",
                                          db.empty() ? "sqlite:" + (m_Dir / "accounts.sqlite3").string() : db};
+        if (!options.config.empty()) {
+            WriteConfig(options.config);
+            args.push_back("--config");
+            args.push_back(ConfigFile());
+        }
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
@@ -135,6 +141,13 @@ public:
     const std::string& Address() const { return m_Address; }
     std::uint16_t Port() const { return m_Port; }
     pid_t Pid() const { return m_Pid; }
+    std::string ConfigFile() const { return (m_Dir / "config.json").string(); }
+    // Replaces the --config file (whole, by a rename, as an editor saving it would).
+    void WriteConfig(const std::string& text) const {
+        std::string next = ConfigFile() + ".next";
+        std::ofstream(next) << text;
+        std::filesystem::rename(next, ConfigFile());
+    }
 
     // From now on a thread reads the log as fast as it comes, until the program ends.
     void ReadInBackground() {

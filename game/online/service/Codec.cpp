@@ -255,12 +255,14 @@ std::optional<Value> Reader::ReadMap(std::size_t n, std::size_t depth) {
     if (textKeys) {
         std::sort(textEntries.begin(), textEntries.end(), byKey);
         Table table;
+        table.Reserve(textEntries.size());
         for (auto& [k, v] : textEntries)
             table.Set(std::move(k), std::move(v)); // in key order: each goes at the end
         return Value(std::move(table));
     }
     std::sort(byteEntries.begin(), byteEntries.end(), byKey);
     Dict dict;
+    dict.Reserve(byteEntries.size());
     for (auto& [k, v] : byteEntries)
         dict.Set(k, std::move(v));
     return Value(std::move(dict));

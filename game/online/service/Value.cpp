@@ -19,6 +19,10 @@ void Dict::Set(std::uint8_t key, Value value) {
         m_Items.insert(it, {key, std::move(value)});
 }
 
+void Dict::Reserve(std::size_t n) {
+    m_Items.reserve(n);
+}
+
 bool Dict::Erase(std::uint8_t key) {
     auto it = LowerBound(m_Items, key);
     if (it == m_Items.end() || it->first != key) return false;
@@ -60,6 +64,10 @@ const std::string* Dict::String(std::uint8_t key) const {
 
 bool Dict::operator==(const Dict& other) const {
     return m_Items == other.m_Items;
+}
+
+void Table::Reserve(std::size_t n) {
+    m_Items.reserve(n);
 }
 
 void Table::Set(std::string key, Value value) {

@@ -27,11 +27,14 @@ public:
     Dict() = default;
     // A template only so that the pair type is formed once Value is complete.
     template <class V = Value> Dict(std::initializer_list<std::pair<std::uint8_t, V>> items) {
+        Reserve(items.size());
         for (const auto& [k, v] : items)
             Set(k, v);
     }
 
     void Set(std::uint8_t key, Value value);
+    // Room for `n` entries in all, so that setting them allocates once.
+    void Reserve(std::size_t n);
     bool Erase(std::uint8_t key);
     const Value* Find(std::uint8_t key) const;
     Value* Find(std::uint8_t key);
@@ -60,11 +63,13 @@ class Table {
 public:
     Table() = default;
     template <class V = Value> Table(std::initializer_list<std::pair<std::string, V>> items) {
+        Reserve(items.size());
         for (const auto& [k, v] : items)
             Set(k, v);
     }
 
     void Set(std::string key, Value value);
+    void Reserve(std::size_t n);
     const Value* Find(std::string_view key) const;
     const std::string* String(std::string_view key) const;
     std::size_t Size() const;

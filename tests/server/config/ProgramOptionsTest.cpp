@@ -43,6 +43,9 @@ TEST(ProgramOptions, BadOptionsEndWithTwoAndTheCommonWording) {
         {"billiards-load", "--threads -2", "--threads: \"-2\" is not a whole number"},
         {"billiards-load", "--frobnicate", "The following argument was not expected: --frobnicate"},
         {"billiards-load", "--rooms", "--rooms: 1 required"},
+        {"billiards-load", "--server garbage", "--server: \"garbage\" is not an address ws://host:port/"},
+        {"billiards-load", "--server ws://host:99999/", "--server: \"ws://host:99999/\" is not an address"},
+        {"billiards-load", "--processes -1", "--processes: \"-1\" is not a whole number"},
         {"billiards-server", "--port 70000", "--port: \"70000\" is not a whole number from 0 to 65535"},
         {"billiards-server", "--frobnicate", "The following argument was not expected: --frobnicate"},
         {"billiards-server", "--data-dir", "--data-dir: 1 required"},
@@ -63,7 +66,7 @@ TEST(ProgramOptions, HelpNamesEveryOption) {
         const char* program;
         std::vector<const char*> options;
     } cases[] = {
-        {"billiards-load", {"--rooms", "--seconds", "--rate", "--threads", "--server"}},
+        {"billiards-load", {"--rooms", "--seconds", "--rate", "--threads", "--processes", "--server"}},
         {"billiards-server", {"--config", "--port", "--data-dir", "--db", "BILLIARDS_PORT"}},
     };
     for (const auto& c : cases) {

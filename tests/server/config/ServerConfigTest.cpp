@@ -7,48 +7,21 @@
 #include "game/online/records/J_Settings.h"
 #include "server/config/ServerConfig.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <fstream>
 
 using namespace srv;
 
 namespace {
 
-// A plain HTTP/1.1 GET on 127.0.0.1; returns the whole response.
-std::string HttpGet(std::uint16_t port, const std::string& target) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return {};
-    }
-    std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    (void)!write(fd, req.data(), req.size());
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fd);
-    return out;
-}
-
-std::string Body(const std::string& response) {
-    auto at = response.find("\r\n\r\n");
-    return at == std::string::npos ? std::string() : response.substr(at + 4);
-}
+using testsupport::Body;
+using testsupport::HttpGet;
 
 TEST(ServerConfig, CommandLineFileAndEnvironmentLayer) {
     std::string path = (std::filesystem::temp_directory_path() / "billiards_config_test.json").string();
     std::ofstream(path) << R"({"port": 9100, "min_version_code": 30, "settings": {"RoomWaitMin2": 12},
-                              "game_types": [{"Type": 5, "Prize": 9}]})";
+                              "game_types": [{"Type": 5, "Prize": 9, "Chalk": 0, "Chip": 50, "WinPoint": 10,
+                                              "MaxShotTime": 30, "WinningPoints": 10}]})";
     setenv("BILLIARDS_MIN_VERSION_CODE", "40", 1);
     const char* argv[] = {"billiards-server",     "--config", path.c_str(), "--port", "0", "--db",
                           "sqlite:/tmp/x.sqlite3"};
@@ -210,6 +183,43 @@ TEST(ServerConfig, MistakesAreRefusedNamingSourceKeyAndReason) {
          nullptr,
          {"\"allow_plain_remote\" must be true or false"}},
         {nullptr, "BILLIARDS_ALLOW_PLAIN_REMOTE", "maybe", {"\"allow_plain_remote\" must be true or false"}},
+        // Room types: each field of each entry, as strictly as the other keys.
+        {R"({"game_types": [{"Type": 1, "Prize": "9", "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 10}]})",
+         nullptr,
+         nullptr,
+         {"\"game_types[0].Prize\" must be an integer from 0 to 1000000000", "\"9\""}},
+        {R"({"game_types": [{"Type": 1, "Prise": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 10}]})",
+         nullptr,
+         nullptr,
+         {"unknown key \"game_types[0].Prise\"", "did you mean \"Prize\""}},
+        {R"({"game_types": [{"Type": 1, "Prize": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 10},
+                            {"Type": 2, "Prize": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10}]})",
+         nullptr,
+         nullptr,
+         {"\"game_types[1].MaxShotTime\" is missing"}},
+        {R"({"game_types": [{"Type": 300, "Prize": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 10}]})",
+         nullptr,
+         nullptr,
+         {"\"game_types[0].Type\" must be an integer from 0 to 299", "300"}},
+        {R"({"game_types": [{"Type": 1, "Prize": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": -30, "WinningPoints": 10}]})",
+         nullptr,
+         nullptr,
+         {"\"game_types[0].MaxShotTime\" must be an integer from 1 to 3600"}},
+        {R"({"game_types": [{"Type": 1, "Prize": 9, "Chalk": 0, "Chip": 5, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 10},
+                            {"Type": 1, "Prize": 90, "Chalk": 0, "Chip": 50, "WinPoint": 10,
+                             "MaxShotTime": 30, "WinningPoints": 20}]})",
+         nullptr,
+         nullptr,
+         {"\"game_types[1].Type\"", "repeats room type 1"}},
+        {R"({"game_types": [7]})", nullptr, nullptr, {"\"game_types[0]\"", "must be an object"}},
+        {R"({"game_types": {"Type": 1}})", nullptr, nullptr, {"\"game_types\"", "non-empty array"}},
+        {R"({"game_types": []})", nullptr, nullptr, {"\"game_types\"", "non-empty array"}},
         // Syntax errors say where.
         {"{\n  \"port\": 9100,\n  \"bind\" \"0.0.0.0\"\n}", nullptr, nullptr, {"line 3, column 18"}},
         {"[1, 2]", nullptr, nullptr, {"JSON object"}},
@@ -258,6 +268,56 @@ TEST(ServerConfig, MistakesAreRefusedNamingSourceKeyAndReason) {
     EXPECT_DOUBLE_EQ(edge.requestBurst, 4000.0)
         << "a higher rate from the environment raises the burst with it";
     EXPECT_TRUE(edge.maintenance);
+}
+
+// A reload takes what a running server can change and names what only a start takes; the
+// comparison goes through the same table of keys as the reading.
+TEST(ServerConfig, AReloadTakesTheLiveKeysAndNamesThoseThatNeedARestart) {
+    ServerConfig running;
+    ServerConfig next = running;
+    EXPECT_TRUE(CompareConfigs(running, next).applied.empty());
+    EXPECT_TRUE(CompareConfigs(running, next).needRestart.empty());
+    std::string error;
+    ASSERT_TRUE(ApplyConfigJson(next, R"({"port": 9001, "database": "sqlite:/elsewhere.sqlite3",
+                                          "start_gold": 5, "maintenance": true,
+                                          "maintenance_memo": "new cushions", "min_version_code": 7,
+                                          "requests_per_second": 50, "interstitial_ad_time": 90.5,
+                                          "settings": {"RoomWaitMin": 3},
+                                          "game_types": [{"Type": 1, "Prize": 9, "Chalk": 0, "Chip": 5,
+                                                          "WinPoint": 10, "MaxShotTime": 30,
+                                                          "WinningPoints": 10}]})",
+                                error))
+        << error;
+    ConfigChanges changes = CompareConfigs(running, next);
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(
+        sorted(changes.applied),
+        (std::vector<std::string>{"game_types", "interstitial_ad_time", "maintenance", "maintenance_memo",
+                                  "min_version_code", "requests_per_second", "settings"}));
+    EXPECT_EQ(sorted(changes.needRestart), (std::vector<std::string>{"database", "port", "start_gold"}));
+
+    TakeLiveKeys(running, next);
+    EXPECT_TRUE(running.maintenance);
+    EXPECT_EQ(running.maintenanceMemo, "new cushions");
+    EXPECT_EQ(running.minVersionCode, 7);
+    EXPECT_DOUBLE_EQ(running.requestsPerSecond, 50);
+    EXPECT_FLOAT_EQ(running.interstitialAdTime, 90.5f);
+    EXPECT_EQ(running.settingsJson, next.settingsJson);
+    EXPECT_EQ(running.gameTypes, next.gameTypes);
+    EXPECT_EQ(running.port, ServerConfig{}.port) << "the port needs a restart";
+    EXPECT_EQ(running.database, "");
+    EXPECT_EQ(running.startGold, ServerConfig{}.startGold);
+    EXPECT_TRUE(CompareConfigs(running, next).applied.empty()) << "nothing live is left to take";
+    EXPECT_EQ(CompareConfigs(running, next).needRestart.size(), 3u);
+
+    // A reload reads the same command line again.
+    const char* argv[] = {"billiards-server", "--port", "0", "--data-dir", "/tmp/somewhere"};
+    auto loaded = LoadServerConfig(5, argv, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->arguments, (std::vector<std::string>{"--port", "0", "--data-dir", "/tmp/somewhere"}));
 }
 
 TEST(ServerConfig, PlainWebSocketOnlyOnLoopbackUnlessAllowed) {
