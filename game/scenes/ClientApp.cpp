@@ -1,0 +1,280 @@
+#include "game/scenes/ClientApp.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/uidraw/FontLibrary.h"
+#include "engine/uidraw/UIPainter.h"
+#include "game/camera/U_CameraSelector.h"
+#include "game/menus/DS_Localization.h"
+#include "game/menus/U_Popup_Message.h"
+#include "game/rules/GameType.h"
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/PracticeSim.h"
+#include "game/scenes/TableView.h"
+#include "game/shot/U_Cue.h"
+#include "game/state/U_State.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/TableData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+struct ClientArgs {
+    std::string table = "three-cushion";
+    std::optional<std::string> screenshot;
+    int frames = 150;
+    std::string size = "1280x720";
+    std::string lang;
+    std::string scene = "table";
+    bool vsync = true;
+};
+
+GameType PracticeOf(const std::string& table) {
+    if (table == "four-ball") return GameType::PRACTICE_KOR_MEDIUM_BALL4;
+    if (table == "eight-ball") return GameType::PRACTICE_BALL8;
+    return GameType::PRACTICE_WORLD_LARGE_CUSHION3;
+}
+
+const char* LanguageName(const std::string& code) {
+    if (code == "ko") return "Korean";
+    if (code == "ja") return "Japanese";
+    return "English";
+}
+
+// The world of the game with its physics, on the practice table of one discipline.
+struct Game {
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<eng::PhysicsWorld> physics;
+
+    explicit Game(GameType type) {
+        world = std::make_unique<eng::World>();
+        world->MakeCurrent();
+        eng::PhysicsWorld::Settings settings;
+        // A ball on the bed at ball in hand's resting step stays put instead of bouncing.
+        settings.bounceThreshold = 2.0f;
+        physics = std::make_unique<eng::PhysicsWorld>(*world, settings);
+        RegisterGameScenes(*world);
+        CreateStateHolder(*world);
+        Load(type);
+    }
+    void Load(GameType type) {
+        // Scenes load at a frame's end: the map, which opens the table scene round it.
+        const std::string map = GameTypeName(type);
+        int hook = 0;
+        hook = world->AddFrameHook([this, map, &hook, done = false]() mutable {
+            if (!done) world->LoadScene(map);
+            done = true;
+        });
+        world->Step(1.0f / 60);
+        world->RemoveFrameHook(hook);
+    }
+};
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
+// What a screenshot scene does to the table before the picture.
+void SetUpScene(const std::string& scene, eng::World& world, int frame, int frames) {
+    (void)world;
+    // Every picture is taken from the top view, where the whole table shows.
+    if (frame == frames - 45)
+        if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
+            cam->Select(U_CameraSelector::VIEW::TOP, true);
+    if (scene == "aim" || scene == "break") {
+        if (frame == frames - 40 || (scene == "aim" && frame == frames - 20)) {
+            if (U_Cue* cue = U_Cue::S()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
+        }
+        if (scene == "break" && frame == frames - 20)
+            if (U_Cue* cue = U_Cue::S(); cue && U_State::S() && U_State::S()->m_CanShot) cue->Shot(0.9f);
+    }
+    if (scene == "popup" && frame == frames - 30)
+        if (U_Popup_Message* box = U_Popup_Message::S()) box->Show("NOTICE", "DISCONNECTED");
+}
+
+} // namespace
+
+int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App app{"billiards: the game, on the practice table of a discipline.", "billiards"};
+    ClientArgs a;
+    app.add_option("--table", a.table, "three-cushion, four-ball or eight-ball")
+        ->check(CLI::IsMember({"three-cushion", "four-ball", "eight-ball"}));
+    app.add_option("--screenshot", a.screenshot, "render headless and write the last frame to this PNG file");
+    app.add_option("--frames", a.frames, "frames to run before the screenshot (1/60 s each)")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--size", a.size, "window or picture size, WxH");
+    app.add_option("--lang", a.lang, "language of the texts: en, ko or ja")->check(CLI::IsMember({"en", "ko", "ja"}));
+    app.add_option("--scene", a.scene, "what the screenshot shows: table, aim, break or popup")
+        ->check(CLI::IsMember({"table", "aim", "break", "popup"}));
+    app.add_flag("!--no-vsync", a.vsync, "draw as fast as possible instead of at the display's rate");
+    app.footer("\nKeys: 1, 2, 3 switch the table; C the camera; M mutes; Escape is the back key.\n"
+               "Exit status: 0 done, 1 no window, GL, font or picture file, 2 bad arguments.\n");
+    std::string help, error;
+    if (std::optional<int> status = eng::ParseCommandLine(app, args, help, error)) {
+        if (*status == 0) out << help;
+        else err << "billiards: " << error << "\n";
+        return *status;
+    }
+    int width = 0, height = 0;
+    if (!ParseSize(a.size, width, height)) {
+        err << "billiards: --size wants WxH (64 to 8192 each), not " << a.size << "\n(see billiards --help)\n";
+        return eng::kBadCommandLine;
+    }
+    const bool shot = a.screenshot.has_value();
+    // A screenshot never touches the player's settings.
+    std::optional<ScratchSettingsDir> scratch;
+    if (shot) {
+        scratch.emplace();
+        if (scratch->path().empty()) {
+            err << "billiards: " << scratch->error() << "\n";
+            return 1;
+        }
+        // With no display, SDL's offscreen driver renders through EGL (Mesa's llvmpipe here).
+        if (!eng::SdlWindow::HasDisplay() && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    const auto started = std::chrono::steady_clock::now();
+
+    std::string why;
+    auto window = eng::SdlWindow::Open({.title = "Billiards", .width = width, .height = height, .hidden = shot,
+                                        .vsync = a.vsync && !shot},
+                                       why);
+    if (!window) {
+        err << "billiards: " << why << "\n";
+        return 1;
+    }
+    eng::GLRenderer renderer;
+    if (!renderer.Init(why)) {
+        err << "billiards: " << why << "\n";
+        return 1;
+    }
+    eng::FontLibrary fonts;
+    if (!fonts.Init(why)) {
+        err << "billiards: " << why << "\n";
+        return 1;
+    }
+    eng::UITextureLibrary pictures;
+    TableView::AddPictures(pictures);
+    pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
+        // Flags by country code ("Flags/kr"); the UN flag for a code without a picture.
+        constexpr std::string_view prefix = "Flags/";
+        if (name.substr(0, prefix.size()) != prefix) return nullptr;
+        std::string code(name.substr(prefix.size()));
+        for (char& c : code)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (auto t = eng::ReadPng("/usr/share/flags/countries/16x11/" + code + ".png")) return t;
+        return eng::ReadPng("/usr/share/flags/countries/16x11/un.png");
+    });
+    eng::UIPainter painter(renderer, fonts, pictures);
+    TableView view;
+
+    auto game = std::make_unique<Game>(PracticeOf(a.table));
+    bool languageSet = a.lang.empty();
+
+    eng::World* drawn = nullptr;
+    bool firstFrame = true;
+    const auto install = [&](eng::World& world) {
+        world.SetRenderHook([&, w = &world] {
+            if (window->paused() && !shot) return;
+            view.Sync(*w);
+            const int dw = window->drawableWidth(), dh = window->drawableHeight();
+            renderer.RenderWorld(*w, dw, dh, [](const eng::Camera& c) {
+                return c.gameObject()->parent() && c.gameObject()->parent()->GetComponent<eng::UIRoot>();
+            });
+            painter.Paint(*w, dw, dh);
+            if (std::getenv("BILLIARDS_DEBUG_DRAW"))
+                std::fprintf(stderr, "draw calls %d tris %d rack %d\n", renderer.stats().drawCalls,
+                             renderer.stats().triangles, T_BallPosition::S() != nullptr);
+            if (firstFrame && T_BallPosition::S()) {
+                firstFrame = false;
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                eng::Log::Info("first frame with the table after " + std::to_string(static_cast<int>(ms)) + " ms");
+            }
+        });
+        drawn = &world;
+    };
+    install(*game->world);
+
+    if (shot) {
+        for (int f = 0; f < a.frames; ++f) {
+            window->PumpEvents(*game->world);
+            if (!languageSet && DS_Localization::S()) {
+                DS_Localization::S()->Select(LanguageName(a.lang));
+                languageSet = true;
+            }
+            SetUpScene(a.scene, *game->world, f, a.frames);
+            game->world->Step(1.0f / 60);
+        }
+        const auto pixels = renderer.ReadPixels(window->drawableWidth(), window->drawableHeight());
+        if (!eng::WritePng(*a.screenshot, window->drawableWidth(), window->drawableHeight(), pixels, why)) {
+            err << "billiards: " << why << "\n";
+            return 1;
+        }
+        out << "{\"screenshot\":\"" << *a.screenshot << "\",\"width\":" << window->drawableWidth()
+            << ",\"height\":" << window->drawableHeight() << ",\"renderer\":\"" << renderer.Describe()
+            << "\",\"glyphs\":" << painter.stats().glyphs << ",\"missingGlyphs\":" << painter.stats().missingGlyphs
+            << ",\"widgets\":" << painter.stats().widgets << "}\n";
+        game.reset();
+        return 0;
+    }
+
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+        eng::World& world = *game->world;
+        if (!window->PumpEvents(world)) break;
+        if (window->TakeContextLost()) {
+            renderer.ContextLost();
+            if (!renderer.Init(why)) {
+                err << "billiards: " << why << "\n";
+                return 1;
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (window->paused()) {
+            // Hidden or minimised: no frames, no game time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        dt = std::clamp(dt, 0.0f, 0.1f);
+        if (!languageSet && DS_Localization::S()) {
+            DS_Localization::S()->Select(LanguageName(a.lang));
+            languageSet = true;
+        }
+        // Keys of the desktop build.
+        eng::InputState& in = world.input();
+        std::optional<std::string> next;
+        if (in.GetKeyDown(eng::KeyCode::Alpha1)) next = "three-cushion";
+        if (in.GetKeyDown(eng::KeyCode::Alpha2)) next = "four-ball";
+        if (in.GetKeyDown(eng::KeyCode::Alpha3)) next = "eight-ball";
+        if (in.GetKeyDown(eng::KeyCode::C))
+            if (U_CameraSelector* cam = U_CameraSelector::S()) cam->Toggle();
+        if (in.GetKeyDown(eng::KeyCode::M)) eng::Audio::SetMasterVolume(eng::Audio::masterVolume() > 0 ? 0.0f : 1.0f);
+        if (next && *next != a.table) {
+            a.table = *next;
+            game.reset();
+            view = TableView();
+            game = std::make_unique<Game>(PracticeOf(a.table));
+            install(*game->world);
+            continue;
+        }
+        world.Step(dt);
+        window->SwapBuffers();
+    }
+    (void)drawn;
+    return 0;
+}
