@@ -17,17 +17,22 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PracticeSim.h"
 #include "game/scenes/TableView.h"
+#include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
+#include "game/table/D_MapBox.h"
+#include "game/table/U_Ball.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -103,6 +108,42 @@ void SetUpScene(const std::string& scene, eng::World& world, int frame, int fram
     }
     if (scene == "popup" && frame == frames - 30)
         if (U_Popup_Message* box = U_Popup_Message::S()) box->Show("NOTICE", "DISCONNECTED");
+}
+
+// Where the picture shows the table, its balls and the aiming guide, in pixels from the top
+// left, as the game's own camera maths puts them (the tests compare the drawn pixels to it).
+std::string SceneReport(int height) {
+    std::ostringstream o;
+    U_CameraSelector* sel = U_CameraSelector::S();
+    eng::Camera* cam = sel ? sel->GetCurrentCamera() : nullptr;
+    if (!cam) return "";
+    const auto at = [&](eng::Vector3 w) {
+        const eng::Vector3 p = cam->WorldToScreenPoint(w);
+        return std::make_pair(p.x, static_cast<float>(height) - p.y);
+    };
+    if (D_MapBox* box = D_MapBox::S()) {
+        const auto a = at({-box->m_BoxSize.x / 2, 0, box->m_BoxSize.z / 2});
+        const auto b = at({box->m_BoxSize.x / 2, 0, -box->m_BoxSize.z / 2});
+        o << ",\"cloth\":[" << std::min(a.first, b.first) << "," << std::min(a.second, b.second) << ","
+          << std::max(a.first, b.first) << "," << std::max(a.second, b.second) << "]";
+    }
+    o << ",\"view\":\"" << (sel->IsTopView() ? "top" : "real") << "\",\"balls\":[";
+    bool first = true;
+    if (T_BallPosition* rack = T_BallPosition::S())
+        for (U_Ball* b : rack->m_Balls) {
+            if (!b || !b->gameObject()->activeInHierarchy()) continue;
+            const auto p = at(b->transform()->position());
+            const float r = std::fabs(at(b->transform()->position() + eng::Vector3{0.3f, 0, 0}).first - p.first);
+            o << (first ? "" : ",") << "{\"number\":" << b->m_BallNumber << ",\"x\":" << p.first
+              << ",\"y\":" << p.second << ",\"r\":" << r << "}";
+            first = false;
+        }
+    o << "]";
+    if (U_BallHitPoint* g = U_BallHitPoint::S(); g && g->m_TopLine.IsActive()) {
+        const auto a = at(g->m_TopLine.m_Start), b = at(g->m_TopLine.m_End);
+        o << ",\"aim\":[" << a.first << "," << a.second << "," << b.first << "," << b.second << "]";
+    }
+    return o.str();
 }
 
 } // namespace
@@ -226,7 +267,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "{\"screenshot\":\"" << *a.screenshot << "\",\"width\":" << window->drawableWidth()
             << ",\"height\":" << window->drawableHeight() << ",\"renderer\":\"" << renderer.Describe()
             << "\",\"glyphs\":" << painter.stats().glyphs << ",\"missingGlyphs\":" << painter.stats().missingGlyphs
-            << ",\"widgets\":" << painter.stats().widgets << "}\n";
+            << ",\"widgets\":" << painter.stats().widgets << SceneReport(window->drawableHeight()) << "}\n";
         game.reset();
         return 0;
     }
