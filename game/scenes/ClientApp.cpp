@@ -1,6 +1,7 @@
 #include "game/scenes/ClientApp.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -14,6 +15,7 @@
 #include "game/menus/DS_Localization.h"
 #include "game/menus/U_Popup_Message.h"
 #include "game/rules/GameType.h"
+#include "game/scenes/ClientSounds.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PracticeSim.h"
 #include "game/scenes/TableView.h"
@@ -21,6 +23,7 @@
 #include "game/shot/U_Cue.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/U_Ball.h"
+#include "game/util/DS_Sound.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
@@ -63,10 +66,19 @@ const char* LanguageName(const std::string& code) {
 struct Game {
     std::unique_ptr<eng::World> world;
     std::unique_ptr<eng::PhysicsWorld> physics;
+    eng::SdlAudioBackend* sound = nullptr; // owned by the world's audio output
 
     explicit Game(GameType type) {
         world = std::make_unique<eng::World>();
         world->MakeCurrent();
+        std::string why;
+        if (auto device = eng::SdlAudioBackend::Open(why)) {
+            sound = device.get();
+            eng::Audio::SetBackend(std::move(device));
+        } else {
+            eng::Log::Warning("billiards: " + why + " (playing without sound)");
+        }
+        InstallSounds(*world, sound);
         eng::PhysicsWorld::Settings settings;
         // A ball on the bed at ball in hand's resting step stays put instead of bouncing.
         settings.bounceThreshold = 2.0f;
@@ -74,6 +86,7 @@ struct Game {
         RegisterGameScenes(*world);
         CreateStateHolder(*world);
         Load(type);
+        if (DS_Sound::HasInstance()) DS_Sound::S()->PlayBGM("Music");
     }
     void Load(GameType type) {
         // Scenes load at a frame's end: the map, which opens the table scene round it.
@@ -286,8 +299,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (game->sound) game->sound->Pause(window->paused());
         if (window->paused()) {
-            // Hidden or minimised: no frames, no game time.
+            // Hidden or minimised: no frames, no game time, no sound.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -304,7 +318,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (in.GetKeyDown(eng::KeyCode::Alpha3)) next = "eight-ball";
         if (in.GetKeyDown(eng::KeyCode::C))
             if (U_CameraSelector* cam = U_CameraSelector::S()) cam->Toggle();
-        if (in.GetKeyDown(eng::KeyCode::M)) eng::Audio::SetMasterVolume(eng::Audio::masterVolume() > 0 ? 0.0f : 1.0f);
+        if (in.GetKeyDown(eng::KeyCode::M) && DS_Sound::HasInstance()) DS_Sound::S()->SetMute(!DS_Sound::S()->m_Mute);
         if (next && *next != a.table) {
             a.table = *next;
             game.reset();
