@@ -357,13 +357,22 @@ unsigned GLRenderer::Bind(const std::shared_ptr<Texture>& texture) {
     GpuTexture& g = m_Textures[texture.get()];
     const bool stale = g.source.lock() != texture;
     if (stale || g.version != texture->version) {
+        const bool fresh = !g.id || stale || g.width != texture->width || g.height != texture->height;
         if (!g.id) glGenTextures(1, &g.id);
         g.source = texture;
         g.version = texture->version;
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture->pixels.data());
+        // A changed picture of the same size (a glyph page gaining glyphs) keeps its storage.
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texture->pixels.data());
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            texture->pixels.data());
+        }
+        g.width = texture->width;
+        g.height = texture->height;
         const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -596,6 +605,10 @@ void GLRenderer::EndOverlay() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void GLRenderer::Finish() const {
+    glFinish();
 }
 
 std::vector<uint8_t> GLRenderer::ReadPixels(int width, int height) const {

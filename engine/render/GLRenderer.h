@@ -53,6 +53,8 @@ public:
                      ScissorRect scissor);
     void EndOverlay();
 
+    // Waits until the GPU (or the software renderer) has drawn everything asked so far.
+    void Finish() const;
     // The screen's pixels, RGBA, rows from the top.
     std::vector<uint8_t> ReadPixels(int width, int height) const;
 
@@ -73,6 +75,7 @@ private:
         std::weak_ptr<Texture> source;
         uint32_t version = 0;
         unsigned id = 0;
+        int width = 0, height = 0;
     };
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     unsigned Bind(const std::shared_ptr<Texture>& texture);

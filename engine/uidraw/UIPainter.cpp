@@ -145,13 +145,32 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
     Quad(b, tex, c, u0, v0, u1, v1, s.color);
 }
 
+namespace {
+// The label's text size in screen pixels.
+int PixelSize(const Label& l, Vector2 bl, Vector2 tl, Vector2 tr) {
+    const float unit = l.height() > 0 ? std::fabs(bl.y - tl.y) / static_cast<float>(l.height())
+                                      : std::fabs(tr.x - tl.x) / static_cast<float>(std::max(1, l.width()));
+    return static_cast<int>(std::lround(static_cast<float>(l.fontSize) * unit));
+}
+} // namespace
+
+void UIPainter::PrepareLabel(const Label& l, Batch& b) {
+    // Rasterises the label's glyphs before anything is drawn, so a glyph page changes at most
+    // once a frame, not between two draws that use it.
+    if (l.text().empty()) return;
+    const auto k = l.worldCorners();
+    const int px = PixelSize(l, b.Screen(k[0]), b.Screen(k[1]), b.Screen(k[2]));
+    if (px < 2) return;
+    const std::string language = Localization::language();
+    for (char32_t c : FontLibrary::Decode(l.text()))
+        m_Fonts.GetGlyph(c, px, language, l.font == "Title");
+}
+
 void UIPainter::PaintLabel(const Label& l, Batch& b) {
     if (l.text().empty()) return;
     const auto k = l.worldCorners();
     const Vector2 bl = b.Screen(k[0]), tl = b.Screen(k[1]), tr = b.Screen(k[2]);
-    const float unit = l.height() > 0 ? std::fabs(bl.y - tl.y) / static_cast<float>(l.height())
-                                      : std::fabs(tr.x - tl.x) / std::max(1, l.width());
-    const int px = static_cast<int>(std::lround(static_cast<float>(l.fontSize) * unit));
+    const int px = PixelSize(l, bl, tl, tr);
     if (px < 2) return;
     const std::string language = Localization::language();
     const bool bold = l.font == "Title";
@@ -233,10 +252,17 @@ void UIPainter::Paint(World& world, int width, int height) {
         return a.order < b.order;
     });
 
-    m_Renderer.BeginOverlay(width, height);
     Batch batch;
     batch.width = width;
     batch.height = height;
+    for (const Item& it : items)
+        if (auto* label = dynamic_cast<Label*>(it.w))
+            if (Camera* cam = const_cast<UIRoot*>(it.root)->uiCamera()) {
+                batch.camera = cam;
+                PrepareLabel(*label, batch);
+            }
+    batch.camera = nullptr;
+    m_Renderer.BeginOverlay(width, height);
     for (const Item& it : items) {
         Camera* cam = const_cast<UIRoot*>(it.root)->uiCamera();
         if (!cam) continue;

@@ -64,6 +64,7 @@ private:
     void PaintTexture(const TextureWidget& w, Batch& b);
     void PaintSprite(const Sprite& s, Batch& b);
     void PaintLabel(const Label& l, Batch& b);
+    void PrepareLabel(const Label& l, Batch& b);
     void Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector2 corners[4], float u0, float v0, float u1,
               float v1, Color c);
     void Flush(Batch& b);

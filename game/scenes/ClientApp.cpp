@@ -19,11 +19,14 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PracticeSim.h"
 #include "game/scenes/TableView.h"
+#include "game/hud/U_HUD.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/util/DS_Sound.h"
+#include "game/state/TableControls.h"
 #include "game/state/U_State.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/TableData.h"
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +52,8 @@ struct ClientArgs {
     std::string lang;
     std::string scene = "table";
     bool vsync = true;
+    bool timing = false;
+    bool draw = true;
 };
 
 GameType PracticeOf(const std::string& table) {
@@ -106,21 +112,46 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 }
 
 // What a screenshot scene does to the table before the picture.
-void SetUpScene(const std::string& scene, eng::World& world, int frame, int frames) {
-    (void)world;
+// What a screenshot scene does to the table before the picture, by frames before `at` (the
+// last frame of a picture, or the stroke of a timed run).
+void SetUpScene(const std::string& scene, int frame, int at, bool timed) {
     // Every picture is taken from the top view, where the whole table shows.
-    if (frame == frames - 45)
+    if (frame == at - 45)
         if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
             cam->Select(U_CameraSelector::VIEW::TOP, true);
-    if (scene == "aim" || scene == "break") {
-        if (frame == frames - 40 || (scene == "aim" && frame == frames - 20)) {
-            if (U_Cue* cue = U_Cue::S()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
+    if (!timed && (scene == "aim" || scene == "break") && (frame == at - 40 || (scene == "aim" && frame == at - 20)))
+        if (U_Cue* cue = U_Cue::S()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
+    // The eight-ball practice opens with the cue ball in hand: leave it where it lies.
+    if (scene == "break" && frame == at - 25 && T_BallPosition::IsBall8())
+        if (U_HUD* hud = U_HUD::S(); hud && U_Ball8::S() && U_Ball8::S()->m_BallMove_Ball8) hud->SetBallMove_Ball8(false);
+    if (scene == "break" && frame == at - (timed ? 0 : 20))
+        if (U_Cue* cue = U_Cue::S(); cue && U_State::S() && U_State::S()->m_CanShot) {
+            // As the power control leaves it: a share of the full stroke, taken by the cue.
+            TableControls::Get().SetShotPower(timed ? 1.0f : 0.8f);
+            cue->Shot(0);
         }
-        if (scene == "break" && frame == frames - 20)
-            if (U_Cue* cue = U_Cue::S(); cue && U_State::S() && U_State::S()->m_CanShot) cue->Shot(0.9f);
-    }
-    if (scene == "popup" && frame == frames - 30)
+    if (scene == "popup" && frame == at - 30)
         if (U_Popup_Message* box = U_Popup_Message::S()) box->Show("NOTICE", "DISCONNECTED");
+}
+
+// The resident memory of this process, MB (0 where /proc is not there).
+double ResidentMB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb / 1024;
+}
+
+// Median and 99th percentile of a list of milliseconds.
+std::pair<double, double> Percentiles(std::vector<double> ms) {
+    if (ms.empty()) return {0, 0};
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    return {at(0.5), at(0.99)};
 }
 
 // Where the picture shows the table, its balls and the aiming guide, in pixels from the top
@@ -174,6 +205,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.add_option("--scene", a.scene, "what the screenshot shows: table, aim, break or popup")
         ->check(CLI::IsMember({"table", "aim", "break", "popup"}));
     app.add_flag("!--no-vsync", a.vsync, "draw as fast as possible instead of at the display's rate");
+    app.add_flag("--timing", a.timing,
+                 "with --screenshot: time the frames from the stroke (frame 130) on and print the figures");
+    app.add_flag("!--no-draw", a.draw, "with --timing: run the game without drawing (its CPU time per frame); no picture is written");
     app.footer("\nKeys: 1, 2, 3 switch the table; C the camera; M mutes; Escape is the back key.\n"
                "Exit status: 0 done, 1 no window, GL, font or picture file, 2 bad arguments.\n");
     std::string help, error;
@@ -200,6 +234,10 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (!eng::SdlWindow::HasDisplay() && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     const auto started = std::chrono::steady_clock::now();
+    if (a.timing && (!shot || a.frames <= 130)) {
+        err << "billiards: --timing wants --screenshot and more than 130 --frames\n(see billiards --help)\n";
+        return eng::kBadCommandLine;
+    }
 
     std::string why;
     auto window = eng::SdlWindow::Open({.title = "Billiards", .width = width, .height = height, .hidden = shot,
@@ -239,7 +277,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     eng::World* drawn = nullptr;
     bool firstFrame = true;
+    double firstFrameMs = 0;
     const auto install = [&](eng::World& world) {
+        if (!a.draw) return;
         world.SetRenderHook([&, w = &world] {
             if (window->paused() && !shot) return;
             view.Sync(*w);
@@ -251,11 +291,12 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (std::getenv("BILLIARDS_DEBUG_DRAW"))
                 std::fprintf(stderr, "draw calls %d tris %d rack %d\n", renderer.stats().drawCalls,
                              renderer.stats().triangles, T_BallPosition::S() != nullptr);
-            if (firstFrame && T_BallPosition::S()) {
+            if (firstFrame && T_BallPosition::S() && !T_BallPosition::S()->m_Balls.empty() && painter.stats().glyphs > 0) {
+                // The first frame with the table, its balls and the HUD's text all drawn.
                 firstFrame = false;
-                const double ms =
+                renderer.Finish();
+                firstFrameMs =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                eng::Log::Info("first frame with the table after " + std::to_string(static_cast<int>(ms)) + " ms");
             }
         });
         drawn = &world;
@@ -263,17 +304,34 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     install(*game->world);
 
     if (shot) {
+        const int at = a.timing ? 130 : a.frames;
+        std::vector<double> frameMs;
+        double cpuStart = 0;
         for (int f = 0; f < a.frames; ++f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (f == at) cpuStart = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
             window->PumpEvents(*game->world);
             if (!languageSet && DS_Localization::S()) {
                 DS_Localization::S()->Select(LanguageName(a.lang));
                 languageSet = true;
             }
-            SetUpScene(a.scene, *game->world, f, a.frames);
+            SetUpScene(a.scene, f, at, a.timing);
             game->world->Step(1.0f / 60);
+            if (a.timing && f >= at) {
+                if (a.draw) renderer.Finish();
+                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+        if (a.timing) {
+            const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC - cpuStart;
+            const auto [p50, p99] = Percentiles(frameMs);
+            out << "{\"timing\":\"" << a.scene << "\",\"table\":\"" << a.table << "\",\"draw\":" << (a.draw ? "true" : "false")
+                << ",\"frames\":" << frameMs.size() << ",\"frame_ms_median\":" << p50 << ",\"frame_ms_p99\":" << p99
+                << ",\"cpu_ms_per_frame\":" << cpu * 1000 / static_cast<double>(std::max<size_t>(1, frameMs.size()))
+                << ",\"first_frame_ms\":" << firstFrameMs << ",\"resident_mb\":" << ResidentMB() << "}\n";
         }
         const auto pixels = renderer.ReadPixels(window->drawableWidth(), window->drawableHeight());
-        if (!eng::WritePng(*a.screenshot, window->drawableWidth(), window->drawableHeight(), pixels, why)) {
+        if (a.draw && !eng::WritePng(*a.screenshot, window->drawableWidth(), window->drawableHeight(), pixels, why)) {
             err << "billiards: " << why << "\n";
             return 1;
         }
