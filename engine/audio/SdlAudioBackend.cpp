@@ -58,7 +58,8 @@ VoiceId SdlAudioBackend::Play(const AudioClip& clip, float volume, bool loop, do
     auto it = m_Clips.find(clip.name);
     const VoiceId id = m_Next++;
     if (it == m_Clips.end()) return id; // a clip without samples plays silence (and ends at once)
-    m_Voices.push_back({id, it->second, 0, static_cast<long>(std::max(0.0, delay) * m_Rate), volume, loop, false});
+    m_Voices.push_back(
+        {id, it->second, 0, static_cast<long>(std::max(0.0, delay) * m_Rate), volume, loop, false});
     return id;
 }
 
@@ -98,7 +99,8 @@ void SdlAudioBackend::Pause(bool paused) {
 }
 
 void SdlAudioBackend::Callback(void* self, unsigned char* stream, int bytes) {
-    static_cast<SdlAudioBackend*>(self)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    static_cast<SdlAudioBackend*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                             bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 void SdlAudioBackend::Mix(float* out, int frames) {

@@ -24,7 +24,8 @@ std::vector<float> SoundSynth::Render(const SoundRecipe& r, int rate) {
     const size_t n = static_cast<size_t>(std::max(0.0f, r.length) * static_cast<float>(rate));
     std::vector<float> out(n, 0.0f);
     for (int hit = 0; hit < std::max(1, r.repeats); ++hit) {
-        const size_t start = static_cast<size_t>(static_cast<float>(hit) * r.repeatGap * static_cast<float>(rate));
+        const size_t start =
+            static_cast<size_t>(static_cast<float>(hit) * r.repeatGap * static_cast<float>(rate));
         const float gain = 1.0f / (1.0f + 0.8f * static_cast<float>(hit));
         Noise noise;
         noise.state += static_cast<uint32_t>(hit) * 7919u;
@@ -63,15 +64,18 @@ std::vector<float> SoundSynth::Music(const std::vector<float>& roots, float bpm,
     std::vector<float> out(perBar * roots.size(), 0.0f);
     for (size_t bar = 0; bar < roots.size(); ++bar) {
         const float root = roots[bar];
-        const float chord[3] = {root * 2, root * 2 * 1.2599f, root * 2 * 1.4983f}; // minor-ish third? major third, fifth
+        const float chord[3] = {root * 2, root * 2 * 1.2599f,
+                                root * 2 * 1.4983f}; // minor-ish third? major third, fifth
         for (size_t i = 0; i < perBar; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(rate);
             const float bt = std::fmod(t, beat);
             // Pad: soft, swelling in and out over the bar so bars join without clicks.
-            const float swell = std::sin(static_cast<float>(kTwoPi) * 0.5f * static_cast<float>(i) / static_cast<float>(perBar));
+            const float swell = std::sin(static_cast<float>(kTwoPi) * 0.5f * static_cast<float>(i) /
+                                         static_cast<float>(perBar));
             float s = 0;
             for (float f : chord)
-                s += 0.06f * swell * static_cast<float>(std::sin(kTwoPi * f * t) + 0.3 * std::sin(kTwoPi * 2 * f * t));
+                s += 0.06f * swell *
+                     static_cast<float>(std::sin(kTwoPi * f * t) + 0.3 * std::sin(kTwoPi * 2 * f * t));
             // Bass on each beat, plucked.
             s += 0.18f * std::exp(-5.0f * bt) * static_cast<float>(std::sin(kTwoPi * root * t));
             // A soft hat on the off-beats.

@@ -20,12 +20,12 @@ struct SoundRecipe {
     std::string name;
     float length = 0.2f; // seconds
     std::vector<Partial> partials;
-    float noise = 0;          // amplitude of the noise burst
-    float noiseDecay = 60;    // 1/s
+    float noise = 0;           // amplitude of the noise burst
+    float noiseDecay = 60;     // 1/s
     float noiseLowPass = 0.3f; // 0..1, smaller is duller
-    int repeats = 1;          // hits, each later and softer (a ball rattling in a pocket)
-    float repeatGap = 0.06f;  // seconds between hits
-    float attack = 0.001f;    // seconds of fade-in (no click at the start)
+    int repeats = 1;           // hits, each later and softer (a ball rattling in a pocket)
+    float repeatGap = 0.06f;   // seconds between hits
+    float attack = 0.001f;     // seconds of fade-in (no click at the start)
 };
 
 class SoundSynth {

@@ -18,36 +18,59 @@ namespace {
 
 KeyCode MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDLK_AC_BACK:
+        return KeyCode::Escape;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    default:
+        return KeyCode::None;
     }
 }
 
 int MapButton(uint8_t b) {
     switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -150,11 +173,14 @@ bool SdlWindow::PumpEvents(World& world) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+            open = false;
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) in.FeedKey(k, e.type == SDL_KEYDOWN);
+            if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None)
+                in.FeedKey(k, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -179,7 +205,7 @@ bool SdlWindow::PumpEvents(World& world) {
             const Vector2 p{e.tfinger.x * static_cast<float>(m_Width),
                             (1 - e.tfinger.y) * static_cast<float>(m_Height)};
             const int finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-            const TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                               : TouchPhase::Moved;
             in.FeedTouch(finger, p, phase);
@@ -193,18 +219,32 @@ bool SdlWindow::PumpEvents(World& world) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_HIDDEN:
-            case SDL_WINDOWEVENT_MINIMIZED: m_Paused = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m_Paused = true;
+                break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_EXPOSED: m_Paused = false; break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSize(world); break;
-            default: break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                m_Paused = false;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateSize(world);
+                break;
+            default:
+                break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: m_Paused = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: m_Paused = false; break;
-        case SDL_RENDER_DEVICE_RESET: m_ContextLost = true; break;
-        default: break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            m_Paused = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m_Paused = false;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            m_ContextLost = true;
+            break;
+        default:
+            break;
         }
     }
     return open && !world.quitRequested();

@@ -19,8 +19,8 @@ public:
     struct Options {
         std::string title = "Billiards";
         int width = 1280, height = 720;
-        bool hidden = false;  // never shown (screenshots)
-        bool vsync = true;    // frame pacing at the display's rate
+        bool hidden = false; // never shown (screenshots)
+        bool vsync = true;   // frame pacing at the display's rate
         bool resizable = true;
     };
 

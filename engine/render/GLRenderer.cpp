@@ -365,11 +365,11 @@ unsigned GLRenderer::Bind(const std::shared_ptr<Texture>& texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // A changed picture of the same size (a glyph page gaining glyphs) keeps its storage.
         if (fresh) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         texture->pixels.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, texture->pixels.data());
         } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            texture->pixels.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, texture->pixels.data());
         }
         g.width = texture->width;
         g.height = texture->height;
@@ -413,14 +413,16 @@ void GLRenderer::Collect() {
     }
 }
 
-void GLRenderer::RenderWorld(World& world, int width, int height, const std::function<bool(const Camera&)>& skip) {
+void GLRenderer::RenderWorld(World& world, int width, int height,
+                             const std::function<bool(const Camera&)>& skip) {
     m_Stats = {};
     if (!m_Ready) return;
     Collect();
     std::vector<Camera*> cameras;
     for (Camera* c : world.FindObjectsOfType<Camera>())
         if (c->enabled && !c->targetTexture && (!skip || !skip(*c))) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -533,7 +535,8 @@ void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height)
         float along = 0;
         for (size_t i = 0; i + 1 < line->positions.size(); ++i) {
             Vector3 a = line->positions[i], b = line->positions[i + 1];
-            if (!line->useWorldSpace) a = line->transform()->TransformPoint(a), b = line->transform()->TransformPoint(b);
+            if (!line->useWorldSpace)
+                a = line->transform()->TransformPoint(a), b = line->transform()->TransformPoint(b);
             Vector3 d = b - a;
             d.y = 0;
             const float len = d.Magnitude();
@@ -557,8 +560,8 @@ void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height)
         glUniformMatrix4fv(U(program, "uModel"), 1, GL_FALSE, model.m.data());
         glBindVertexArray(m_LineVao);
         glBindBuffer(GL_ARRAY_BUFFER, m_LineVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(MeshVertex)), strip.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(MeshVertex)),
+                     strip.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(strip.size()));
         ++m_Stats.drawCalls;
     }
@@ -589,12 +592,14 @@ void GLRenderer::DrawOverlay(const std::shared_ptr<Texture>& texture, const UIVe
     if (!m_Ready || count == 0) return;
     if (scissor.width > 0) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(scissor.x, m_OverlayH - scissor.y - scissor.height, scissor.width, std::max(0, scissor.height));
+        glScissor(scissor.x, m_OverlayH - scissor.y - scissor.height, scissor.width,
+                  std::max(0, scissor.height));
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
     Bind(texture);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(UIVertex)), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(UIVertex)), vertices,
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     ++m_Stats.drawCalls;
     m_Stats.triangles += static_cast<int>(count / 3);
@@ -619,7 +624,8 @@ std::vector<uint8_t> GLRenderer::ReadPixels(int width, int height) const {
     std::vector<uint8_t> out(rows.size());
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
+        std::memcpy(&out[static_cast<size_t>(y) * stride],
+                    &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
     return out;
 }
 

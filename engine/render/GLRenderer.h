@@ -38,7 +38,8 @@ public:
 
     // Draws the world's cameras, lowest depth first, into the screen of width × height
     // pixels. `skip` leaves out cameras drawn by someone else (the UI camera).
-    void RenderWorld(World& world, int width, int height, const std::function<bool(const Camera&)>& skip = {});
+    void RenderWorld(World& world, int width, int height,
+                     const std::function<bool(const Camera&)>& skip = {});
 
     // 2D triangles in screen pixels (origin at the top left), each three vertices.
     struct UIVertex {

@@ -52,9 +52,9 @@ std::shared_ptr<Mesh> Mesh::Box(Vector3 size, float uvScale) {
         float dn;        // half length along n
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, h.z, h.y, h.x},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}, h.z, h.y, h.x},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, h.x, h.z, h.y},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}, h.x, h.z, h.y},
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}, h.x, h.y, h.z},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, h.x, h.y, h.z},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, h.z, h.y, h.x},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}, h.z, h.y, h.x},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, h.x, h.z, h.y},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}, h.x, h.z, h.y},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}, h.x, h.y, h.z}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, h.x, h.y, h.z},
     };
     for (const Face& f : faces) {
         const uint32_t base = static_cast<uint32_t>(m->vertices.size());

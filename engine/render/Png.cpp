@@ -7,8 +7,10 @@
 
 namespace eng {
 
-bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         error = "no picture to write";
         return false;
     }

@@ -32,7 +32,9 @@ float Hash(int x, int y) {
 float Noise(float x, float y, int period) {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    const auto at = [period](int i, int j) { return Hash(((i % period) + period) % period, ((j % period) + period) % period); };
+    const auto at = [period](int i, int j) {
+        return Hash(((i % period) + period) % period, ((j % period) + period) % period);
+    };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
@@ -100,8 +102,10 @@ std::shared_ptr<Texture> ProceduralTextures::Ball(const BallSkin& skin, int widt
             Color sum{0, 0, 0, 0};
             for (int sy = 0; sy < 3; ++sy)
                 for (int sx = 0; sx < 3; ++sx) {
-                    const float u = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 3) / static_cast<float>(width);
-                    const float v = 1 - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 3) / static_cast<float>(height);
+                    const float u = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 3) /
+                                    static_cast<float>(width);
+                    const float v = 1 - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 3) /
+                                            static_cast<float>(height);
                     const float theta = u * 2 * kPi, phi = (v - 0.5f) * kPi;
                     const Color c = BallColour(skin, std::cos(phi) * std::sin(theta), std::sin(phi),
                                                std::cos(phi) * std::cos(theta));
@@ -141,8 +145,8 @@ std::shared_ptr<Texture> ProceduralTextures::Cloth(Color colour, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const float n = 0.5f * Noise(fx / 32, fy / 32, size / 32) + 0.3f * Noise(fx / 8, fy / 8, size / 8) +
-                            0.2f * Hash(x, y);
+            const float n = 0.5f * Noise(fx / 32, fy / 32, size / 32) +
+                            0.3f * Noise(fx / 8, fy / 8, size / 8) + 0.2f * Hash(x, y);
             const float k = 0.9f + 0.2f * n;
             Put(*t, x, y, {colour.r * k, colour.g * k, colour.b * k, 1});
         }

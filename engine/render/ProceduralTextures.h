@@ -12,10 +12,10 @@
 namespace eng {
 
 struct BallSkin {
-    Color base = Color::white();  // the ball's colour (a stripe ball's white)
-    Color stripe{0, 0, 0, 0};     // a band round the equator when its alpha is above 0
-    int number = 0;               // shown twice in white spots on the equator when above 0
-    Color marker{0, 0, 0, 0};     // two small dots (carom balls, the cue ball) when alpha > 0
+    Color base = Color::white(); // the ball's colour (a stripe ball's white)
+    Color stripe{0, 0, 0, 0};    // a band round the equator when its alpha is above 0
+    int number = 0;              // shown twice in white spots on the equator when above 0
+    Color marker{0, 0, 0, 0};    // two small dots (carom balls, the cue ball) when alpha > 0
 };
 
 class ProceduralTextures {

@@ -30,7 +30,8 @@ public:
     // A CPU picture of the given size, every pixel `rgba` (0xRRGGBBAA).
     static std::shared_ptr<Texture> MakeImage(std::string name, int width, int height, uint32_t rgba = 0);
     void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-        uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        uint8_t* p =
+            &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
         p[0] = r, p[1] = g, p[2] = b, p[3] = a;
     }
 };

@@ -110,7 +110,10 @@ bool FontLibrary::Init(std::string& error) {
             found[n.script][bold] = Find(n.family, n.lang, n.probe, bold != 0);
             if (found[n.script][bold].path.empty() && bold) found[n.script][1] = found[n.script][0];
             if (found[n.script][bold].path.empty()) {
-                error = std::string("no font for ") + (n.script == kLatin ? "Latin" : n.script == kKorean ? "Hangul" : "Kana") +
+                error = std::string("no font for ") +
+                        (n.script == kLatin    ? "Latin"
+                         : n.script == kKorean ? "Hangul"
+                                               : "Kana") +
                         " text was found through fontconfig: install the Debian package " + n.package;
                 return false;
             }
@@ -125,7 +128,8 @@ bool FontLibrary::Init(std::string& error) {
                     error = "cannot open the font " + found[o][bold].path;
                     return false;
                 }
-                if (std::find(m->chains[s][bold].begin(), m->chains[s][bold].end(), f) == m->chains[s][bold].end())
+                if (std::find(m->chains[s][bold].begin(), m->chains[s][bold].end(), f) ==
+                    m->chains[s][bold].end())
                     m->chains[s][bold].push_back(f);
                 if (std::find_if(m_Files.begin(), m_Files.end(), [&](const FaceFile& x) {
                         return x.path == found[o][bold].path && x.index == found[o][bold].index;
@@ -156,7 +160,8 @@ FontLibrary::Metrics FontLibrary::GetMetrics(int pixelSize, std::string_view lan
     return out;
 }
 
-const FontLibrary::Glyph& FontLibrary::GetGlyph(char32_t ch, int pixelSize, std::string_view language, bool bold) {
+const FontLibrary::Glyph& FontLibrary::GetGlyph(char32_t ch, int pixelSize, std::string_view language,
+                                                bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 256);
     const int script = ScriptOf(language);
     Impl::Key key{ch, pixelSize, script, bold};
@@ -202,7 +207,10 @@ const FontLibrary::Glyph& FontLibrary::GetGlyph(char32_t ch, int pixelSize, std:
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
             const uint8_t c = slot->bitmap.buffer[y * slot->bitmap.pitch + x];
-            page.pixels[(static_cast<size_t>(m->shelfY + y) * kPageSize + static_cast<size_t>(m->shelfX + x)) * 4 + 3] = c;
+            page.pixels[(static_cast<size_t>(m->shelfY + y) * kPageSize +
+                         static_cast<size_t>(m->shelfX + x)) *
+                            4 +
+                        3] = c;
         }
     ++page.version;
     g.page = m_Pages.back();

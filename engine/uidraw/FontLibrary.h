@@ -26,10 +26,10 @@ public:
     struct Glyph {
         std::shared_ptr<Texture> page; // none: nothing to draw (a space)
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-        int width = 0, height = 0;     // pixels
-        int left = 0, top = 0;         // bitmap offset from the pen, y up
-        float advance = 0;             // pixels
-        bool missing = false;          // no face has it (drawn as nothing, counted)
+        int width = 0, height = 0; // pixels
+        int left = 0, top = 0;     // bitmap offset from the pen, y up
+        float advance = 0;         // pixels
+        bool missing = false;      // no face has it (drawn as nothing, counted)
     };
     struct Metrics {
         float ascender = 0, descender = 0, lineHeight = 0; // pixels

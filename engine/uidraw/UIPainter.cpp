@@ -62,7 +62,8 @@ const UIRoot* RootOf(const GameObject* g) {
 } // namespace
 
 void UIPainter::Flush(Batch& b) {
-    if (!b.vertices.empty()) m_Renderer.DrawOverlay(b.texture, b.vertices.data(), b.vertices.size(), b.scissor);
+    if (!b.vertices.empty())
+        m_Renderer.DrawOverlay(b.texture, b.vertices.data(), b.vertices.size(), b.scissor);
     b.vertices.clear();
 }
 
@@ -108,7 +109,9 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (s.type == Sprite::Type::Filled && s.fillAmount() < 1) {
         const float f = std::clamp(s.fillAmount(), 0.0f, 1.0f);
-        const auto lerp = [](Vector2 a, Vector2 z, float t) { return Vector2{a.x + (z.x - a.x) * t, a.y + (z.y - a.y) * t}; };
+        const auto lerp = [](Vector2 a, Vector2 z, float t) {
+            return Vector2{a.x + (z.x - a.x) * t, a.y + (z.y - a.y) * t};
+        };
         if (s.fillDirection == Sprite::FillDirection::Horizontal) {
             if (!s.invert) {
                 c[2] = lerp(c[1], c[2], f), c[3] = lerp(c[0], c[3], f), u1 = f;
@@ -133,7 +136,8 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
                 const float a1 = 2 * 3.14159265f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
                 const auto at = [&](float ang) {
                     const float x = std::sin(ang), y = std::cos(ang);
-                    return GLRenderer::UIVertex{centre.x + x * rx, centre.y - y * ry, 0.5f + 0.5f * x, 0.5f - 0.5f * y, r, g, bl, a};
+                    return GLRenderer::UIVertex{
+                        centre.x + x * rx, centre.y - y * ry, 0.5f + 0.5f * x, 0.5f - 0.5f * y, r, g, bl, a};
                 };
                 b.vertices.push_back({centre.x, centre.y, 0.5f, 0.5f, r, g, bl, a});
                 b.vertices.push_back(at(a0));
@@ -277,8 +281,10 @@ void UIPainter::Paint(World& world, int width, int height) {
         for (const GameObject* g = it.w->gameObject(); g; g = g->parent())
             if (const Panel* p = g->GetComponent<Panel>(); p && p->clipping != Panel::Clipping::None) {
                 const Vector2 c = p->clipCenter + p->clipOffset;
-                const Vector2 a = batch.Screen(p->transform()->TransformPoint({c.x - p->clipSize.x / 2, c.y - p->clipSize.y / 2, 0}));
-                const Vector2 z = batch.Screen(p->transform()->TransformPoint({c.x + p->clipSize.x / 2, c.y + p->clipSize.y / 2, 0}));
+                const Vector2 a = batch.Screen(
+                    p->transform()->TransformPoint({c.x - p->clipSize.x / 2, c.y - p->clipSize.y / 2, 0}));
+                const Vector2 z = batch.Screen(
+                    p->transform()->TransformPoint({c.x + p->clipSize.x / 2, c.y + p->clipSize.y / 2, 0}));
                 x0 = std::max(x0, std::min(a.x, z.x)), x1 = std::min(x1, std::max(a.x, z.x));
                 y0 = std::max(y0, std::min(a.y, z.y)), y1 = std::min(y1, std::max(a.y, z.y));
                 clipped = true;
@@ -296,9 +302,12 @@ void UIPainter::Paint(World& world, int width, int height) {
         const float own = it.w->color.a;
         batch.alpha = own > 0 ? it.w->finalAlpha() / own : 0;
         ++m_Stats.widgets;
-        if (auto* label = dynamic_cast<Label*>(it.w)) PaintLabel(*label, batch);
-        else if (auto* sprite = dynamic_cast<Sprite*>(it.w)) PaintSprite(*sprite, batch);
-        else if (auto* tex = dynamic_cast<TextureWidget*>(it.w)) PaintTexture(*tex, batch);
+        if (auto* label = dynamic_cast<Label*>(it.w))
+            PaintLabel(*label, batch);
+        else if (auto* sprite = dynamic_cast<Sprite*>(it.w))
+            PaintSprite(*sprite, batch);
+        else if (auto* tex = dynamic_cast<TextureWidget*>(it.w))
+            PaintTexture(*tex, batch);
     }
     Flush(batch);
     m_Renderer.EndOverlay();

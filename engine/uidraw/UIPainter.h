@@ -31,7 +31,9 @@ class Widget;
 class UITextureLibrary {
 public:
     using Resolver = std::function<std::shared_ptr<Texture>(std::string_view name)>;
-    void Add(std::string name, std::shared_ptr<Texture> texture) { m_Textures[std::move(name)] = std::move(texture); }
+    void Add(std::string name, std::shared_ptr<Texture> texture) {
+        m_Textures[std::move(name)] = std::move(texture);
+    }
     void SetResolver(Resolver r) { m_Resolver = std::move(r); }
     // None for an unknown name (reported once).
     std::shared_ptr<Texture> Get(std::string_view name);
@@ -65,8 +67,8 @@ private:
     void PaintSprite(const Sprite& s, Batch& b);
     void PaintLabel(const Label& l, Batch& b);
     void PrepareLabel(const Label& l, Batch& b);
-    void Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector2 corners[4], float u0, float v0, float u1,
-              float v1, Color c);
+    void Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector2 corners[4], float u0, float v0,
+              float u1, float v1, Color c);
     void Flush(Batch& b);
 
     GLRenderer& m_Renderer;

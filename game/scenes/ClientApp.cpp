@@ -12,6 +12,7 @@
 #include "engine/uidraw/FontLibrary.h"
 #include "engine/uidraw/UIPainter.h"
 #include "game/camera/U_CameraSelector.h"
+#include "game/hud/U_HUD.h"
 #include "game/menus/DS_Localization.h"
 #include "game/menus/U_Popup_Message.h"
 #include "game/rules/GameType.h"
@@ -19,24 +20,24 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PracticeSim.h"
 #include "game/scenes/TableView.h"
-#include "game/hud/U_HUD.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/TableControls.h"
+#include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/TableData.h"
 #include "game/table/U_Ball.h"
 #include "game/table/U_Ball8.h"
 #include "game/util/DS_Sound.h"
-#include "game/state/TableControls.h"
-#include "game/state/U_State.h"
-#include "game/table/T_BallPosition.h"
-#include "game/table/TableData.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <chrono>
-#include <ctime>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -119,11 +120,13 @@ void SetUpScene(const std::string& scene, int frame, int at, bool timed) {
     if (frame == at - 45)
         if (U_CameraSelector* cam = U_CameraSelector::S(); cam && !cam->IsTopView())
             cam->Select(U_CameraSelector::VIEW::TOP, true);
-    if (!timed && (scene == "aim" || scene == "break") && (frame == at - 40 || (scene == "aim" && frame == at - 20)))
+    if (!timed && (scene == "aim" || scene == "break") &&
+        (frame == at - 40 || (scene == "aim" && frame == at - 20)))
         if (U_Cue* cue = U_Cue::S()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
     // The eight-ball practice opens with the cue ball in hand: leave it where it lies.
     if (scene == "break" && frame == at - 25 && T_BallPosition::IsBall8())
-        if (U_HUD* hud = U_HUD::S(); hud && U_Ball8::S() && U_Ball8::S()->m_BallMove_Ball8) hud->SetBallMove_Ball8(false);
+        if (U_HUD* hud = U_HUD::S(); hud && U_Ball8::S() && U_Ball8::S()->m_BallMove_Ball8)
+            hud->SetBallMove_Ball8(false);
     if (scene == "break" && frame == at - (timed ? 0 : 20))
         if (U_Cue* cue = U_Cue::S(); cue && U_State::S() && U_State::S()->m_CanShot) {
             // As the power control leaves it: a share of the full stroke, taken by the cue.
@@ -150,7 +153,9 @@ double ResidentMB() {
 std::pair<double, double> Percentiles(std::vector<double> ms) {
     if (ms.empty()) return {0, 0};
     std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    const auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+    };
     return {at(0.5), at(0.99)};
 }
 
@@ -177,7 +182,8 @@ std::string SceneReport(int height) {
         for (U_Ball* b : rack->m_Balls) {
             if (!b || !b->gameObject()->activeInHierarchy()) continue;
             const auto p = at(b->transform()->position());
-            const float r = std::fabs(at(b->transform()->position() + eng::Vector3{0.3f, 0, 0}).first - p.first);
+            const float r =
+                std::fabs(at(b->transform()->position() + eng::Vector3{0.3f, 0, 0}).first - p.first);
             o << (first ? "" : ",") << "{\"number\":" << b->m_BallNumber << ",\"x\":" << p.first
               << ",\"y\":" << p.second << ",\"r\":" << r << "}";
             first = false;
@@ -201,24 +207,30 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.add_option("--frames", a.frames, "frames to run before the screenshot (1/60 s each)")
         ->check(CLI::Range(1, 100000));
     app.add_option("--size", a.size, "window or picture size, WxH");
-    app.add_option("--lang", a.lang, "language of the texts: en, ko or ja")->check(CLI::IsMember({"en", "ko", "ja"}));
+    app.add_option("--lang", a.lang, "language of the texts: en, ko or ja")
+        ->check(CLI::IsMember({"en", "ko", "ja"}));
     app.add_option("--scene", a.scene, "what the screenshot shows: table, aim, break or popup")
         ->check(CLI::IsMember({"table", "aim", "break", "popup"}));
     app.add_flag("!--no-vsync", a.vsync, "draw as fast as possible instead of at the display's rate");
     app.add_flag("--timing", a.timing,
                  "with --screenshot: time the frames from the stroke (frame 130) on and print the figures");
-    app.add_flag("!--no-draw", a.draw, "with --timing: run the game without drawing (its CPU time per frame); no picture is written");
+    app.add_flag(
+        "!--no-draw", a.draw,
+        "with --timing: run the game without drawing (its CPU time per frame); no picture is written");
     app.footer("\nKeys: 1, 2, 3 switch the table; C the camera; M mutes; Escape is the back key.\n"
                "Exit status: 0 done, 1 no window, GL, font or picture file, 2 bad arguments.\n");
     std::string help, error;
     if (std::optional<int> status = eng::ParseCommandLine(app, args, help, error)) {
-        if (*status == 0) out << help;
-        else err << "billiards: " << error << "\n";
+        if (*status == 0)
+            out << help;
+        else
+            err << "billiards: " << error << "\n";
         return *status;
     }
     int width = 0, height = 0;
     if (!ParseSize(a.size, width, height)) {
-        err << "billiards: --size wants WxH (64 to 8192 each), not " << a.size << "\n(see billiards --help)\n";
+        err << "billiards: --size wants WxH (64 to 8192 each), not " << a.size
+            << "\n(see billiards --help)\n";
         return eng::kBadCommandLine;
     }
     const bool shot = a.screenshot.has_value();
@@ -231,7 +243,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             return 1;
         }
         // With no display, SDL's offscreen driver renders through EGL (Mesa's llvmpipe here).
-        if (!eng::SdlWindow::HasDisplay() && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!eng::SdlWindow::HasDisplay() && !std::getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     const auto started = std::chrono::steady_clock::now();
     if (a.timing && (!shot || a.frames <= 130)) {
@@ -240,9 +253,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
 
     std::string why;
-    auto window = eng::SdlWindow::Open({.title = "Billiards", .width = width, .height = height, .hidden = shot,
-                                        .vsync = a.vsync && !shot},
-                                       why);
+    auto window = eng::SdlWindow::Open(
+        {.title = "Billiards", .width = width, .height = height, .hidden = shot, .vsync = a.vsync && !shot},
+        why);
     if (!window) {
         err << "billiards: " << why << "\n";
         return 1;
@@ -260,14 +273,27 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     eng::UITextureLibrary pictures;
     TableView::AddPictures(pictures);
     pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
-        // Flags by country code ("Flags/kr"); the UN flag for a code without a picture.
-        constexpr std::string_view prefix = "Flags/";
-        if (name.substr(0, prefix.size()) != prefix) return nullptr;
-        std::string code(name.substr(prefix.size()));
+        // Flags by country code in any atlas ("Flags/kr"): Debian's flag pictures; the
+        // "_United Nations" picture (drawn here: Debian's set has none) for no code or an unknown one.
+        const size_t slash = name.rfind('/');
+        std::string code(slash == std::string_view::npos ? name : name.substr(slash + 1));
         for (char& c : code)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (auto t = eng::ReadPng("/usr/share/flags/countries/16x11/" + code + ".png")) return t;
-        return eng::ReadPng("/usr/share/flags/countries/16x11/un.png");
+        const bool flag = code == "_united nations" ||
+                          (code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+                           std::isalpha(static_cast<unsigned char>(code[1])));
+        if (!flag) return nullptr;
+        if (code.size() == 2)
+            if (auto t = eng::ReadPng("/usr/share/flags/countries/16x11/" + code + ".png")) return t;
+        auto un = eng::Texture::MakeImage("_United Nations", 32, 22, 0x4B92DBFFu);
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 10.5f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d < 7 && (d > 5.5f || d < 2.5f || std::fabs(dx) < 0.6f || std::fabs(dy) < 0.6f))
+                    un->SetPixel(x, y, 255, 255, 255);
+            }
+        return un;
     });
     eng::UIPainter painter(renderer, fonts, pictures);
     TableView view;
@@ -291,12 +317,14 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (std::getenv("BILLIARDS_DEBUG_DRAW"))
                 std::fprintf(stderr, "draw calls %d tris %d rack %d\n", renderer.stats().drawCalls,
                              renderer.stats().triangles, T_BallPosition::S() != nullptr);
-            if (firstFrame && T_BallPosition::S() && !T_BallPosition::S()->m_Balls.empty() && painter.stats().glyphs > 0) {
+            if (firstFrame && T_BallPosition::S() && !T_BallPosition::S()->m_Balls.empty() &&
+                painter.stats().glyphs > 0) {
                 // The first frame with the table, its balls and the HUD's text all drawn.
                 firstFrame = false;
                 renderer.Finish();
                 firstFrameMs =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                        .count();
             }
         });
         drawn = &world;
@@ -319,25 +347,29 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             game->world->Step(1.0f / 60);
             if (a.timing && f >= at) {
                 if (a.draw) renderer.Finish();
-                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
         }
         if (a.timing) {
             const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC - cpuStart;
             const auto [p50, p99] = Percentiles(frameMs);
-            out << "{\"timing\":\"" << a.scene << "\",\"table\":\"" << a.table << "\",\"draw\":" << (a.draw ? "true" : "false")
-                << ",\"frames\":" << frameMs.size() << ",\"frame_ms_median\":" << p50 << ",\"frame_ms_p99\":" << p99
-                << ",\"cpu_ms_per_frame\":" << cpu * 1000 / static_cast<double>(std::max<size_t>(1, frameMs.size()))
+            out << "{\"timing\":\"" << a.scene << "\",\"table\":\"" << a.table
+                << "\",\"draw\":" << (a.draw ? "true" : "false") << ",\"frames\":" << frameMs.size()
+                << ",\"frame_ms_median\":" << p50 << ",\"frame_ms_p99\":" << p99 << ",\"cpu_ms_per_frame\":"
+                << cpu * 1000 / static_cast<double>(std::max<size_t>(1, frameMs.size()))
                 << ",\"first_frame_ms\":" << firstFrameMs << ",\"resident_mb\":" << ResidentMB() << "}\n";
         }
         const auto pixels = renderer.ReadPixels(window->drawableWidth(), window->drawableHeight());
-        if (a.draw && !eng::WritePng(*a.screenshot, window->drawableWidth(), window->drawableHeight(), pixels, why)) {
+        if (a.draw &&
+            !eng::WritePng(*a.screenshot, window->drawableWidth(), window->drawableHeight(), pixels, why)) {
             err << "billiards: " << why << "\n";
             return 1;
         }
         out << "{\"screenshot\":\"" << *a.screenshot << "\",\"width\":" << window->drawableWidth()
             << ",\"height\":" << window->drawableHeight() << ",\"renderer\":\"" << renderer.Describe()
-            << "\",\"glyphs\":" << painter.stats().glyphs << ",\"missingGlyphs\":" << painter.stats().missingGlyphs
+            << "\",\"glyphs\":" << painter.stats().glyphs
+            << ",\"missingGlyphs\":" << painter.stats().missingGlyphs
             << ",\"widgets\":" << painter.stats().widgets << SceneReport(window->drawableHeight()) << "}\n";
         game.reset();
         return 0;
@@ -376,7 +408,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (in.GetKeyDown(eng::KeyCode::Alpha3)) next = "eight-ball";
         if (in.GetKeyDown(eng::KeyCode::C))
             if (U_CameraSelector* cam = U_CameraSelector::S()) cam->Toggle();
-        if (in.GetKeyDown(eng::KeyCode::M) && DS_Sound::HasInstance()) DS_Sound::S()->SetMute(!DS_Sound::S()->m_Mute);
+        if (in.GetKeyDown(eng::KeyCode::M) && DS_Sound::HasInstance())
+            DS_Sound::S()->SetMute(!DS_Sound::S()->m_Mute);
         if (next && *next != a.table) {
             a.table = *next;
             game.reset();

@@ -23,20 +23,40 @@ const std::vector<eng::SoundRecipe>& GameSoundRecipes() {
     using P = eng::SoundRecipe::Partial;
     static const std::vector<eng::SoundRecipe> recipes = {
         // Leather tip on phenolic: a dull knock with a bright click on top.
-        {.name = "CueBall", .length = 0.18f, .partials = {P{900, 0.8f, 0.35f, 40}, P{2300, 1, 0.25f, 90}},
-         .noise = 0.5f, .noiseDecay = 90, .noiseLowPass = 0.5f},
+        {.name = "CueBall",
+         .length = 0.18f,
+         .partials = {P{900, 0.8f, 0.35f, 40}, P{2300, 1, 0.25f, 90}},
+         .noise = 0.5f,
+         .noiseDecay = 90,
+         .noiseLowPass = 0.5f},
         // Two balls: short, hard and high.
-        {.name = "BallBall", .length = 0.12f, .partials = {P{2600, 0.97f, 0.5f, 70}, P{4100, 1, 0.2f, 120}},
-         .noise = 0.3f, .noiseDecay = 150, .noiseLowPass = 0.7f},
+        {.name = "BallBall",
+         .length = 0.12f,
+         .partials = {P{2600, 0.97f, 0.5f, 70}, P{4100, 1, 0.2f, 120}},
+         .noise = 0.3f,
+         .noiseDecay = 150,
+         .noiseLowPass = 0.7f},
         // Rubber under cloth: a low thud.
-        {.name = "Cushion", .length = 0.2f, .partials = {P{180, 0.8f, 0.6f, 25}, P{420, 0.9f, 0.2f, 40}},
-         .noise = 0.35f, .noiseDecay = 50, .noiseLowPass = 0.08f},
+        {.name = "Cushion",
+         .length = 0.2f,
+         .partials = {P{180, 0.8f, 0.6f, 25}, P{420, 0.9f, 0.2f, 40}},
+         .noise = 0.35f,
+         .noiseDecay = 50,
+         .noiseLowPass = 0.08f},
         // Into the pocket: a rattle of knocks, then the drop.
-        {.name = "InPocket1", .length = 0.45f, .partials = {P{320, 0.7f, 0.35f, 12}, P{1400, 0.9f, 0.15f, 60}},
-         .noise = 0.3f, .noiseDecay = 30, .noiseLowPass = 0.2f, .repeats = 3, .repeatGap = 0.07f},
+        {.name = "InPocket1",
+         .length = 0.45f,
+         .partials = {P{320, 0.7f, 0.35f, 12}, P{1400, 0.9f, 0.15f, 60}},
+         .noise = 0.3f,
+         .noiseDecay = 30,
+         .noiseLowPass = 0.2f,
+         .repeats = 3,
+         .repeatGap = 0.07f},
         // A point: a bright two-tone chime.
-        {.name = "3cushion", .length = 0.8f,
-         .partials = {P{880, 1, 0.3f, 5}, P{1318.5f, 1, 0.25f, 6}, P{1760, 1, 0.1f, 9}}, .attack = 0.005f},
+        {.name = "3cushion",
+         .length = 0.8f,
+         .partials = {P{880, 1, 0.3f, 5}, P{1318.5f, 1, 0.25f, 6}, P{1760, 1, 0.1f, 9}},
+         .attack = 0.005f},
         // The shot clock.
         {.name = "tick", .length = 0.05f, .partials = {P{1200, 1, 0.4f, 80}}, .attack = 0.002f},
         // A chat balloon: a rising bubble.

@@ -28,7 +28,8 @@ const Color kWoodLight{0.45f, 0.22f, 0.10f, 1};
 const Color kWoodDark{0.25f, 0.10f, 0.04f, 1};
 constexpr float kCueLength = 14.5f, kCueTip = 0.065f, kCueButt = 0.15f;
 
-std::shared_ptr<Material> Lit(const char* name, Color c, std::shared_ptr<Texture> tex, float gloss, float refl) {
+std::shared_ptr<Material> Lit(const char* name, Color c, std::shared_ptr<Texture> tex, float gloss,
+                              float refl) {
     auto m = std::make_shared<Material>();
     m->name = name;
     m->color = c;
@@ -49,8 +50,8 @@ std::shared_ptr<Material> Unlit(const char* name, Color c, std::shared_ptr<Textu
     return m;
 }
 
-GameObject* View(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m,
-                 Vector3 at = {}) {
+GameObject* View(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh,
+                 std::shared_ptr<Material> m, Vector3 at = {}) {
     GameObject* g = parent->world().CreateObject(name, parent);
     g->transform()->SetLocalPosition(at);
     auto* r = g->AddComponent<MeshRenderer>();
@@ -78,13 +79,15 @@ BallSkin TableView::SkinOf(int number, bool eightBall) {
     BallSkin s;
     if (!eightBall) {
         const int colour = number / 10;
-        s.base = colour == 0 ? Color{0.96f, 0.95f, 0.90f, 1} : colour == 1 ? Color{0.98f, 0.80f, 0.10f, 1}
-                                                                       : Color{0.82f, 0.06f, 0.06f, 1};
+        s.base = colour == 0   ? Color{0.96f, 0.95f, 0.90f, 1}
+                 : colour == 1 ? Color{0.98f, 0.80f, 0.10f, 1}
+                               : Color{0.82f, 0.06f, 0.06f, 1};
         s.marker = {s.base.r * 0.55f, s.base.g * 0.55f, s.base.b * 0.55f, 1};
         return s;
     }
-    static const Color kPool[8] = {{0.98f, 0.78f, 0.06f, 1}, {0.06f, 0.20f, 0.70f, 1}, {0.85f, 0.08f, 0.06f, 1},
-                                   {0.36f, 0.10f, 0.52f, 1}, {0.98f, 0.45f, 0.05f, 1}, {0.04f, 0.45f, 0.20f, 1},
+    static const Color kPool[8] = {{0.98f, 0.78f, 0.06f, 1}, {0.06f, 0.20f, 0.70f, 1},
+                                   {0.85f, 0.08f, 0.06f, 1}, {0.36f, 0.10f, 0.52f, 1},
+                                   {0.98f, 0.45f, 0.05f, 1}, {0.04f, 0.45f, 0.20f, 1},
                                    {0.50f, 0.08f, 0.08f, 1}, {0.04f, 0.04f, 0.04f, 1}};
     if (number <= 0 || number >= 16) {
         s.base = {0.96f, 0.95f, 0.90f, 1};
@@ -107,7 +110,9 @@ void TableView::AddPictures(UITextureLibrary& library) {
     auto button = ProceduralTextures::RoundedRect(96, 64, 16);
     for (int y = 0; y < button->height; ++y)
         for (int x = 0; x < button->width; ++x) {
-            uint8_t* p = &button->pixels[(static_cast<size_t>(y) * static_cast<size_t>(button->width) + static_cast<size_t>(x)) * 4];
+            uint8_t* p = &button->pixels[(static_cast<size_t>(y) * static_cast<size_t>(button->width) +
+                                          static_cast<size_t>(x)) *
+                                         4];
             const bool rim = x < 3 || y < 3 || x >= button->width - 3 || y >= button->height - 3;
             const float t = static_cast<float>(y) / static_cast<float>(button->height);
             p[0] = rim ? 220 : static_cast<uint8_t>(30 + 30 * (1 - t));
@@ -153,7 +158,8 @@ void TableView::DressTable(GameObject* table, bool eightBall) {
         } else if (auto* jaw = part->GetComponent<CapsuleCollider>()) {
             View(part, "View", Mesh::Cylinder(jaw->radius(), jaw->radius(), 0.37f, 16, true), m_Cushion);
         } else if (auto* cup = part->GetComponent<CupCollider>()) {
-            View(part, "View", Mesh::Cylinder(cup->radius(), cup->radius(), 0.6f, 24, false), m_Pocket, {0, -0.6f, 0});
+            View(part, "View", Mesh::Cylinder(cup->radius(), cup->radius(), 0.6f, 24, false), m_Pocket,
+                 {0, -0.6f, 0});
         }
     }
 }
@@ -214,7 +220,8 @@ void TableView::Sync(World& world) {
         }
     }
     if (U_BallHitPoint* guide = U_BallHitPoint::S()) {
-        for (U_BallHitPoint::LINE* line : {&guide->m_TopLine, &guide->m_TopLineThis, &guide->m_TopLineOther}) {
+        for (U_BallHitPoint::LINE* line :
+             {&guide->m_TopLine, &guide->m_TopLineThis, &guide->m_TopLineOther}) {
             GameObject* g = line->m_Object.Get();
             if (!g) continue;
             auto* lr = g->GetComponent<LineRenderer>();
@@ -226,7 +233,8 @@ void TableView::Sync(World& world) {
             lr->useWorldSpace = line->m_UseWorldSpace;
             lr->SetPositions({line->m_Start + Vector3{0, 0.01f, 0}, line->m_End + Vector3{0, 0.01f, 0}});
         }
-        if (Transform* ghost = guide->m_TopPoint.Get(); ghost && !ghost->gameObject()->GetComponent<MeshRenderer>()) {
+        if (Transform* ghost = guide->m_TopPoint.Get();
+            ghost && !ghost->gameObject()->GetComponent<MeshRenderer>()) {
             float r = 0.3075f;
             if (U_Ball* w = rack->GetWhiteBall())
                 if (auto* sphere = w->gameObject()->GetComponent<SphereCollider>()) r = sphere->radius();

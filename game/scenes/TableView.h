@@ -36,7 +36,8 @@ public:
 private:
     void DressTable(eng::GameObject* table, bool eightBall);
 
-    std::shared_ptr<eng::Material> m_Cloth, m_Cushion, m_Wood, m_Pocket, m_Shadow, m_Line, m_Ghost, m_Cue, m_Sight;
+    std::shared_ptr<eng::Material> m_Cloth, m_Cushion, m_Wood, m_Pocket, m_Shadow, m_Line, m_Ghost, m_Cue,
+        m_Sight;
     std::shared_ptr<eng::Mesh> m_ShadowDisc, m_CueMesh;
     std::map<int, std::shared_ptr<eng::Texture>> m_Skins; // by ball number (+1000 for eight-ball)
     eng::Ref<eng::GameObject> m_Dressed;                  // the table dressed last

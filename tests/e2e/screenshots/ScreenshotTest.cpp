@@ -30,8 +30,9 @@ Shot Take(const std::string& args, const std::string& name) {
     const std::string file = (std::filesystem::temp_directory_path() /
                               ("billiards-shot-" + std::to_string(getpid()) + "-" + name + ".png"))
                                  .string();
-    const auto run = testsupport::RunCommand("SDL_AUDIODRIVER=dummy " + testsupport::ProgramPath("billiards") +
-                                             " --screenshot " + file + " " + args);
+    const auto run =
+        testsupport::RunCommand("SDL_AUDIODRIVER=dummy " + testsupport::ProgramPath("billiards") +
+                                " --screenshot " + file + " " + args);
     Shot s;
     EXPECT_EQ(run.status, 0) << run.err;
     const auto line = run.out.find('{');
@@ -53,7 +54,9 @@ Rgb At(const eng::Texture& t, double x, double y, int k = 1) {
         for (int dx = -k; dx <= k; ++dx) {
             const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
             if (px < 0 || py < 0 || px >= t.width || py >= t.height) continue;
-            const uint8_t* p = &t.pixels[(static_cast<size_t>(py) * static_cast<size_t>(t.width) + static_cast<size_t>(px)) * 4];
+            const uint8_t* p =
+                &t.pixels[(static_cast<size_t>(py) * static_cast<size_t>(t.width) + static_cast<size_t>(px)) *
+                          4];
             r += p[0], g += p[1], b += p[2], ++n;
         }
     if (n == 0) return {0, 0, 0};
@@ -66,13 +69,15 @@ bool IsCloth(Rgb c, bool pool) {
 
 bool NearBall(const nlohmann::json& report, double x, double y) {
     for (const auto& b : report["balls"])
-        if (std::hypot(b["x"].get<double>() - x, b["y"].get<double>() - y) < b["r"].get<double>() * 2.5) return true;
+        if (std::hypot(b["x"].get<double>() - x, b["y"].get<double>() - y) < b["r"].get<double>() * 2.5)
+            return true;
     return false;
 }
 
 // A ball's colour by its number, from the top where the light falls.
 bool BallLooksRight(int number, bool pool, Rgb c) {
-    const bool white = std::min({c.r, c.g, c.b}) > 100 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 40;
+    const bool white =
+        std::min({c.r, c.g, c.b}) > 100 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 40;
     const bool yellow = c.r > 120 && c.g > 90 && c.b < c.g - 50;
     const bool red = c.r > c.g + 70 && c.r > c.b + 70;
     const bool black = c.r < 100 && c.g < 100 && c.b < 100;
@@ -149,7 +154,8 @@ TEST(Screenshot, TheAimingGuideIsDrawnAlongTheAim) {
     }
     EXPECT_GT(bright, samples / 4) << bright << " of " << samples;
     // Beside the line there is only cloth.
-    const double nx = -(by - ay) / std::hypot(bx - ax, by - ay), ny = (bx - ax) / std::hypot(bx - ax, by - ay);
+    const double nx = -(by - ay) / std::hypot(bx - ax, by - ay),
+                 ny = (bx - ax) / std::hypot(bx - ax, by - ay);
     const double mx = (ax + bx) / 2 + nx * 25, my = (ay + by) / 2 + ny * 25;
     EXPECT_TRUE(IsCloth(At(*s.picture, mx, my), false));
 }
@@ -202,7 +208,8 @@ TEST_P(TextShot, APopupCoversTheCentreWithRealGlyphs) {
 INSTANTIATE_TEST_SUITE_P(ThreeScripts, TextShot, testing::Values("en", "ko", "ja"));
 
 TEST(Screenshot, BadArgumentsAreRefused) {
-    const auto run = testsupport::RunCommand(testsupport::ProgramPath("billiards") + " --screenshot /tmp/x.png --size 10x");
+    const auto run = testsupport::RunCommand(testsupport::ProgramPath("billiards") +
+                                             " --screenshot /tmp/x.png --size 10x");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--size"), std::string::npos) << run.err;
 }

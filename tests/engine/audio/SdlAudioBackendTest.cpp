@@ -54,7 +54,9 @@ TEST(SdlAudioBackend, VoicesEndWithTheirSamplesAndLoopsPlayOnUntilStopped) {
 
 TEST(SoundSynth, SoundsAreAudibleBoundedOfTheirLengthAndRepeatable) {
     using P = eng::SoundRecipe::Partial;
-    const eng::SoundRecipe knock{.name = "knock", .length = 0.1f, .partials = {P{2000, 1, 0.9f, 50}, P{3000, 1, 0.9f, 50}},
+    const eng::SoundRecipe knock{.name = "knock",
+                                 .length = 0.1f,
+                                 .partials = {P{2000, 1, 0.9f, 50}, P{3000, 1, 0.9f, 50}},
                                  .noise = 0.8f};
     const auto a = eng::SoundSynth::Render(knock, 8000);
     ASSERT_EQ(a.size(), 800u);

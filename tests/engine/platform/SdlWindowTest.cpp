@@ -2,9 +2,9 @@
 // bottom left, buttons, the wheel, touches, Escape and the phone's back key as the back key,
 // and a minimised window pausing the game. Runs on SDL's offscreen driver without a display.
 
+#include "engine/platform/SdlWindow.h"
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
-#include "engine/platform/SdlWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

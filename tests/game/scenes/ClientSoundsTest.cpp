@@ -1,7 +1,7 @@
 // Every sound the table plays by name has a recipe, and each is audible and within full scale.
 
-#include "engine/audio/SoundSynth.h"
 #include "game/scenes/ClientSounds.h"
+#include "engine/audio/SoundSynth.h"
 
 #include <gtest/gtest.h>
 
