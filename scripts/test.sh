@@ -30,6 +30,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBILLIARDS_SANITIZE=ON -DBILL
 cmake --build build-asan -j"$jobs"
 echo "== unit tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
   ctest --test-dir build-asan -L unit --output-on-failure -j"$jobs" --timeout 900
 echo "== all tests passed"

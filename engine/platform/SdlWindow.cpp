@@ -90,6 +90,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const Options& o, std::string& error)
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // The GL library stays loaded (and the video subsystem up) until the process ends: a
+    // second window (a test, a new table) finds it ready, and what the driver keeps for the
+    // process stays attributable to it.
+    static bool glLoaded = false;
+    if (!glLoaded) glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -130,7 +135,6 @@ SdlWindow::~SdlWindow() {
     if (!m) return;
     if (m->context) SDL_GL_DeleteContext(m->context);
     if (m->window) SDL_DestroyWindow(m->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 std::string SdlWindow::driver() const {
