@@ -314,9 +314,6 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 return c.gameObject()->parent() && c.gameObject()->parent()->GetComponent<eng::UIRoot>();
             });
             painter.Paint(*w, dw, dh);
-            if (std::getenv("BILLIARDS_DEBUG_DRAW"))
-                std::fprintf(stderr, "draw calls %d tris %d rack %d\n", renderer.stats().drawCalls,
-                             renderer.stats().triangles, T_BallPosition::S() != nullptr);
             if (firstFrame && T_BallPosition::S() && !T_BallPosition::S()->m_Balls.empty() &&
                 painter.stats().glyphs > 0) {
                 // The first frame with the table, its balls and the HUD's text all drawn.

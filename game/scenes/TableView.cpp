@@ -15,6 +15,7 @@
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace eng;
@@ -172,6 +173,15 @@ void TableView::Sync(World& world) {
         DressTable(table, eightBall);
         m_Dressed = table;
     }
+    // Only the rack's balls are drawn (a ball object outside the rack is not in play).
+    for (U_Ball* ball : world.FindObjectsOfType<U_Ball>()) {
+        if (std::find(rack->m_Balls.begin(), rack->m_Balls.end(), ball) != rack->m_Balls.end()) continue;
+        if (Transform* model = ball->m_Ball.Get())
+            if (auto* r = model->gameObject()->GetComponent<MeshRenderer>()) r->enabled = false;
+        if (GameObject* shadow = ball->m_Shadow.Get())
+            for (MeshRenderer* r : shadow->GetComponentsInChildren<MeshRenderer>(true))
+                r->enabled = false;
+    }
     for (U_Ball* ball : rack->m_Balls) {
         if (!ball) continue;
         Transform* model = ball->m_Ball.Get();
@@ -189,6 +199,7 @@ void TableView::Sync(World& world) {
             r->mesh = mesh;
             r->material = Lit("Ball", Color::white(), skin, 0.85f, 0.35f);
         }
+        r->enabled = true;
         if (r->material->mainTexture != skin) r->material->mainTexture = skin;
         if (GameObject* shadow = ball->m_Shadow.Get(); shadow && shadow->transform()->childCount() == 0) {
             float radius = 0.3075f;

@@ -90,8 +90,9 @@ TEST_F(GLRendererTest, NearerMeshesHideFartherOnesAndTransparentOnesBlend) {
     camObj->transform()->SetEulerAngles({90, 0, 0});
     cam->orthographic = true;
     cam->orthographicSize = 3;
+    // The nearer one first: the depth test, not the order, keeps it in front.
+    Ball({0, 2, 0}, {1, 0, 0, 1}, 0.3f); // above the other, nearer the camera
     Ball({0, 0, 0}, {0, 0, 1, 1}, 1.0f);
-    Ball({0, 2, 0}, {1, 0, 0, 1}, 0.3f); // above it, nearer the camera
     EXPECT_GT(Pixel({0, 0, 0}).r, 200);
     EXPECT_GT(Pixel({0.6f, 0, 0}).b, 200);
     // A flat transparent disc above it, as a ball's shadow or the ghost ball lies.
