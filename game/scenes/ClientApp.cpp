@@ -273,6 +273,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     eng::UITextureLibrary pictures;
     TableView::AddPictures(pictures);
     pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
+        if (auto ball = TableView::BallPicture(name)) return ball;
         // Flags by country code in any atlas ("Flags/kr"): Debian's flag pictures; the
         // "_United Nations" picture (drawn here: Debian's set has none) for no code or an unknown one.
         const size_t slash = name.rfind('/');

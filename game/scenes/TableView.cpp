@@ -128,16 +128,23 @@ void TableView::AddPictures(UITextureLibrary& library) {
         box->pixels[i + 3] = static_cast<uint8_t>(box->pixels[i + 3] * 0.96f);
     }
     library.Add("ui/box", box);
-    char name[64];
-    for (int n = 1; n <= 16; ++n) {
-        std::snprintf(name, sizeof name, "Textures/Ball_HUD/Ball_%02d", n);
-        library.Add(name, ProceduralTextures::BallPicture(SkinOf(n, true)));
+}
+
+std::shared_ptr<Texture> TableView::BallPicture(std::string_view path) {
+    constexpr std::string_view prefix = "Textures/Ball_HUD/";
+    if (path.substr(0, prefix.size()) != prefix || path.size() < prefix.size() + 4) return nullptr;
+    const std::string_view rest = path.substr(prefix.size());
+    const size_t underscore = rest.rfind('_');
+    if (underscore == std::string_view::npos || rest.size() - underscore != 3) return nullptr;
+    const char a = rest[underscore + 1], b = rest[underscore + 2];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return nullptr;
+    const int n = (a - '0') * 10 + (b - '0');
+    if (rest.substr(0, underscore) == "Ball") {
+        if (n < 1 || n > 16) return nullptr;
+        return ProceduralTextures::BallPicture(SkinOf(n, true));
     }
-    const char* endings[4] = {"01", "02", "03", "03"};
-    for (int c = 0; c < 4; ++c) {
-        std::snprintf(name, sizeof name, "Textures/Ball_HUD/Carom_%s", endings[c]);
-        library.Add(name, ProceduralTextures::BallPicture(SkinOf(c * 10, false)));
-    }
+    if (n < 1 || n > 3) return nullptr;
+    return ProceduralTextures::BallPicture(SkinOf((n - 1) * 10, false));
 }
 
 void TableView::DressTable(GameObject* table, bool eightBall) {

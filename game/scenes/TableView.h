@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace eng {
 class UITextureLibrary;
@@ -29,9 +30,12 @@ public:
 
     // The skin of a ball by its number (carom 0, 10, 20, 30; eight-ball 1..15 and 16).
     static eng::BallSkin SkinOf(int number, bool eightBall);
-    // The HUD's ball pictures ("Textures/Ball_HUD/Ball_NN" and the carom set) and the UI's
-    // plain pictures ("ui/white", "ui/button", "ui/box").
+    // The UI's plain pictures ("ui/white", "ui/button", "ui/box").
     static void AddPictures(eng::UITextureLibrary& library);
+    // A HUD ball picture by its path "Textures/Ball_HUD/<set>_NN": the set "Ball" is the
+    // eight-ball set (NN the ball number, 16 the cue ball), any other a carom set (01 white,
+    // 02 yellow, 03 red). None for another path.
+    static std::shared_ptr<eng::Texture> BallPicture(std::string_view path);
 
 private:
     void DressTable(eng::GameObject* table, bool eightBall);

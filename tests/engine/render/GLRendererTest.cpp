@@ -3,12 +3,12 @@
 // orthographic camera, in its material's colour, and lines and transparency and a lost context
 // behave. Pixels are read back from the screen.
 
+#include "engine/render/GLRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GLRenderer.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -51,7 +51,8 @@ protected:
         renderer.RenderWorld(this->world, w, h);
         const auto px = renderer.ReadPixels(w, h);
         const int x = static_cast<int>(s.x), y = h - 1 - static_cast<int>(s.y);
-        const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const uint8_t* p =
+            &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2]};
     }
     eng::World world;
