@@ -170,7 +170,10 @@ TEST(Screenshot, MidShotTheBallsHaveLeftTheirPlaces) {
     EXPECT_GT(std::hypot(after["x"].get<double>() - before["x"].get<double>(),
                          after["y"].get<double>() - before["y"].get<double>()),
               3);
-    EXPECT_FALSE(IsCloth(At(*moving.picture, after["x"], after["y"]), false));
+    const Rgb c = At(*moving.picture, after["x"].get<double>() + after["r"].get<double>() * 0.3,
+                     after["y"].get<double>() + after["r"].get<double>() * 0.3, 0);
+    EXPECT_TRUE(BallLooksRight(0, false, c))
+        << "the white ball is not drawn where it runs: " << c.r << "," << c.g << "," << c.b;
 }
 
 class TextShot : public testing::TestWithParam<const char*> {};

@@ -1,8 +1,8 @@
 // The HUD's ball pictures by path: the eight-ball set by number, the carom sets by colour, and
 // nothing for a path that names no ball.
 
-#include "engine/render/Texture.h"
 #include "game/scenes/TableView.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 
 // The colour at the picture's centre, a little towards the bottom right (off the highlight).
 std::array<int, 4> Centre(const eng::Texture& t) {
-    const size_t i = (static_cast<size_t>(t.height * 6 / 10) * static_cast<size_t>(t.width) + static_cast<size_t>(t.width * 6 / 10)) * 4;
+    const size_t i = (static_cast<size_t>(t.height * 6 / 10) * static_cast<size_t>(t.width) +
+                      static_cast<size_t>(t.width * 6 / 10)) *
+                     4;
     return {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2], t.pixels[i + 3]};
 }
 
@@ -30,8 +32,9 @@ TEST(TableView, BallPicturesByPath) {
     EXPECT_EQ(Centre(*red)[3], 255);
     EXPECT_EQ(cue->pixels[3], 0) << "the corners are transparent";
 
-    for (const char* bad : {"Textures/Ball_HUD/Ball_17", "Textures/Ball_HUD/Ball_00", "Textures/Ball_HUD/Carom_04",
-                            "Textures/Ball_HUD/Ball_1", "ui/button", "Textures/Ball_HUD/"})
+    for (const char* bad :
+         {"Textures/Ball_HUD/Ball_17", "Textures/Ball_HUD/Ball_00", "Textures/Ball_HUD/Carom_04",
+          "Textures/Ball_HUD/Ball_1", "ui/button", "Textures/Ball_HUD/"})
         EXPECT_FALSE(TableView::BallPicture(bad)) << bad;
 }
 
