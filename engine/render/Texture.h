@@ -3,8 +3,10 @@
 // target a camera draws into, and a cube of six faces for reflections. Plain descriptions:
 // the renderer creates the GPU objects for them when it draws.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -18,6 +20,20 @@ public:
     int height = 0;
     TextureFormat format = TextureFormat::RGBA32;
     bool mipmap = false;
+    // Pictures made on the CPU (procedural textures, glyph pages, loaded PNGs): width × height
+    // RGBA bytes, rows from the top. Empty for a texture the GPU fills (a render target).
+    std::vector<uint8_t> pixels;
+    bool repeat = false;  // wrap (tiled cloth, wood) rather than clamp at the edges
+    bool filter = true;   // bilinear, else nearest
+    uint32_t version = 1; // bump after changing the pixels
+
+    // A CPU picture of the given size, every pixel `rgba` (0xRRGGBBAA).
+    static std::shared_ptr<Texture> MakeImage(std::string name, int width, int height, uint32_t rgba = 0);
+    void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+        uint8_t* p =
+            &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
 };
 
 // A texture a camera renders into (a sky face, a mirror).

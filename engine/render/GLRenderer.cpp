@@ -1,0 +1,632 @@
+#include "engine/render/GLRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+// Column-major 4 × 4, as GL takes it.
+struct Mat4 {
+    std::array<float, 16> m{};
+    static Mat4 Identity() {
+        Mat4 r;
+        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
+        return r;
+    }
+    float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
+    float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+    Mat4 operator*(const Mat4& o) const {
+        Mat4 r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k)
+                    s += at(i, k) * o.at(k, j);
+                r.at(i, j) = s;
+            }
+        return r;
+    }
+};
+
+// Rotation, scale and position of a transform as a model matrix.
+Mat4 ModelMatrix(const Transform& t) {
+    const Quaternion q = t.rotation();
+    const Vector3 s = t.lossyScale(), p = t.position();
+    const Vector3 ax = q * Vector3{1, 0, 0}, ay = q * Vector3{0, 1, 0}, az = q * Vector3{0, 0, 1};
+    Mat4 r = Mat4::Identity();
+    r.at(0, 0) = ax.x * s.x, r.at(1, 0) = ax.y * s.x, r.at(2, 0) = ax.z * s.x;
+    r.at(0, 1) = ay.x * s.y, r.at(1, 1) = ay.y * s.y, r.at(2, 1) = ay.z * s.y;
+    r.at(0, 2) = az.x * s.z, r.at(1, 2) = az.y * s.z, r.at(2, 2) = az.z * s.z;
+    r.at(0, 3) = p.x, r.at(1, 3) = p.y, r.at(2, 3) = p.z;
+    return r;
+}
+
+// World to clip space for a camera looking along its +z (x right, y up), as Camera's own
+// projection maths does.
+Mat4 ViewProjection(const Camera& cam) {
+    const Transform& t = *cam.transform();
+    const Quaternion q = t.rotation();
+    const Vector3 ax = q * Vector3{1, 0, 0}, ay = q * Vector3{0, 1, 0}, az = q * Vector3{0, 0, 1};
+    const Vector3 p = t.position();
+    Mat4 view = Mat4::Identity();
+    const Vector3 axes[3] = {ax, ay, az};
+    for (int i = 0; i < 3; ++i) {
+        view.at(i, 0) = axes[i].x, view.at(i, 1) = axes[i].y, view.at(i, 2) = axes[i].z;
+        view.at(i, 3) = -Vector3::Dot(axes[i], p);
+    }
+    const float n = cam.nearClipPlane, f = cam.farClipPlane, aspect = cam.aspect();
+    Mat4 proj;
+    if (cam.orthographic) {
+        const float h = cam.orthographicSize, w = h * aspect;
+        proj.at(0, 0) = 1 / w;
+        proj.at(1, 1) = 1 / h;
+        proj.at(2, 2) = 2 / (f - n);
+        proj.at(2, 3) = -(f + n) / (f - n);
+        proj.at(3, 3) = 1;
+    } else {
+        const float k = 1 / std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180);
+        proj.at(0, 0) = k / aspect;
+        proj.at(1, 1) = k;
+        proj.at(2, 2) = (f + n) / (f - n);
+        proj.at(2, 3) = -2 * f * n / (f - n);
+        proj.at(3, 2) = 1;
+    }
+    return proj * view;
+}
+
+const char* kLitVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec2 uUVScale;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(uModel) * aNormal;
+    vUV = vec2(aUV.x, 1.0 - aUV.y) * uUVScale;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// A key light from above the head end, two long lamps over the table seen in reflections, a dim
+// room; highlights by the material's glossiness, the "_Cube" reflection when there is one.
+const char* kLitFS = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform samplerCube uCube;
+uniform int uHasCube;
+uniform vec4 uColor;
+uniform vec3 uEye;
+uniform float uGloss;
+uniform float uRefl;
+out vec4 frag;
+vec3 room(vec3 r) {
+    float up = clamp(r.y, 0.0, 1.0);
+    vec3 c = mix(vec3(0.06, 0.055, 0.05), vec3(0.30, 0.28, 0.25), up);
+    float lamp = smoothstep(0.86, 0.95, r.y) * smoothstep(0.45, 0.30, abs(r.z));
+    return c + vec3(1.6) * lamp;
+}
+void main() {
+    vec4 base = texture(uTex, vUV) * uColor;
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uEye - vWorld);
+    vec3 l = normalize(vec3(-0.3, 1.0, 0.25));
+    float diff = max(dot(n, l), 0.0);
+    float fill = 0.5 + 0.5 * n.y;
+    vec3 h = normalize(l + v);
+    float shin = mix(8.0, 160.0, uGloss);
+    float spec = pow(max(dot(n, h), 0.0), shin) * uGloss * 1.2;
+    vec3 col = base.rgb * (0.30 * fill + 0.78 * diff) + vec3(spec);
+    vec3 r = reflect(-v, n);
+    vec3 env = uHasCube == 1 ? texture(uCube, r).rgb : room(r);
+    float fres = uRefl * (0.25 + 0.75 * pow(1.0 - max(dot(n, v), 0.0), 4.0));
+    col += env * fres;
+    frag = vec4(col, base.a);
+}
+)";
+
+const char* kUnlitFS = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+out vec4 frag;
+void main() {
+    frag = texture(uTex, vUV) * uColor;
+}
+)";
+
+const char* kOverlayVS = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFS = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() {
+    frag = texture(uTex, vUV) * vColor;
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLint U(unsigned program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+} // namespace
+
+GLRenderer::GLRenderer() = default;
+GLRenderer::~GLRenderer() = default;
+
+bool GLRenderer::Init(std::string& error) {
+    m_Lit = Link(kLitVS, kLitFS, error);
+    if (!m_Lit) return false;
+    m_Unlit = Link(kLitVS, kUnlitFS, error);
+    if (!m_Unlit) return false;
+    m_Overlay = Link(kOverlayVS, kOverlayFS, error);
+    if (!m_Overlay) return false;
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_White);
+    glBindTexture(GL_TEXTURE_2D, m_White);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    glGenTextures(1, &m_BlackCube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, m_BlackCube);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA, 1, 1, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, black);
+
+    glGenVertexArrays(1, &m_LineVao);
+    glGenBuffers(1, &m_LineVbo);
+    glBindVertexArray(m_LineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_LineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+
+    glGenVertexArrays(1, &m_UIVao);
+    glGenBuffers(1, &m_UIVbo);
+    glBindVertexArray(m_UIVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_UIVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, r)));
+    glBindVertexArray(0);
+    m_Ready = true;
+    return true;
+}
+
+std::string GLRenderer::Describe() const {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
+}
+
+void GLRenderer::ContextLost() {
+    m_Meshes.clear();
+    m_Textures.clear();
+    m_Lit = m_Unlit = m_Overlay = m_White = m_BlackCube = 0;
+    m_LineVao = m_LineVbo = m_UIVao = m_UIVbo = 0;
+    m_Ready = false;
+}
+
+void GLRenderer::Release() {
+    if (!m_Ready) return;
+    for (auto& [key, g] : m_Meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [key, g] : m_Textures)
+        glDeleteTextures(1, &g.id);
+    glDeleteTextures(1, &m_White);
+    glDeleteTextures(1, &m_BlackCube);
+    glDeleteVertexArrays(1, &m_LineVao);
+    glDeleteBuffers(1, &m_LineVbo);
+    glDeleteVertexArrays(1, &m_UIVao);
+    glDeleteBuffers(1, &m_UIVbo);
+    glDeleteProgram(m_Lit);
+    glDeleteProgram(m_Unlit);
+    glDeleteProgram(m_Overlay);
+    ContextLost();
+}
+
+const GLRenderer::GpuMesh* GLRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->indices.empty()) return nullptr;
+    GpuMesh& g = m_Meshes[mesh.get()];
+    const bool stale = g.source.lock() != mesh;
+    if (!stale && g.version == mesh->version) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.source = mesh;
+    g.version = mesh->version;
+    g.count = static_cast<int>(mesh->indices.size());
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    return &g;
+}
+
+unsigned GLRenderer::Bind(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->pixels.empty() || texture->width <= 0 || texture->height <= 0) {
+        glBindTexture(GL_TEXTURE_2D, m_White);
+        return m_White;
+    }
+    GpuTexture& g = m_Textures[texture.get()];
+    const bool stale = g.source.lock() != texture;
+    if (stale || g.version != texture->version) {
+        const bool fresh = !g.id || stale || g.width != texture->width || g.height != texture->height;
+        if (!g.id) glGenTextures(1, &g.id);
+        g.source = texture;
+        g.version = texture->version;
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // A changed picture of the same size (a glyph page gaining glyphs) keeps its storage.
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, texture->pixels.data());
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, texture->pixels.data());
+        }
+        g.width = texture->width;
+        g.height = texture->height;
+        const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        const GLint mag = texture->filter ? GL_LINEAR : GL_NEAREST;
+        GLint min = mag;
+        if (texture->mipmap) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            min = texture->filter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        return g.id;
+    }
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    return g.id;
+}
+
+void GLRenderer::Collect() {
+    // Every few seconds, the GPU copies of descriptions that are gone.
+    if (++m_Frame % 300 != 0) return;
+    for (auto it = m_Meshes.begin(); it != m_Meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = m_Meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_Textures.begin(); it != m_Textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = m_Textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLRenderer::RenderWorld(World& world, int width, int height,
+                             const std::function<bool(const Camera&)>& skip) {
+    m_Stats = {};
+    if (!m_Ready) return;
+    Collect();
+    std::vector<Camera*> cameras;
+    for (Camera* c : world.FindObjectsOfType<Camera>())
+        if (c->enabled && !c->targetTexture && (!skip || !skip(*c))) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.05f, 0.05f, 0.06f, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : cameras)
+        DrawCamera(world, *c, width, height);
+}
+
+void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height) {
+    const int vx = static_cast<int>(camera.rect.x * static_cast<float>(width));
+    const int vy = static_cast<int>(camera.rect.y * static_cast<float>(height));
+    const int vw = static_cast<int>(camera.rect.width * static_cast<float>(width));
+    const int vh = static_cast<int>(camera.rect.height * static_cast<float>(height));
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    GLbitfield clear = 0;
+    if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
+        const Color bg = camera.clearFlags == CameraClearFlags::Skybox ? Color{0.05f, 0.05f, 0.06f, 1}
+                                                                       : camera.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    if (camera.clearFlags != CameraClearFlags::Nothing) clear |= GL_DEPTH_BUFFER_BIT;
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(clear);
+    glDisable(GL_SCISSOR_TEST);
+
+    const Mat4 vp = ViewProjection(camera);
+    const Vector3 eye = camera.transform()->position();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+
+    struct Item {
+        MeshRenderer* r;
+        float distance;
+    };
+    std::vector<Item> opaque, transparent;
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled || !r->mesh || !r->material) continue;
+        if ((camera.cullingMask & (1 << r->gameObject()->layer())) == 0) continue;
+        const float d = (r->transform()->position() - eye).SqrMagnitude();
+        (r->material->transparent ? transparent : opaque).push_back({r, d});
+    }
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.r->material->renderQueue != b.r->material->renderQueue)
+            return a.r->material->renderQueue < b.r->material->renderQueue;
+        return a.distance > b.distance;
+    });
+
+    unsigned program = 0;
+    const auto use = [&](const Material& m) {
+        const unsigned want = m.shader == ShaderKind::Lit ? m_Lit : m_Unlit;
+        if (want != program) {
+            program = want;
+            glUseProgram(program);
+            glUniformMatrix4fv(U(program, "uViewProj"), 1, GL_FALSE, vp.m.data());
+            glUniform1i(U(program, "uTex"), 0);
+            if (program == m_Lit) {
+                glUniform3f(U(program, "uEye"), eye.x, eye.y, eye.z);
+                glUniform1i(U(program, "uCube"), 1);
+            }
+        }
+        glUniform4f(U(program, "uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform2f(U(program, "uUVScale"), m.mainTextureScale.x, m.mainTextureScale.y);
+        if (program == m_Lit) {
+            glUniform1f(U(program, "uGloss"), m.glossiness);
+            glUniform1f(U(program, "uRefl"), m.reflectivity);
+            glUniform1i(U(program, "uHasCube"), 0);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, m_BlackCube);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        Bind(m.mainTexture);
+    };
+    const auto draw = [&](MeshRenderer* r) {
+        const GpuMesh* g = Upload(r->mesh);
+        if (!g) return;
+        use(*r->material);
+        const Mat4 model = ModelMatrix(*r->transform());
+        glUniformMatrix4fv(U(program, "uModel"), 1, GL_FALSE, model.m.data());
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++m_Stats.drawCalls;
+        m_Stats.triangles += g->count / 3;
+    };
+
+    glDisable(GL_BLEND);
+    for (const Item& i : opaque)
+        draw(i.r);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item& i : transparent)
+        draw(i.r);
+
+    // Lines: flat strips on the cloth, in world space.
+    std::vector<MeshVertex> strip;
+    for (LineRenderer* line : world.FindObjectsOfType<LineRenderer>()) {
+        if (!line->enabled || line->positions.size() < 2) continue;
+        if ((camera.cullingMask & (1 << line->gameObject()->layer())) == 0) continue;
+        strip.clear();
+        float along = 0;
+        for (size_t i = 0; i + 1 < line->positions.size(); ++i) {
+            Vector3 a = line->positions[i], b = line->positions[i + 1];
+            if (!line->useWorldSpace)
+                a = line->transform()->TransformPoint(a), b = line->transform()->TransformPoint(b);
+            Vector3 d = b - a;
+            d.y = 0;
+            const float len = d.Magnitude();
+            if (len < 1e-6f) continue;
+            const Vector3 side = Vector3{-d.z, 0, d.x} * (line->width * 0.5f / len);
+            const float u0 = along, u1 = along + len;
+            along = u1;
+            const MeshVertex q[6] = {{a - side, {0, 1, 0}, {u0, 1}}, {a + side, {0, 1, 0}, {u0, 0}},
+                                     {b + side, {0, 1, 0}, {u1, 0}}, {a - side, {0, 1, 0}, {u0, 1}},
+                                     {b + side, {0, 1, 0}, {u1, 0}}, {b - side, {0, 1, 0}, {u1, 1}}};
+            strip.insert(strip.end(), q, q + 6);
+        }
+        if (strip.empty()) continue;
+        Material m;
+        if (line->material) m = *line->material;
+        m.shader = ShaderKind::Unlit;
+        m.color = {m.color.r * line->color.r, m.color.g * line->color.g, m.color.b * line->color.b,
+                   m.color.a * line->color.a};
+        use(m);
+        const Mat4 model = Mat4::Identity();
+        glUniformMatrix4fv(U(program, "uModel"), 1, GL_FALSE, model.m.data());
+        glBindVertexArray(m_LineVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_LineVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(MeshVertex)),
+                     strip.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(strip.size()));
+        ++m_Stats.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GLRenderer::BeginOverlay(int width, int height) {
+    m_OverlayW = width;
+    m_OverlayH = height;
+    if (!m_Ready) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_Overlay);
+    glUniform2f(U(m_Overlay, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(U(m_Overlay, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_UIVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_UIVbo);
+}
+
+void GLRenderer::DrawOverlay(const std::shared_ptr<Texture>& texture, const UIVertex* vertices, size_t count,
+                             ScissorRect scissor) {
+    if (!m_Ready || count == 0) return;
+    if (scissor.width > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor.x, m_OverlayH - scissor.y - scissor.height, scissor.width,
+                  std::max(0, scissor.height));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    Bind(texture);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(UIVertex)), vertices,
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += static_cast<int>(count / 3);
+}
+
+void GLRenderer::EndOverlay() {
+    if (!m_Ready) return;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GLRenderer::Finish() const {
+    glFinish();
+}
+
+std::vector<uint8_t> GLRenderer::ReadPixels(int width, int height) const {
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's first row is the bottom one.
+    std::vector<uint8_t> out(rows.size());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * stride],
+                    &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
+    return out;
+}
+
+} // namespace eng

@@ -1,0 +1,97 @@
+#pragma once
+// The OpenGL ES 3.0 renderer (the subset WebGL2 has too): draws what the scene describes —
+// every enabled camera's view of the mesh renderers and line renderers on its layers — and,
+// over it, the 2D triangles the UI painter hands it. GPU copies of meshes and textures are
+// made on first use and kept while their descriptions live; after a lost context they are
+// made again. Needs a current GL context for every call but the constructor.
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class GLRenderer {
+public:
+    GLRenderer();
+    ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // Compiles the programs; false with `error` when the context cannot run them.
+    bool Init(std::string& error);
+    // The context went away with every GPU object in it: forget them (nothing is deleted).
+    void ContextLost();
+    // Deletes the GPU objects (while the context is still current).
+    void Release();
+    bool ready() const { return m_Ready; }
+    // "OpenGL ES 3.2 Mesa …, llvmpipe" and the like.
+    std::string Describe() const;
+
+    // Draws the world's cameras, lowest depth first, into the screen of width × height
+    // pixels. `skip` leaves out cameras drawn by someone else (the UI camera).
+    void RenderWorld(World& world, int width, int height,
+                     const std::function<bool(const Camera&)>& skip = {});
+
+    // 2D triangles in screen pixels (origin at the top left), each three vertices.
+    struct UIVertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct ScissorRect {
+        int x, y, width, height; // pixels, origin at the top left; width 0: no scissor
+    };
+    void BeginOverlay(int width, int height);
+    void DrawOverlay(const std::shared_ptr<Texture>& texture, const UIVertex* vertices, size_t count,
+                     ScissorRect scissor);
+    void EndOverlay();
+
+    // Waits until the GPU (or the software renderer) has drawn everything asked so far.
+    void Finish() const;
+    // The screen's pixels, RGBA, rows from the top.
+    std::vector<uint8_t> ReadPixels(int width, int height) const;
+
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+    };
+    const Stats& stats() const { return m_Stats; }
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<Mesh> source;
+        uint32_t version = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int count = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        uint32_t version = 0;
+        unsigned id = 0;
+        int width = 0, height = 0;
+    };
+    const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    unsigned Bind(const std::shared_ptr<Texture>& texture);
+    void DrawCamera(World& world, Camera& camera, int width, int height);
+    void Collect();
+
+    bool m_Ready = false;
+    unsigned m_Lit = 0, m_Unlit = 0, m_Overlay = 0;
+    unsigned m_White = 0, m_BlackCube = 0;
+    unsigned m_LineVao = 0, m_LineVbo = 0, m_UIVao = 0, m_UIVbo = 0;
+    int m_OverlayW = 0, m_OverlayH = 0;
+    std::unordered_map<const Mesh*, GpuMesh> m_Meshes;
+    std::unordered_map<const Texture*, GpuTexture> m_Textures;
+    int m_Frame = 0;
+    Stats m_Stats;
+};
+
+} // namespace eng

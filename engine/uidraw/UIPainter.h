@@ -1,0 +1,80 @@
+#pragma once
+// Draws the UI model over the table: every active widget under every UI root, through that
+// root's UI camera, in order of its panel's depth, then its own depth, then creation order;
+// clipped by the clipping panels above it; faded by its panel's alpha. What the model's
+// tweens and anchors do to positions, sizes, colours and alpha shows because the painter
+// reads the widgets as they are at the end of the frame. Pictures come by path (a texture
+// widget's texturePath, a sprite's "atlas/name") from a library the game fills; text through
+// FontLibrary in the current language's faces.
+
+#include "engine/core/World.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/uidraw/FontLibrary.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Label;
+class Sprite;
+class TextureWidget;
+class Widget;
+
+// Pictures by name: added by the game at start-up (procedural pictures, files), or made on
+// first request by the resolver (a flag by its country code).
+class UITextureLibrary {
+public:
+    using Resolver = std::function<std::shared_ptr<Texture>(std::string_view name)>;
+    void Add(std::string name, std::shared_ptr<Texture> texture) {
+        m_Textures[std::move(name)] = std::move(texture);
+    }
+    void SetResolver(Resolver r) { m_Resolver = std::move(r); }
+    // None for an unknown name (reported once).
+    std::shared_ptr<Texture> Get(std::string_view name);
+    size_t size() const { return m_Textures.size(); }
+
+private:
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> m_Textures;
+    std::set<std::string, std::less<>> m_Unknown;
+    Resolver m_Resolver;
+};
+
+class UIPainter {
+public:
+    UIPainter(GLRenderer& renderer, FontLibrary& fonts, UITextureLibrary& textures)
+        : m_Renderer(renderer), m_Fonts(fonts), m_Textures(textures) {}
+
+    // Draws every UI root of the world onto a screen of width × height pixels.
+    void Paint(World& world, int width, int height);
+
+    // What the last Paint drew.
+    struct Stats {
+        int widgets = 0;
+        int glyphs = 0;
+        int missingGlyphs = 0;
+    };
+    const Stats& stats() const { return m_Stats; }
+
+private:
+    struct Batch;
+    void PaintTexture(const TextureWidget& w, Batch& b);
+    void PaintSprite(const Sprite& s, Batch& b);
+    void PaintLabel(const Label& l, Batch& b);
+    void PrepareLabel(const Label& l, Batch& b);
+    void Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector2 corners[4], float u0, float v0,
+              float u1, float v1, Color c);
+    void Flush(Batch& b);
+
+    GLRenderer& m_Renderer;
+    FontLibrary& m_Fonts;
+    UITextureLibrary& m_Textures;
+    Stats m_Stats;
+};
+
+} // namespace eng
