@@ -19,7 +19,7 @@
 #include "game/scenes/ClientSounds.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PracticeSim.h"
-#include "game/scenes/TableView.h"
+#include "game/scenes/TableDressing.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/TableControls.h"
@@ -271,9 +271,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
     eng::UITextureLibrary pictures;
-    TableView::AddPictures(pictures);
+    TableDressing::AddPictures(pictures);
     pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
-        if (auto ball = TableView::BallPicture(name)) return ball;
+        if (auto ball = TableDressing::BallPicture(name)) return ball;
         // Flags by country code in any atlas ("Flags/kr"): Debian's flag pictures; the
         // "_United Nations" picture (drawn here: Debian's set has none) for no code or an unknown one.
         const size_t slash = name.rfind('/');
@@ -297,7 +297,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return un;
     });
     eng::UIPainter painter(renderer, fonts, pictures);
-    TableView view;
+    TableDressing view;
 
     auto game = std::make_unique<Game>(PracticeOf(a.table));
     bool languageSet = a.lang.empty();
@@ -411,7 +411,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (next && *next != a.table) {
             a.table = *next;
             game.reset();
-            view = TableView();
+            view = TableDressing();
             game = std::make_unique<Game>(PracticeOf(a.table));
             install(*game->world);
             continue;

@@ -1,4 +1,4 @@
-#include "game/scenes/TableView.h"
+#include "game/scenes/TableDressing.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -63,7 +63,7 @@ GameObject* View(GameObject* parent, const char* name, std::shared_ptr<Mesh> mes
 
 } // namespace
 
-TableView::TableView() {
+TableDressing::TableDressing() {
     m_Wood = Lit("Wood", Color::white(), ProceduralTextures::Wood(kWoodLight, kWoodDark), 0.45f, 0.04f);
     m_Pocket = Lit("Pocket", {0.02f, 0.02f, 0.02f, 1}, nullptr, 0.1f, 0);
     m_Shadow = Unlit("Shadow", {1, 1, 1, 0.75f}, ProceduralTextures::SoftDisc(), 0);
@@ -76,7 +76,7 @@ TableView::TableView() {
     m_CueMesh = Mesh::Cylinder(kCueButt, kCueTip, kCueLength, 16, true);
 }
 
-BallSkin TableView::SkinOf(int number, bool eightBall) {
+BallSkin TableDressing::SkinOf(int number, bool eightBall) {
     BallSkin s;
     if (!eightBall) {
         const int colour = number / 10;
@@ -105,7 +105,7 @@ BallSkin TableView::SkinOf(int number, bool eightBall) {
     return s;
 }
 
-void TableView::AddPictures(UITextureLibrary& library) {
+void TableDressing::AddPictures(UITextureLibrary& library) {
     library.Add("ui/white", Texture::MakeImage("white", 4, 4, 0xFFFFFFFFu));
     // A button: a dark translucent rounded box with a light rim.
     auto button = ProceduralTextures::RoundedRect(96, 64, 16);
@@ -130,7 +130,7 @@ void TableView::AddPictures(UITextureLibrary& library) {
     library.Add("ui/box", box);
 }
 
-std::shared_ptr<Texture> TableView::BallPicture(std::string_view path) {
+std::shared_ptr<Texture> TableDressing::BallPicture(std::string_view path) {
     constexpr std::string_view prefix = "Textures/Ball_HUD/";
     if (path.substr(0, prefix.size()) != prefix || path.size() < prefix.size() + 4) return nullptr;
     const std::string_view rest = path.substr(prefix.size());
@@ -147,7 +147,7 @@ std::shared_ptr<Texture> TableView::BallPicture(std::string_view path) {
     return ProceduralTextures::BallPicture(SkinOf((n - 1) * 10, false));
 }
 
-void TableView::DressTable(GameObject* table, bool eightBall) {
+void TableDressing::DressTable(GameObject* table, bool eightBall) {
     const Color cloth = eightBall ? kPoolCloth : kCaromCloth;
     m_Cloth = Lit("Cloth", Color::white(), ProceduralTextures::Cloth(cloth), 0.05f, 0);
     m_Cushion = Lit("Cushion", {0.88f, 0.88f, 0.88f, 1}, m_Cloth->mainTexture, 0.08f, 0);
@@ -172,7 +172,7 @@ void TableView::DressTable(GameObject* table, bool eightBall) {
     }
 }
 
-void TableView::Sync(World& world) {
+void TableDressing::Sync(World& world) {
     T_BallPosition* rack = T_BallPosition::S();
     if (!rack) return;
     const bool eightBall = T_BallPosition::IsBall8();

@@ -21,9 +21,9 @@ namespace eng {
 class UITextureLibrary;
 }
 
-class TableView {
+class TableDressing {
 public:
-    TableView();
+    TableDressing();
 
     // Adds or updates the renderers of the current scene (after the frame's late updates).
     void Sync(eng::World& world);

@@ -1,7 +1,7 @@
 // The HUD's ball pictures by path: the eight-ball set by number, the carom sets by colour, and
 // nothing for a path that names no ball.
 
-#include "game/scenes/TableView.h"
+#include "game/scenes/TableDressing.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@ std::array<int, 4> Centre(const eng::Texture& t) {
     return {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2], t.pixels[i + 3]};
 }
 
-TEST(TableView, BallPicturesByPath) {
-    const auto cue = TableView::BallPicture("Textures/Ball_HUD/Ball_16");
-    const auto eight = TableView::BallPicture("Textures/Ball_HUD/Ball_08");
-    const auto yellow = TableView::BallPicture("Textures/Ball_HUD/Carom_02");
-    const auto red = TableView::BallPicture("Textures/Ball_HUD/Carom_03");
+TEST(TableDressing, BallPicturesByPath) {
+    const auto cue = TableDressing::BallPicture("Textures/Ball_HUD/Ball_16");
+    const auto eight = TableDressing::BallPicture("Textures/Ball_HUD/Ball_08");
+    const auto yellow = TableDressing::BallPicture("Textures/Ball_HUD/Carom_02");
+    const auto red = TableDressing::BallPicture("Textures/Ball_HUD/Carom_03");
     ASSERT_TRUE(cue && eight && yellow && red);
     EXPECT_GT(Centre(*cue)[2], 150);   // white
     EXPECT_LT(Centre(*eight)[0], 60);  // black
@@ -35,7 +35,7 @@ TEST(TableView, BallPicturesByPath) {
     for (const char* bad :
          {"Textures/Ball_HUD/Ball_17", "Textures/Ball_HUD/Ball_00", "Textures/Ball_HUD/Carom_04",
           "Textures/Ball_HUD/Ball_1", "ui/button", "Textures/Ball_HUD/"})
-        EXPECT_FALSE(TableView::BallPicture(bad)) << bad;
+        EXPECT_FALSE(TableDressing::BallPicture(bad)) << bad;
 }
 
 } // namespace
