@@ -114,6 +114,15 @@ void MatchRooms::EndInterruptedMatches() {
                 store.CloseMatch(id, 0, "server restart", UtcSeconds(), {});
                 log->Write("match.interrupted", {{"match", std::string_view(id)}});
             }
+            // A match that was decided, but the server stopped before the prize was paid: the
+            // winner is on record, so the prize goes to them now rather than the fees back.
+            for (const auto& row : store.Query("SELECT p.match_id, m.winner FROM purse_matches p "
+                                               "JOIN matches m ON m.match_id = p.match_id "
+                                               "WHERE p.state = 'open' AND m.ended_at IS NOT NULL "
+                                               "AND m.winner IS NOT NULL")) {
+                purse->PayPrize(store, row.Text(0), row.Int(1));
+                log->Write("match.prize_after_restart", {{"match", std::string_view(row.Text(0))}});
+            }
             // Fees taken for a match the server stopped before it had written the match.
             for (const std::string& id : purse->RefundAllOpen(store, "server restart"))
                 log->Write("purse.refund", {{"match", std::string_view(id)}, {"why", "server restart"}});

@@ -1,9 +1,10 @@
 // The purse survives a power cut: billiards-server killed (SIGKILL) at fixed points inside a
-// purchase, and a store killed inside a prize payout, lose nothing and double nothing; after
+// purchase and inside the prize payout of a ranking match, loses nothing and doubles nothing; after
 // a restart `billiards-server admin ledger-check` finds every balance equal to its ledger.
 // The points are chosen through BILLIARDS_KILL_POINT (server/store/KillPoint.h): before the
 // transaction, between its writes, after its commit.
 
+#include "tests/server/MatchPlayers.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/support/RunProgram.h"
 
@@ -130,57 +131,55 @@ protected:
     void SetUp() override { SKIP_UNLESS_BACKEND(std::get<0>(GetParam())); }
 };
 
-TEST_P(PrizeCrashTest, APayoutKilledAtAnyPointIsPaidOnceOrRefundedAtRestart) {
+TEST_P(PrizeCrashTest, AServerKilledInsideAPrizePayoutPaysTheWinnerOnceAfterItsRestart) {
     const auto& [backend, point] = GetParam();
     testsupport::TestDatabase db(backend);
-    std::int64_t a = 0, b = 0;
+    matchplay::Device a("dev-a"), b("dev-b");
+    matchplay::Game g;
+    {
+        ServerProcess server({.env = {{"BILLIARDS_KILL_POINT", point}}}, db.Dir(), db.Setting());
+        ASSERT_TRUE(server.Started()) << server.Text();
+        server.ReadInBackground();
+        for (matchplay::Device* d : {&a, &b}) {
+            ASSERT_TRUE(d->client.ConnectToMaster(server.Address()));
+            ASSERT_TRUE(matchplay::Pump({d}, [&] { return d->lobbyJoined > 0; })) << server.Text();
+        }
+        // A ranking room of the default offer: 100 chips to enter, 200 to the winner.
+        U_GameType t;
+        t.SetGameType(GameType::RANKING_WORLD_LARGE_CUSHION3);
+        t.SetRanking(1, 0, 0, 200, 0, 100, 10, 30);
+        matchplay::Meet(a, b, t.ToJSON());
+        matchplay::StartMatch(a, b, g);
+        // The breaker gives up: the match is decided and the server pays the other player.
+        ASSERT_TRUE(g.breaker->Op(MyEventCode::MATCH_GIVEUP));
+        ASSERT_TRUE(matchplay::Pump(
+            {&a, &b}, [&] { return !server.Alive(); }, std::chrono::milliseconds(10000)))
+            << "the server did not reach " << point;
+        EXPECT_EQ(server.Terminate(), 128 + SIGKILL);
+    }
+    std::string matchId;
     {
         auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
-        srv::Account x, y;
-        x.UserId = "dev-a";
-        x.Gold = 1000;
-        y.UserId = "dev-b";
-        y.Gold = 1000;
-        ASSERT_TRUE(store->Create(x, "opening balance"));
-        ASSERT_TRUE(store->Create(y, "opening balance"));
-        a = x.Idx;
-        b = y.Idx;
-        ASSERT_EQ(srv::Purse(*store).TakeEntryFees({"m-7", 1, a, b, 500, 0, 900, 20}).Result,
-                  srv::FeeResult::Taken);
+        auto rows = store->Query("SELECT match_id FROM purse_matches");
+        ASSERT_EQ(rows.size(), 1u);
+        matchId = rows[0].Text(0);
     }
-    // The payout in a child process of its own connection, killed at the point.
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("BILLIARDS_KILL_POINT", point.c_str(), 1);
-        try {
-            auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
-            srv::Purse(*store).PayPrize("m-7", a);
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the payout did not reach " << point;
-
-    const bool paid = point == "prize.committed";
     {
-        // A server starting on the database ends the unpaid match without a winner.
+        // The restarted server finishes what the payout left undone.
         ServerProcess server({}, db.Dir(), db.Setting());
         ASSERT_TRUE(server.Started()) << server.Text();
-        if (!paid) {
-            server.ReadInBackground();
-            EXPECT_TRUE(WaitFor([&] { return server.Count("purse.refund") > 0; })) << server.Text();
-        }
+        server.ReadInBackground();
+        auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
+        EXPECT_TRUE(WaitFor([&] { return srv::Purse(*store).FindStake(matchId)->State != "open"; }))
+            << server.Text();
         server.Terminate();
     }
     auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
     srv::Purse purse(*store);
-    EXPECT_EQ(purse.Get(a)->Gold, paid ? 1400 : 1000) << point;
-    EXPECT_EQ(purse.Get(b)->Gold, paid ? 500 : 1000) << point;
-    EXPECT_EQ(purse.FindStake("m-7")->State, paid ? "paid" : "refunded");
-    EXPECT_FALSE(purse.PayPrize("m-7", a)) << "settled once";
+    EXPECT_EQ(purse.FindStake(matchId)->State, "paid") << point;
+    EXPECT_EQ(store->Find(g.second->id)->Gold, 1100) << point << ": the winner's fee and the prize";
+    EXPECT_EQ(store->Find(g.breaker->id)->Gold, 900) << point;
+    EXPECT_FALSE(purse.PayPrize(matchId, store->Find(g.second->id)->Idx)) << "settled once";
     int check = -1;
     std::string out =
         Admin("ledger-check --data-dir " + Quote(db.Dir()) + " --db " + Quote(db.Setting()), &check);
