@@ -71,8 +71,12 @@ void ShotSimulator::Rerack(std::uint32_t seed) {
 }
 
 void ShotSimulator::Settle() {
+    Run(0.5);
+}
+
+void ShotSimulator::Run(double seconds) {
     m_World.MakeCurrent();
-    const double until = m_World.time().time + 0.5;
+    const double until = m_World.time().time + seconds;
     while (m_World.time().time < until)
         m_Headless.Frame(m_Options.frameTime);
 }
