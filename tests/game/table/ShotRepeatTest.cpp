@@ -60,7 +60,8 @@ TEST(ShotRepeatTest, TheSameStrokeTwiceInOneWorldGivesTheSameBits) {
         }
         // A three-cushion stroke from placed balls.
         const std::vector<std::pair<int, Vector2>> balls{{0, {-6, -2}}, {10, {3, 1}}, {20, {5, -2.5f}}};
-        const ShotSimulator::Stroke stroke{.angle = 70, .spin = {0.3f, 0.2f}, .power = 0.6f, .cutFollow = 0.5f};
+        const ShotSimulator::Stroke stroke{
+            .angle = 70, .spin = {0.3f, 0.2f}, .power = 0.6f, .cutFollow = 0.5f};
         auto carom = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 1, step);
         ASSERT_TRUE(carom->PlaceBalls(balls));
         const ShotSimulator::Result once = carom->Shoot(stroke);
@@ -107,7 +108,8 @@ TEST(ShotRepeatTest, BreaksReportTheRackContactsAndNoBallsSinkIntoEachOther) {
             probe->deepest = 0;
             // The apex (rack entry 0) and the two balls behind it (entries 1 and 2).
             const int apex = sim->rack().m_Balls[0]->m_BallNumber;
-            const int behind[2] = {sim->rack().m_Balls[1]->m_BallNumber, sim->rack().m_Balls[2]->m_BallNumber};
+            const int behind[2] = {sim->rack().m_Balls[1]->m_BallNumber,
+                                   sim->rack().m_Balls[2]->m_BallNumber};
             const ShotSimulator::Result r = sim->Shoot(kBreak);
             ASSERT_TRUE(r.stopped);
             EXPECT_LE(probe->deepest, 0.001f) << "step " << step << ", seed " << seed;
