@@ -464,6 +464,7 @@ void PhysicsWorld::Simulate(float dt) {
             m_Spheres[i] = {b->m_Position, 0, nullptr};
         }
         if (b->m_Sleeping || b->m_IsKinematic) continue;
+        ++m_MovingBodySteps;
         Vector3 v = b->m_Velocity;
         if (b->m_UseGravity) v += g;
         if (b->m_Drag > 0) v = v / (1.0f + b->m_Drag * dt);
@@ -720,7 +721,8 @@ void PhysicsWorld::DetectContacts() {
                 m_FlatOf[i] = st.collider;
                 return;
             }
-            if (!begins(s.sphere, st.collider, pt, count)) return;
+            // A bed holds the ball up wherever it touches (the rim of a hole too): always a contact.
+            if (st.shape.type != Collider::Shape::Plane && !begins(s.sphere, st.collider, pt, count)) return;
             addPair(s.sphere, st.collider, pt, count, true);
         });
         m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());

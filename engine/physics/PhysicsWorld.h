@@ -89,6 +89,8 @@ public:
     // Counters, for tests and benchmarks.
     std::uint64_t stepCount() const { return m_Steps; }
     std::uint64_t reportCount() const { return m_Reports; }
+    // Sum over the steps of the bodies awake (and not kinematic) in each.
+    std::uint64_t movingBodySteps() const { return m_MovingBodySteps; }
     int bodyCount() const;
     int colliderCount() const;
     // Bytes held by the world's own lists and scratch space (not the components).
@@ -179,6 +181,7 @@ private:
     float m_Dt = 0;
     std::uint64_t m_Steps = 0;
     std::uint64_t m_Reports = 0;
+    std::uint64_t m_MovingBodySteps = 0;
     std::uint32_t m_NextId = 1;
     bool m_Simulating = false;
     bool m_NeedsCompaction = false;

@@ -9,7 +9,8 @@ std::vector<SetStroke> MakeStrokeSet(GameType type, int count, std::uint32_t see
     // Placed balls keep to the middle of the table (sizes from assets/tables), away from the
     // cushions and the pockets.
     const bool eight = type == GameType::PRACTICE_BALL8 || type == GameType::RANKING_BALL8;
-    const bool four = type == GameType::PRACTICE_KOR_MEDIUM_BALL4 || type == GameType::RANKING_KOR_MEDIUM_BALL4;
+    const bool four =
+        type == GameType::PRACTICE_KOR_MEDIUM_BALL4 || type == GameType::RANKING_KOR_MEDIUM_BALL4;
     eng::Random rng(seed);
     std::vector<SetStroke> out;
     out.reserve(static_cast<size_t>(count));

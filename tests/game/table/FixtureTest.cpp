@@ -37,7 +37,8 @@ std::string Line(int index, const ShotSimulator::Result& r) {
     out << "stroke " << index << " steps " << r.steps << " stopped " << r.stopped << "\nballs";
     for (const auto& b : r.balls) {
         out << ' ' << b.number << ':' << b.onTable;
-        if (b.onTable) out << ':' << Bits(b.position.x) << ',' << Bits(b.position.y) << ',' << Bits(b.position.z);
+        if (b.onTable)
+            out << ':' << Bits(b.position.x) << ',' << Bits(b.position.y) << ',' << Bits(b.position.z);
     }
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&](float f) {
@@ -85,8 +86,8 @@ TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
     const std::string path = std::string("tests/game/table/fixtures/") + t.file;
     if (std::getenv("BILLIARDS_WRITE_FIXTURES")) {
         std::ofstream out(path);
-        out << "# " << kStrokes << " strokes of the stroke set (seed " << kSeed << ") on " << GameTypeName(t.type)
-            << "\n";
+        out << "# " << kStrokes << " strokes of the stroke set (seed " << kSeed << ") on "
+            << GameTypeName(t.type) << "\n";
         for (const std::string& l : lines)
             out << l;
         ASSERT_TRUE(out.good()) << path;
@@ -105,15 +106,16 @@ TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
         const std::string expected = recorded.substr(at, lines[i].size());
         at += lines[i].size();
         if (expected != lines[i] && ++differ <= 3)
-            ADD_FAILURE() << GameTypeName(t.type) << " stroke " << i << ":\nrecorded " << expected << "now      "
-                          << lines[i];
+            ADD_FAILURE() << GameTypeName(t.type) << " stroke " << i << ":\nrecorded " << expected
+                          << "now      " << lines[i];
     }
     EXPECT_EQ(differ, 0) << "strokes that differ from " << path;
     EXPECT_EQ(at, recorded.size()) << "the file holds more strokes than the set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FixtureTest,
-                         ::testing::Values(Table{"three-cushion.txt", GameType::PRACTICE_WORLD_LARGE_CUSHION3},
+                         ::testing::Values(Table{"three-cushion.txt",
+                                                 GameType::PRACTICE_WORLD_LARGE_CUSHION3},
                                            Table{"four-ball.txt", GameType::PRACTICE_KOR_MEDIUM_BALL4},
                                            Table{"eight-ball.txt", GameType::PRACTICE_BALL8}),
                          [](const ::testing::TestParamInfo<Table>& p) {
