@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -128,9 +129,16 @@ const std::vector<std::pair<int, eng::Vector2>> kThreeCushion{
 
 void StrokesToRest(benchmark::State& state, GameType type,
                    const std::vector<std::pair<int, eng::Vector2>>& balls) {
-    // Everything this thread touches is its own: the simulator (world, physics, behaviours)
-    // and the list of strokes.
-    auto sim = Make(type, 0.0028f);
+    // Everything this thread touches is its own: the simulator (world, physics, behaviours,
+    // the singletons' registrations and the localization tables, which are per thread) and
+    // the list of strokes. The tables are built one at a time all the same (they read the
+    // data files).
+    static std::mutex building;
+    std::unique_ptr<ShotSimulator> sim;
+    {
+        const std::lock_guard<std::mutex> lock(building);
+        sim = Make(type, 0.0028f);
+    }
     if (!sim->ok()) return state.SkipWithError("table not built");
     std::vector<ShotSimulator::Stroke> strokes;
     for (const SetStroke& s :
