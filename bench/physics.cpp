@@ -1,91 +1,164 @@
-// The stroke-to-rest simulation through the real U_Ball / U_Ball8 code on the real tables:
-// (a) a full-power eight-ball break and (b) a typical three-cushion stroke, at the two fixed
-// steps the game uses (0.0028 s high precision, 0.0038 s low), frames of 1/60 s. Counters:
-// physics steps per shot and per second, heap allocations per physics step (operator new is
-// counted from the stroke on), and the memory a table holds.
+// Strokes to rest through the real U_Ball / U_Ball8 code on the real tables, frames of 1/60 s,
+// with strokes from the seeded stroke set that the fixture test pins (game/scenes/StrokeSet),
+// so no iteration repeats the one before:
+// - BM_EightBallBreak: a full-power break from the head spot into a fresh rack each time (the
+//   racks of the set's breaks), at the two fixed steps (0.0028 s high precision, 0.0038 s low);
+// - BM_ThreeCushionStroke: the set's three-cushion strokes from placed balls;
+// - BM_StrokesToRest: throughput for bots and checks, independent strokes (the set's stroke
+//   parameters) from one mid-game position of eight-ball and of three-cushion, one simulator
+//   per thread and nothing shared between them, on one thread and on three.
+// Counters: physics steps per shot, nanoseconds per moving ball per step, heap allocations per
+// step, the physics world's own bytes and the heap a whole simulated table holds.
 
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/scenes/ShotSimulator.h"
+#include "game/scenes/StrokeSet.h"
 #include "game/table/T_BallPosition.h"
+#include "tests/support/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> g_News{0};
-}
-
-// GCC pairs the replaced operators with malloc/free on its own; the pairing is ours and right.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_News.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include <chrono>
+#include <memory>
+#include <mutex>
 
 namespace {
 
-struct Shot {
-    GameType type;
-    ShotSimulator::Stroke stroke;
-};
+// The set's seed, as the fixture test has it.
+constexpr std::uint32_t kSeed = 20261224;
 
-// Full power straight into the rack from the head spot.
-const Shot kBreak{GameType::PRACTICE_BALL8, {.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f}};
-// White from the right side spot with a little running side, at a bit over half power: a
-// typical round-the-table stroke.
-const Shot kThreeCushion{GameType::PRACTICE_WORLD_LARGE_CUSHION3,
-                         {.angle = 62, .spin = {0.3f, 0.2f}, .power = 0.55f, .cutFollow = 0.5f}};
-
-void RunShot(benchmark::State& state, const Shot& shot) {
-    const float step = static_cast<float>(state.range(0)) / 10000.0f;
+std::unique_ptr<ShotSimulator> Make(GameType type, float step) {
     ShotSimulator::Options options;
-    options.type = shot.type;
+    options.type = type;
     options.seed = 7;
     options.fixedStep = step;
-    ShotSimulator sim(options);
-    if (!sim.ok()) {
-        state.SkipWithError("table not built");
-        return;
-    }
-    long long steps = 0, allocations = 0, events = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sim.Rerack();
-        state.ResumeTiming();
-        const long long before = g_News.load();
-        const ShotSimulator::Result r = sim.Shoot(shot.stroke);
-        allocations += g_News.load() - before;
+    return std::make_unique<ShotSimulator>(options);
+}
+
+// Heap bytes in use (what a table holds is the difference around making one).
+double HeapBytes() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+struct Tally {
+    long long steps = 0, moving = 0, allocations = 0, shots = 0;
+    double seconds = 0;
+    void Add(ShotSimulator& sim, const ShotSimulator::Result& r, long long allocs, double s) {
         steps += static_cast<long long>(r.steps);
-        events += static_cast<long long>(r.events.size());
-        benchmark::DoNotOptimize(r.balls.data());
+        allocations += allocs;
+        seconds += s;
+        ++shots;
+        (void)sim;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["steps_per_shot"] = static_cast<double>(steps) / n;
-    state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-    state.counters["events_per_shot"] = static_cast<double>(events) / n;
-    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
-    state.counters["allocs_per_shot"] = static_cast<double>(allocations) / n;
-    state.counters["table_bytes"] = static_cast<double>(sim.physics().MemoryBytes());
+};
+
+// Plays one stroke with the timer running only for the stroke itself.
+template <class SetUp>
+void Timed(benchmark::State& state, ShotSimulator& sim, Tally& t, const ShotSimulator::Stroke& stroke,
+           SetUp&& setUp) {
+    state.PauseTiming();
+    setUp();
+    const long long moving0 = static_cast<long long>(sim.physics().movingBodySteps());
+    state.ResumeTiming();
+    const long allocs0 = g_Allocations.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    const ShotSimulator::Result r = sim.Shoot(stroke);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.Add(sim, r, g_Allocations.load() - allocs0, s);
+    t.moving += static_cast<long long>(sim.physics().movingBodySteps()) - moving0;
+    benchmark::DoNotOptimize(r.balls.data());
+}
+
+void Report(benchmark::State& state, const Tally& t, ShotSimulator& sim, double tableBytes) {
+    const double shots = static_cast<double>(t.shots);
+    state.counters["steps_per_shot"] = static_cast<double>(t.steps) / shots;
+    state.counters["moving_balls_per_step"] = static_cast<double>(t.moving) / static_cast<double>(t.steps);
+    state.counters["ns_per_moving_ball_step"] = t.seconds * 1e9 / static_cast<double>(t.moving);
+    state.counters["allocs_per_step"] = static_cast<double>(t.allocations) / static_cast<double>(t.steps);
+    state.counters["physics_bytes"] = static_cast<double>(sim.physics().MemoryBytes());
+    state.counters["table_heap_bytes"] = tableBytes;
 }
 
 void BM_EightBallBreak(benchmark::State& state) {
-    RunShot(state, kBreak);
+    const float step = static_cast<float>(state.range(0)) / 10000.0f;
+    const double heap0 = HeapBytes();
+    auto sim = Make(GameType::PRACTICE_BALL8, step);
+    const double tableBytes = HeapBytes() - heap0;
+    if (!sim->ok()) return state.SkipWithError("table not built");
+    std::vector<std::uint32_t> racks;
+    for (const SetStroke& s : MakeStrokeSet(GameType::PRACTICE_BALL8, 400, kSeed))
+        if (s.balls.empty()) racks.push_back(s.rackSeed);
+    const ShotSimulator::Stroke full{.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f};
+    Tally t;
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::uint32_t rack = racks[next++ % racks.size()];
+        Timed(state, *sim, t, full, [&] { sim->Rerack(rack); });
+    }
+    Report(state, t, *sim, tableBytes);
 }
+
 void BM_ThreeCushionStroke(benchmark::State& state) {
-    RunShot(state, kThreeCushion);
+    const float step = static_cast<float>(state.range(0)) / 10000.0f;
+    const double heap0 = HeapBytes();
+    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step);
+    const double tableBytes = HeapBytes() - heap0;
+    if (!sim->ok()) return state.SkipWithError("table not built");
+    std::vector<SetStroke> strokes;
+    for (SetStroke& s : MakeStrokeSet(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 400, kSeed))
+        if (!s.balls.empty()) strokes.push_back(std::move(s));
+    Tally t;
+    size_t next = 0;
+    for (auto _ : state) {
+        const SetStroke& s = strokes[next++ % strokes.size()];
+        Timed(state, *sim, t, s.stroke, [&] { sim->PlaceBalls(s.balls); });
+    }
+    Report(state, t, *sim, tableBytes);
+}
+
+// A mid-game eight-ball table (the cue ball, the eight and five of each group... less a few
+// pocketed) and a three-cushion position.
+const std::vector<std::pair<int, eng::Vector2>> kMidGameEight{
+    {16, {-4.0f, 1.0f}}, {8, {5.5f, -2.0f}}, {1, {2.0f, 3.0f}},    {3, {-6.0f, -3.5f}}, {6, {7.5f, 1.5f}},
+    {9, {0.5f, -1.0f}},  {11, {3.5f, 0.8f}}, {12, {-2.0f, -4.0f}}, {14, {8.0f, 3.8f}}};
+const std::vector<std::pair<int, eng::Vector2>> kThreeCushion{
+    {0, {-6.0f, -2.0f}}, {10, {3.0f, 1.0f}}, {20, {5.0f, -2.5f}}};
+
+void StrokesToRest(benchmark::State& state, GameType type,
+                   const std::vector<std::pair<int, eng::Vector2>>& balls) {
+    // Everything this thread touches is its own: the simulator (world, physics, behaviours,
+    // the singletons' registrations and the localization tables, which are per thread) and
+    // the list of strokes. The tables are built one at a time all the same (they read the
+    // data files).
+    static std::mutex building;
+    std::unique_ptr<ShotSimulator> sim;
+    {
+        const std::lock_guard<std::mutex> lock(building);
+        sim = Make(type, 0.0028f);
+    }
+    if (!sim->ok()) return state.SkipWithError("table not built");
+    std::vector<ShotSimulator::Stroke> strokes;
+    for (const SetStroke& s :
+         MakeStrokeSet(type, 400, kSeed + static_cast<std::uint32_t>(state.thread_index())))
+        if (!s.balls.empty()) strokes.push_back(s.stroke);
+    Tally t;
+    size_t next = 0;
+    for (auto _ : state)
+        Timed(state, *sim, t, strokes[next++ % strokes.size()], [&] { sim->PlaceBalls(balls); });
+    state.counters["strokes_per_s"] =
+        benchmark::Counter(static_cast<double>(t.shots), benchmark::Counter::kIsRate);
+    state.counters["steps_per_shot"] = benchmark::Counter(
+        static_cast<double>(t.steps) / static_cast<double>(t.shots), benchmark::Counter::kAvgThreads);
+}
+
+void BM_StrokesToRest_EightBallMidGame(benchmark::State& state) {
+    StrokesToRest(state, GameType::PRACTICE_BALL8, kMidGameEight);
+}
+void BM_StrokesToRest_ThreeCushion(benchmark::State& state) {
+    StrokesToRest(state, GameType::PRACTICE_WORLD_LARGE_CUSHION3, kThreeCushion);
 }
 
 } // namespace
@@ -109,4 +182,19 @@ BENCHMARK(BM_ThreeCushionStroke)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", Min);
+// Strokes per second: the rate counter sums over the threads (wall-clock time).
+BENCHMARK(BM_StrokesToRest_EightBallMidGame)
+    ->Threads(1)
+    ->Threads(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StrokesToRest_ThreeCushion)
+    ->Threads(1)
+    ->Threads(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -319,9 +319,19 @@ void World::Step(float realDelta) {
     m_InFrame = false;
 }
 
+void World::RestartFixedPhase() {
+    m_FixedPhase = 0;
+    m_Time.fixedTime = m_Time.frameTime;
+}
+
 void World::RunPhysicsSteps() {
     TimeState& t = m_Time;
-    while (t.fixedTime + t.fixedDeltaTime <= t.frameTime) {
+    // The steps are counted from the time since the last one (not from the clock's absolute
+    // value), so after RestartFixedPhase the same frames give the same steps whatever the
+    // clock read.
+    m_FixedPhase += t.frameDelta;
+    while (m_FixedPhase >= t.fixedDeltaTime) {
+        m_FixedPhase -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         t.time = t.fixedTime;

@@ -58,6 +58,9 @@ public:
     uint64_t id() const { return m_Id; }
 
     TimeState& time() { return m_Time; }
+    // The next physics step falls one whole fixed step after the current frame's time: a shot
+    // that starts here gets the same steps in the same frames whatever the clock read before.
+    void RestartFixedPhase();
     InputState& input() { return m_Input; }
     TaskRunner& tasks() { return m_Tasks; }
     AppState& app() { return m_App; }
@@ -168,6 +171,7 @@ private:
     uint64_t m_Id;
     World* m_Previous = nullptr;
     TimeState m_Time;
+    double m_FixedPhase = 0; // scaled time since the last physics step
     InputState m_Input;
     AppState m_App;
     TaskRunner m_Tasks{m_Time, &Log::Error};

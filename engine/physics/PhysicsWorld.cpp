@@ -62,6 +62,9 @@ inline geom::WorldShape SphereShape(Vector3 c, float r) {
     return s;
 }
 
+// Surfaces overlapping deeper than this are in contact even when they do not approach.
+constexpr float kOverlap = 1e-4f;
+
 // Where the contact points of a stopped body may come within of another surface.
 inline float StopGap(float contactOffset) {
     return contactOffset * 0.5f;
@@ -209,6 +212,11 @@ void PhysicsWorld::Compact() {
     m_NeedsCompaction = false;
     m_OrderDirty = true;
     m_GridDirty = true;
+}
+
+void PhysicsWorld::RestartContacts() {
+    const auto onBed = [](const Collider* c) { return c && c->shape() == Collider::Shape::Plane; };
+    std::erase_if(m_PrevPairs, [&](const Pair& p) { return !p.a || !(onBed(p.a) || onBed(p.b)); });
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -456,6 +464,7 @@ void PhysicsWorld::Simulate(float dt) {
             m_Spheres[i] = {b->m_Position, 0, nullptr};
         }
         if (b->m_Sleeping || b->m_IsKinematic) continue;
+        ++m_MovingBodySteps;
         Vector3 v = b->m_Velocity;
         if (b->m_UseGravity) v += g;
         if (b->m_Drag > 0) v = v / (1.0f + b->m_Drag * dt);
@@ -479,6 +488,7 @@ void PhysicsWorld::Simulate(float dt) {
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* b = m_Bodies[i];
         if (b->m_Position != m_StartPosition[i] || b->m_PoseDirty) WritePose(b);
+        b->m_Moved = false;
         if (b->m_Sleeping || b->m_IsKinematic) continue;
         const float e = 0.5f * (b->m_Velocity.SqrMagnitude() + b->m_AngularVelocity.SqrMagnitude());
         if (e < b->m_SleepThreshold) {
@@ -590,6 +600,23 @@ void PhysicsWorld::DetectContacts() {
     const float off = m_Settings.contactOffset;
     const float bounce = m_Settings.bounceThreshold;
 
+    // A contact begins when two surfaces within the offset move towards each other or overlap
+    // (by more than kOverlap); once begun it lasts while they stay within the offset. Surfaces
+    // that merely lie close (racked balls, a ball at rest against a cushion) are no contact,
+    // so they are reported when they first press on each other.
+    const auto begins = [&](Collider* c1, Collider* c2, const geom::ContactOut* pts, int count) {
+        const Rigidbody* b1 = c1->m_Body;
+        const Rigidbody* b2 = c2->m_Body;
+        const Vector3 rel = (b1 ? b1->m_Velocity : Vector3{}) - (b2 ? b2->m_Velocity : Vector3{});
+        for (int k = 0; k < count; ++k)
+            if (pts[k].separation < -kOverlap || Vector3::Dot(rel, pts[k].normal) < 0) return true;
+        if ((b1 && b1->m_Moved) || (b2 && b2->m_Moved)) return false; // put there: no contact carried
+        const std::uint64_t key = PairKey(c1->m_Id, c2->m_Id);
+        const auto it = std::lower_bound(m_PrevPairs.begin(), m_PrevPairs.end(), key,
+                                         [](const Pair& p, std::uint64_t k) { return p.key < k; });
+        return it != m_PrevPairs.end() && it->key == key && it->a;
+    };
+    const Vector3 gStep = m_Settings.gravity * m_Dt;
     const auto addPair = [&](Collider* c1, Collider* c2, const geom::ContactOut* pts, int count,
                              bool normalsTowardsC1) {
         // Side a is the collider added first.
@@ -616,11 +643,16 @@ void PhysicsWorld::DetectContacts() {
                        0,
                        pts[0].separation};
         const int pairIndex = static_cast<int>(m_PairContacts.size());
+        // Against the table, the one step of gravity the body has just taken is no approach of
+        // its own: a body resting on a surface does not bounce whatever the step.
+        const Rigidbody* alone = ba && !bb ? ba : (bb && !ba ? bb : nullptr);
+        const bool gravityOn = alone && alone->m_UseGravity;
         for (int k = 0; k < count; ++k) {
             const Vector3 nrm = flip ? -pts[k].normal : pts[k].normal;
             if (pts[k].separation < pc.separation) pc.separation = pts[k].separation;
             const float vn = Vector3::Dot(va - vb, nrm);
-            const float target = vn < -bounce ? -e * vn : 0.0f;
+            const float threshold = gravityOn ? bounce + Abs(Vector3::Dot(gStep, nrm)) : bounce;
+            const float target = vn < -threshold ? -e * vn : 0.0f;
             m_Solver.push_back({pc.bodyA, pc.bodyB, pairIndex, nrm, pts[k].point, inv(ba), inv(bb), target, 0,
                                 pts[k].separation});
         }
@@ -630,6 +662,7 @@ void PhysicsWorld::DetectContacts() {
 
     // Balls against balls. A sleeping ball that an awake one presses on wakes first.
     SweepCandidates();
+    bool woke = false;
     for (const auto& [i, j] : m_Candidates) {
         Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
         Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
@@ -639,9 +672,17 @@ void PhysicsWorld::DetectContacts() {
         geom::ContactOut pt[2];
         if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
         const float vn = Vector3::Dot(bi->m_Velocity - bj->m_Velocity, pt[0].normal);
-        if (vn < 0) (bi->m_Sleeping ? bi : bj)->WakeUp();
+        if (vn < 0) {
+            (bi->m_Sleeping ? bi : bj)->WakeUp();
+            woke = true;
+        }
     }
-    for (const auto& [i, j] : m_Candidates) {
+    // A woken body may move this step: its pairs with sleeping neighbours (a racked ball's)
+    // must be candidates too.
+    if (woke) SweepCandidates();
+    m_CandidateInContact.assign(m_Candidates.size(), 0);
+    for (size_t k = 0; k < m_Candidates.size(); ++k) {
+        const auto [i, j] = m_Candidates[k];
         Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
         Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
         if (bi->m_Sleeping && bj->m_Sleeping) continue;
@@ -649,7 +690,9 @@ void PhysicsWorld::DetectContacts() {
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
         geom::ContactOut pt[2];
         if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        if (!begins(si.sphere, sj.sphere, pt, 1)) continue;
         addPair(si.sphere, sj.sphere, pt, 1, true);
+        m_CandidateInContact[k] = 1;
     }
 
     // Balls against the table.
@@ -678,6 +721,8 @@ void PhysicsWorld::DetectContacts() {
                 m_FlatOf[i] = st.collider;
                 return;
             }
+            // A bed holds the ball up wherever it touches (the rim of a hole too): always a contact.
+            if (st.shape.type != Collider::Shape::Plane && !begins(s.sphere, st.collider, pt, count)) return;
             addPair(s.sphere, st.collider, pt, count, true);
         });
         m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());
@@ -705,7 +750,10 @@ void PhysicsWorld::SolveVelocities() {
         if (b->m_Sleeping || FrozenInPlace(b) || b->m_IsKinematic) continue;
         const float vy = b->m_Velocity.y;
         if (vy >= 0) continue;
-        const float target = vy < -m_Settings.bounceThreshold ? -f.restitution * vy : 0.0f;
+        // This step's gravity is not a fall: only a body that was already coming down bounces.
+        const float threshold =
+            m_Settings.bounceThreshold + (b->m_UseGravity ? Abs(m_Settings.gravity.y) * m_Dt : 0.0f);
+        const float target = vy < -threshold ? -f.restitution * vy : 0.0f;
         if (HasFlag(b->m_Constraints, RigidbodyConstraints::FreezePositionY)) continue;
         b->m_Velocity.y = target;
         f.impulse = (target - vy) * b->m_Mass;
@@ -749,32 +797,56 @@ void PhysicsWorld::AdvancePositions(float dt) {
     for (size_t i = 0; i < n; ++i)
         m_Advance[i] = 1;
 
-    // Balls against balls: where along the step would each pair first come within `stop`?
-    for (const auto& [i, j] : m_Candidates) {
+    // Balls against balls. Each body moves the fraction m_Advance of its step's displacement.
+    // A pair in contact is left to the response (and to the separation of overlaps after the
+    // move) while both sides move alike; any other pair must not come closer than `stop` between their
+    // surfaces, nor closer at all when it already is (racked neighbours that the response set moving this
+    // step: they are in contact, and reported, at the next). The first pass takes the whole
+    // relative displacement; bodies held back by one pair can then run into another, so
+    // passes over the pairs with their actual fractions follow, each cutting both fractions
+    // of a pair back to where it would meet, until none meets (the fractions only shrink;
+    // after a few passes a pair that still meets stops).
+    const auto meets = [&](size_t k, float fi, float fj, float& at) {
+        // A contact moves as the response left it, unless one side is held back: then it may
+        // close up to touching, no further.
+        const bool contact = m_CandidateInContact[k];
+        if (contact && fi == fj) return false;
+        const auto [i, j] = m_Candidates[k];
         const Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
         const Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
         const bool mi = !bi->m_Sleeping && !bi->m_IsKinematic, mj = !bj->m_Sleeping && !bj->m_IsKinematic;
         const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
         const Vector3 p = si.c - sj.c;
-        const float reach = si.r + sj.r;
-        const float c0 = p.SqrMagnitude();
-        if (c0 < (reach + off) * (reach + off)) continue; // in contact: the response handles it
-        const Vector3 delta = ((mi ? bi->m_Velocity : Vector3{}) - (mj ? bj->m_Velocity : Vector3{})) * dt;
+        const Vector3 delta =
+            (mi ? bi->m_Velocity * (dt * fi) : Vector3{}) - (mj ? bj->m_Velocity * (dt * fj) : Vector3{});
         const float b = Vector3::Dot(p, delta);
-        if (b >= 0) continue;
+        if (b >= 0) return false; // not closing
+        const float R = si.r + sj.r + (contact ? 0.0f : stop);
+        const float c = p.SqrMagnitude() - R * R;
+        if (c <= 0) {
+            at = 0; // closer than the gap already, and closing
+            return true;
+        }
         const float a = delta.SqrMagnitude();
-        const float R = reach + stop;
-        const float c = c0 - R * R;
         const float disc = b * b - a * c;
-        if (disc < 0) continue;
+        if (disc < 0) return false;
         const float t = (-b - std::sqrt(disc)) / a;
-        if (t >= 1) continue;
-        const float f = t > 0 ? t : 0.0f;
-        if (mi && f < m_Advance[static_cast<size_t>(i)]) m_Advance[static_cast<size_t>(i)] = f;
-        if (mj && f < m_Advance[static_cast<size_t>(j)]) m_Advance[static_cast<size_t>(j)] = f;
+        if (t >= 1) return false;
+        at = t > 0 ? t : 0.0f;
+        return true;
+    };
+    const auto moving = [&](int i) {
+        const Rigidbody* b = m_Bodies[static_cast<size_t>(i)];
+        return !b->m_Sleeping && !b->m_IsKinematic;
+    };
+    for (size_t k = 0; k < m_Candidates.size(); ++k) {
+        const auto [i, j] = m_Candidates[k];
+        float t;
+        if (!meets(k, 1, 1, t)) continue;
+        if (moving(i) && t < m_Advance[static_cast<size_t>(i)]) m_Advance[static_cast<size_t>(i)] = t;
+        if (moving(j) && t < m_Advance[static_cast<size_t>(j)]) m_Advance[static_cast<size_t>(j)] = t;
     }
-
     // Balls against the table.
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* b = m_Bodies[i];
@@ -806,6 +878,23 @@ void PhysicsWorld::AdvancePositions(float dt) {
         });
     }
 
+    // Then the pairs again, with every body's fraction as it now stands.
+    for (int pass = 0;; ++pass) {
+        bool changed = false;
+        for (size_t k = 0; k < m_Candidates.size(); ++k) {
+            const auto [i, j] = m_Candidates[k];
+            float& fi = m_Advance[static_cast<size_t>(i)];
+            float& fj = m_Advance[static_cast<size_t>(j)];
+            float t;
+            if (!meets(k, fi, fj, t)) continue;
+            const float cut = pass < 7 ? t : 0.0f;
+            fi *= cut;
+            fj *= cut;
+            changed = true;
+        }
+        if (!changed) break;
+    }
+
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* b = m_Bodies[i];
         if (b->m_Sleeping || b->m_IsKinematic) continue;
@@ -833,12 +922,16 @@ void PhysicsWorld::SeparateOverlaps() {
         const float sep = f.separation + (b->m_Position.y - m_StartPosition[static_cast<size_t>(f.body)].y);
         if (sep < -1e-6f) b->m_Position.y -= sep;
     }
-    if (m_Solver.empty()) return;
     const auto moved = [&](int i) {
         return i >= 0 ? m_Bodies[static_cast<size_t>(i)]->m_Position - m_StartPosition[static_cast<size_t>(i)]
                       : Vector3{};
     };
-    for (int iter = 0; iter < 2; ++iter) {
+    const auto inv = [](const Rigidbody* b) {
+        return (b->m_Sleeping || b->m_IsKinematic || FrozenInPlace(b)) ? 0.0f : b->inverseMass();
+    };
+    // The contacts, then the other ball pairs: pushing one pair apart must not push a ball
+    // into a neighbour it was not in contact with.
+    for (int iter = 0; iter < 4; ++iter) {
         bool any = false;
         for (const Solver& s : m_Solver) {
             const float w = s.invA + s.invB;
@@ -854,6 +947,26 @@ void PhysicsWorld::SeparateOverlaps() {
                 Rigidbody* b = m_Bodies[static_cast<size_t>(s.b)];
                 b->m_Position = b->m_Position - MaskPosition(s.n * (push * s.invB), b->m_Constraints);
             }
+            any = true;
+        }
+        for (size_t k = 0; k < m_Candidates.size(); ++k) {
+            if (m_CandidateInContact[k]) continue;
+            const auto [i, j] = m_Candidates[k];
+            Rigidbody* bi = m_Bodies[static_cast<size_t>(i)];
+            Rigidbody* bj = m_Bodies[static_cast<size_t>(j)];
+            const float wi = inv(bi), wj = inv(bj);
+            if (wi + wj == 0) continue;
+            const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
+            const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
+            const Vector3 d = (si.c + moved(i)) - (sj.c + moved(j));
+            const float reach = si.r + sj.r;
+            const float d2 = d.SqrMagnitude();
+            if (d2 >= reach * reach || d2 == 0) continue;
+            const float dist = std::sqrt(d2);
+            const float push = (reach - dist) / (wi + wj);
+            const Vector3 n = d / dist;
+            if (wi > 0) bi->m_Position = bi->m_Position + MaskPosition(n * (push * wi), bi->m_Constraints);
+            if (wj > 0) bj->m_Position = bj->m_Position - MaskPosition(n * (push * wj), bj->m_Constraints);
             any = true;
         }
         if (!any) break;
@@ -1018,6 +1131,7 @@ size_t PhysicsWorld::MemoryBytes() const {
     add(m_FlatOf);
     add(m_PrevPairs);
     add(m_Candidates);
+    add(m_CandidateInContact);
     add(m_StaticPairsBegin);
     add(m_StaticPairsEnd);
     add(m_StartPosition);

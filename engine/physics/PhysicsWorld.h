@@ -8,11 +8,13 @@
 // One step (Simulate), in this order:
 //   1. bodies whose object was moved are put where their Transform says;
 //   2. velocities: gravity, then linear drag v /= (1 + drag dt); constraints;
-//   3. contacts at the start positions (surfaces closer than `contactOffset`), the response
-//      solved over them, waking sleeping bodies that are pushed;
+//   3. contacts at the start positions, the response solved over them, waking sleeping
+//      bodies that are pushed. A contact begins when two surfaces closer than `contactOffset`
+//      move towards each other or overlap, and lasts while they stay that close; surfaces
+//      that only lie close (racked balls) are not in contact until one presses on the other;
 //   4. positions advance; a body never passes through another or through the table within
 //      the step: it stops where it would touch, keeping its velocity, and the contact is found
-//      at the start of the next step;
+//      at the start of the next step; two balls already closer than that do not move closer;
 //   5. overlaps left over are separated;
 //   6. poses are written to the Transforms, quiet bodies fall asleep;
 //   7. contact-enter reports for the pairs that were not in contact at the previous step.
@@ -43,6 +45,7 @@ public:
         // Surfaces closer than this are in contact.
         float contactOffset = 0.01f;
         // Below this approach speed a contact does not bounce (a resting ball stays put).
+        // Against the table the step's own gravity is added to it, whatever the step.
         float bounceThreshold = 1.0f;
         int solverIterations = 6;
     };
@@ -74,6 +77,11 @@ public:
     void SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
                        std::vector<RaycastHit>& hits) const;
 
+    // Forgets which pairs are in contact, but for bodies resting on a bed: from the next step
+    // every other contact begins afresh (and is reported) under the rule of DetectContacts. A
+    // shot starts with it, so what touched when the last shot ended does not change this one.
+    void RestartContacts();
+
     // Re-reads every table collider's world shape from its Transform (after moving table
     // geometry; colliders read it themselves when added and when a setting changes).
     void SyncTransforms();
@@ -81,6 +89,8 @@ public:
     // Counters, for tests and benchmarks.
     std::uint64_t stepCount() const { return m_Steps; }
     std::uint64_t reportCount() const { return m_Reports; }
+    // Sum over the steps of the bodies awake (and not kinematic) in each.
+    std::uint64_t movingBodySteps() const { return m_MovingBodySteps; }
     int bodyCount() const;
     int colliderCount() const;
     // Bytes held by the world's own lists and scratch space (not the components).
@@ -171,6 +181,7 @@ private:
     float m_Dt = 0;
     std::uint64_t m_Steps = 0;
     std::uint64_t m_Reports = 0;
+    std::uint64_t m_MovingBodySteps = 0;
     std::uint32_t m_NextId = 1;
     bool m_Simulating = false;
     bool m_NeedsCompaction = false;
@@ -214,8 +225,9 @@ private:
     std::vector<ContactPoint> m_Flipped;
     std::vector<Pair> m_Pairs, m_PrevPairs;
     std::vector<Flat> m_Flat;
-    std::vector<Collider*> m_FlatOf;               // per body slot: the bed it rests on this step, or none
-    std::vector<std::pair<int, int>> m_Candidates; // body slot pairs from the sweep
+    std::vector<Collider*> m_FlatOf;                // per body slot: the bed it rests on this step, or none
+    std::vector<std::pair<int, int>> m_Candidates;  // body slot pairs from the sweep
+    std::vector<std::uint8_t> m_CandidateInContact; // per candidate: a contact this step
     std::vector<int> m_StaticPairsBegin, m_StaticPairsEnd; // per body slot, into m_PairContacts
     std::vector<Vector3> m_StartPosition;                  // per body slot, at the start of the step
     std::vector<float> m_Advance;                          // fraction of the step each body may move

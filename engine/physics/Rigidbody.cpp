@@ -19,6 +19,7 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::SetPosition(Vector3 p) {
     m_Position = p;
+    m_Moved = true;
     if (gameObject()) {
         transform()->SetPosition(p);
         m_SyncedLocalPosition = transform()->localPosition();
@@ -37,7 +38,9 @@ void Rigidbody::SetRotation(Quaternion q) {
 
 void Rigidbody::SetVelocity(Vector3 v) {
     m_Velocity = v;
-    if (v.x != 0 || v.y != 0 || v.z != 0) WakeUp();
+    // Wakes a sleeping body; on an awake one the sleep timer runs on: it measures the velocity
+    // a step ends with, so a body whose velocity is set every step can still fall asleep.
+    if (m_Sleeping && (v.x != 0 || v.y != 0 || v.z != 0)) WakeUp();
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
@@ -83,6 +86,7 @@ void Rigidbody::WakeUp() {
 
 void Rigidbody::PullPoseFromTransform() {
     Transform* t = transform();
+    m_Moved = true;
     m_Position = t->position();
     m_Rotation = t->rotation();
     m_SyncedLocalPosition = t->localPosition();

@@ -70,7 +70,7 @@ public:
     void SetRotation(Quaternion q);
 
     Vector3 velocity() const { return m_Velocity; }
-    // A non-zero velocity wakes the body.
+    // A non-zero velocity wakes a sleeping body (an awake one keeps its sleep timer).
     void SetVelocity(Vector3 v);
     Vector3 angularVelocity() const { return m_AngularVelocity; }
     void SetAngularVelocity(Vector3 w);
@@ -132,6 +132,7 @@ private:
     bool m_IsKinematic = false;
     bool m_Sleeping = false;
     bool m_PoseDirty = false; // the rotation turned during the step
+    bool m_Moved = false;     // put somewhere since the last step: its contacts begin afresh
 
     // Bookkeeping of the world that simulates this body.
     PhysicsWorld* m_World = nullptr;

@@ -20,8 +20,9 @@ struct State {
     std::set<std::string, std::less<>> warned;
 };
 
+// The tables of the current world; the current world is the thread's, and so are they.
 State& St() {
-    static State s;
+    static thread_local State s;
     World* w = World::CurrentOrNull();
     uint64_t id = w ? w->id() : 0;
     if (s.world != id) {

@@ -39,19 +39,27 @@ template <class T> std::string TypeName() {
     return name;
 }
 
-// Registration state of one type in the current world.
+// Registration state of one type in the current world. The current world is the thread's,
+// and so is this: worlds on different threads (simulators for bots and checks) share nothing.
 template <class T> struct Slot {
-    static inline eng::Ref<T> instance;
-    static inline bool quitting = false;
-    static inline uint64_t world = 0;
+    struct Registration {
+        eng::Ref<T> instance;
+        bool quitting = false;
+        uint64_t world = 0;
+    };
+    static Registration& R() {
+        static thread_local Registration r;
+        return r;
+    }
 
     static void Sync() {
         eng::World* w = eng::World::CurrentOrNull();
         uint64_t id = w ? w->id() : 0;
-        if (id != world) {
-            world = id;
-            instance.Reset();
-            quitting = false;
+        Registration& r = R();
+        if (id != r.world) {
+            r.world = id;
+            r.instance.Reset();
+            r.quitting = false;
         }
     }
     static T* Find() {
@@ -77,44 +85,44 @@ public:
 
     static bool HasInstance() {
         Slot::Sync();
-        return static_cast<bool>(Slot::instance);
+        return static_cast<bool>(Slot::R().instance);
     }
     static bool applicationIsQuitting() {
         Slot::Sync();
-        return Slot::quitting;
+        return Slot::R().quitting;
     }
     // The duplicate test at the top of a persistent class's Awake: another instance of this
     // type is registered. (A lookup through S() before this object's Awake may already have
     // registered this very object; that is no duplicate.)
     bool IsDuplicate() const {
         Slot::Sync();
-        T* registered = Slot::instance.Get();
+        T* registered = Slot::R().instance.Get();
         return registered && registered != static_cast<const T*>(this);
     }
 
     void Awake() override {
         Slot::Sync();
-        Slot::instance = static_cast<T*>(this);
+        Slot::R().instance = static_cast<T*>(this);
     }
 
 protected:
     // S() when registered; otherwise an active T found in the world (and registered), or a
     // new one when `create`.
     static T* Lookup(bool create) {
-        if (T* t = Slot::instance.Get()) return t;
+        if (T* t = Slot::R().instance.Get()) return t;
         T* found = Slot::Find();
         if (!found && create) found = Slot::Create();
-        if (found) Slot::instance = found;
+        if (found) Slot::R().instance = found;
         return found;
     }
     void Unregister() {
         Slot::Sync();
-        if (!m_WillDestroy) Slot::instance.Reset();
+        if (!m_WillDestroy) Slot::R().instance.Reset();
     }
     static void SetQuitting(bool clearInstance) {
         Slot::Sync();
-        if (clearInstance) Slot::instance.Reset();
-        Slot::quitting = true;
+        if (clearInstance) Slot::R().instance.Reset();
+        Slot::R().quitting = true;
     }
 };
 } // namespace singleton_detail
@@ -125,7 +133,7 @@ template <class T> class L_Singleton : public singleton_detail::Base<T, L_Behavi
 public:
     static T* S() {
         B::Slot::Sync();
-        return B::Slot::quitting ? B::Slot::instance.Get() : B::Lookup(true);
+        return B::Slot::R().quitting ? B::Slot::R().instance.Get() : B::Lookup(true);
     }
     void OnDestroy() override {
         L_Behaviour::OnDestroy();
@@ -140,7 +148,7 @@ template <class T> class L_SingletonNULL : public singleton_detail::Base<T, L_Be
 public:
     static T* S() {
         B::Slot::Sync();
-        return B::Slot::quitting ? B::Slot::instance.Get() : B::Lookup(false);
+        return B::Slot::R().quitting ? B::Slot::R().instance.Get() : B::Lookup(false);
     }
     void OnDestroy() override {
         B::Unregister();
@@ -155,7 +163,7 @@ template <class T> class GSingleton : public singleton_detail::Base<T, GBase> {
 public:
     static T* S() {
         B::Slot::Sync();
-        return B::Slot::quitting ? nullptr : B::Slot::instance.Get();
+        return B::Slot::R().quitting ? nullptr : B::Slot::R().instance.Get();
     }
     void OnDestroy() override {
         GBase::OnDestroy();
@@ -170,7 +178,7 @@ template <class T> class GSingletonCreate : public singleton_detail::Base<T, GBa
 public:
     static T* S() {
         B::Slot::Sync();
-        return B::Slot::quitting ? nullptr : B::Lookup(true);
+        return B::Slot::R().quitting ? nullptr : B::Lookup(true);
     }
     void OnDestroy() override {
         GBase::OnDestroy();

@@ -63,12 +63,7 @@ void PracticeDriver::MakeCurrent() const {
 PracticeDriver::PracticeDriver(const Options& options) : m_Options(options) {
     m_World = std::make_unique<eng::World>();
     Current();
-    // One step of gravity at the resting step of ball in hand (0.015 s) gives a ball on the bed
-    // an approach speed of 1.47 units/s; below the bounce threshold it stays put instead of
-    // bouncing on the bed for good.
-    eng::PhysicsWorld::Settings physics;
-    physics.bounceThreshold = 2.0f;
-    m_Physics = std::make_unique<eng::PhysicsWorld>(*m_World, physics);
+    m_Physics = std::make_unique<eng::PhysicsWorld>(*m_World);
     m_Headless = std::make_unique<eng::Headless>(*m_World);
     m_Headless->SetScreenSize(options.m_ScreenWidth, options.m_ScreenHeight);
     RegisterGameScenes(*m_World);

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/hud/U_HUD.h"
+#include "game/menus/DS_Localization.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/MapScenes.h"
 #include "game/scenes/TableSession.h"
@@ -37,6 +38,8 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         holder->AddComponentWith<U_SceneList>([](U_SceneList& l) { l.m_Scenes = MapSceneNames(); });
         holder->AddComponentWith<U_Photon>([&](U_Photon& p) { p.m_GameType.SetGameType(m_Options.type); });
     });
+    // A headless table shows no text, so it does not follow the language either.
+    if (DS_Localization::HasInstance()) DS_Localization::S()->SetEnabled(false);
     m_World.CreateObject("MapLoader")->AddComponentWith<U_MapLoader>([&](U_MapLoader& l) {
         l.m_Type = m_Options.type;
     });
@@ -71,8 +74,12 @@ void ShotSimulator::Rerack(std::uint32_t seed) {
 }
 
 void ShotSimulator::Settle() {
+    Run(0.5);
+}
+
+void ShotSimulator::Run(double seconds) {
     m_World.MakeCurrent();
-    const double until = m_World.time().time + 0.5;
+    const double until = m_World.time().time + seconds;
     while (m_World.time().time < until)
         m_Headless.Frame(m_Options.frameTime);
 }

@@ -74,6 +74,8 @@ public:
     // Frames until the balls have settled on the bed (half a second): as a table stands before
     // anyone strikes.
     void Settle();
+    // Frames for this much game time, whatever the balls do.
+    void Run(double seconds);
     // The cue ball of the table (white, or 16 in eight-ball).
     U_Ball* CueBall() const;
 

@@ -291,6 +291,7 @@ void T_BallPosition::Ball4_ThrowBalls(bool /*ResetPosition*/, bool Throw) {
         // The camera returns to the real view with the camera selector.
         return;
     }
+    U_Ball::BeginShot(GO()->world());
     for (const Ref<U_Ball>& r : m_Balls) {
         U_Ball* ball = r.Get();
         if (!ball) continue;

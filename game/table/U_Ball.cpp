@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Heading.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
@@ -106,7 +107,13 @@ void U_Ball::Awake() {
     if (m_Shadow) m_Shadow->transform()->SetLocalPosition({0, -0.92f * Record().m_Ball3DRadius(), 0});
 }
 
+void U_Ball::BeginShot(World& world) {
+    world.RestartFixedPhase();
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world)) physics->RestartContacts();
+}
+
 void U_Ball::Storke(const rules::StrokeParams& Stroke) {
+    BeginShot(GO()->world());
     const rules::CueBallLaunch launch = rules::LaunchCueBall(Stroke, Record().m_RollPower);
     m_Spin.Reset();
     m_Spin.m_SpinRoll = launch.rollDirection;
@@ -179,7 +186,8 @@ bool U_Ball::IsCollisionStay(Transform* OtherBall) {
     if (T_BallPosition::IsBall8() && count > 0) --count; // the cue ball is not searched
     for (size_t i = 0; i < count; ++i) {
         U_Ball* b = rack->m_Balls[i].Get();
-        if (!b || b == this || b->TR() == OtherBall) continue;
+        // A ball off the table (pocketed, or not used by the shot) is nobody's neighbour.
+        if (!b || b == this || b->TR() == OtherBall || !b->IsActive()) continue;
         if (Vector3::Distance(b->TR()->localPosition(), me) < reach) return true;
     }
     return false;

@@ -76,6 +76,10 @@ public:
     std::string m_Material;
 
     void Storke(const rules::StrokeParams& Stroke);
+    // A shot begins (the stroke, the four-ball throw): the world's physics steps are counted
+    // from this frame and every contact but the balls' rest on the bed begins afresh, so the
+    // same shot on the same table gives the same bits whatever the world did before.
+    static void BeginShot(eng::World& world);
     void SetVelocity(eng::Vector3 V);
     void SetPosition(eng::Vector3 P);
     void Stop();

@@ -93,6 +93,24 @@ TEST_F(PhysicsFixture, BallOnTheBedStaysPutReportsTheBedOnceAndFallsAsleep) {
     EXPECT_EQ(ball->transform()->position(), ball->position());
 }
 
+TEST_F(PhysicsFixture, BallOnTheBedStaysPutAtTheLongPlacementStepAndStillBouncesFromAFall) {
+    // At 0.015 s one step of gravity alone is an approach faster than the bounce threshold.
+    constexpr float kLong = 0.015f;
+    Bed()->GetComponent<PlaneCollider>()->SetSharedMaterial(PhysicsMaterial::Make(1.0f));
+    Rigidbody* resting = Ball("resting", {0, kR, 0});
+    Rigidbody* dropped = Ball("dropped", {4, 2, 0});
+    float highest = 0, droppedLowest = 2, bounceTop = 0;
+    for (int i = 0; i < 200; ++i) {
+        physics.Simulate(kLong);
+        highest = std::max(highest, resting->position().y);
+        droppedLowest = std::min(droppedLowest, dropped->position().y);
+        if (droppedLowest < kR + 0.01f) bounceTop = std::max(bounceTop, dropped->position().y);
+    }
+    EXPECT_NEAR(highest, kR, 1e-5f);
+    EXPECT_TRUE(resting->IsSleeping());
+    EXPECT_GT(bounceTop, 1.0f); // a fall of 1.7 units still bounces off a lively bed
+}
+
 TEST_F(PhysicsFixture, HeadOnPairReportsToBothWithOpposedNormalsAndBouncesByMaterial) {
     struct Case {
         float bounciness;

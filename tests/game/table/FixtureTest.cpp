@@ -1,0 +1,126 @@
+// The outcomes of a seeded set of strokes on each table (game/scenes/StrokeSet: breaks and
+// racked openings, placed balls, both physics steps), pinned bit for bit: every ball's number,
+// place on the table and position bits, the step count, and the event list (kind, balls, time,
+// and a hash of every event's point, normal and speeds). One simulator plays all the strokes
+// of a table in turn, so nothing may carry over from one stroke to the next.
+//
+// After a deliberate change of the ball model, rewrite the files with
+// BILLIARDS_WRITE_FIXTURES=1 (from the repository root) and say why in the commit.
+
+#include "engine/core/Log.h"
+#include "game/scenes/StrokeSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kStrokes = 200;
+constexpr std::uint32_t kSeed = 20261224;
+
+std::string Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", u);
+    return text;
+}
+
+std::string Line(int index, const ShotSimulator::Result& r) {
+    std::ostringstream out;
+    out << "stroke " << index << " steps " << r.steps << " stopped " << r.stopped << "\nballs";
+    for (const auto& b : r.balls) {
+        out << ' ' << b.number << ':' << b.onTable;
+        if (b.onTable)
+            out << ':' << Bits(b.position.x) << ',' << Bits(b.position.y) << ',' << Bits(b.position.z);
+    }
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        for (int k = 0; k < 4; ++k)
+            h = (h ^ ((u >> (8 * k)) & 0xff)) * 1099511628211ull;
+    };
+    out << "\nevents " << r.events.size();
+    for (const auto& e : r.events) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%a", e.time);
+        out << ' ' << static_cast<int>(e.e.kind) << ':' << e.e.ball << ':' << e.e.other << ':' << time;
+        for (const float f : {e.e.point.x, e.e.point.y, e.e.point.z, e.e.normal.x, e.e.normal.y, e.e.normal.z,
+                              e.e.speedBefore, e.e.otherSpeedBefore, e.e.speedAfter, e.e.otherSpeedAfter})
+            mix(f);
+    }
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+    out << "\nevent-hash " << hash << '\n';
+    return out.str();
+}
+
+struct Table {
+    const char* file;
+    GameType type;
+};
+
+class FixtureTest : public ::testing::TestWithParam<Table> {};
+
+TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
+    eng::LogCapture quiet;
+    const Table& t = GetParam();
+    ShotSimulator::Options o;
+    o.type = t.type;
+    o.fixedStep = 0.0028f;
+    ShotSimulator sim(o);
+    ASSERT_TRUE(sim.ok());
+    const std::vector<SetStroke> strokes = MakeStrokeSet(t.type, kStrokes, kSeed);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        ASSERT_TRUE(SetUpStroke(sim, strokes[i])) << i;
+        lines.push_back(Line(static_cast<int>(i), sim.Shoot(strokes[i].stroke)));
+    }
+    const std::string path = std::string("tests/game/table/fixtures/") + t.file;
+    if (std::getenv("BILLIARDS_WRITE_FIXTURES")) {
+        std::ofstream out(path);
+        out << "# " << kStrokes << " strokes of the stroke set (seed " << kSeed << ") on "
+            << GameTypeName(t.type) << "\n";
+        for (const std::string& l : lines)
+            out << l;
+        ASSERT_TRUE(out.good()) << path;
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path << " (run from the repository root)";
+    std::string header;
+    std::getline(in, header);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string recorded = whole.str();
+    size_t at = 0;
+    int differ = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string expected = recorded.substr(at, lines[i].size());
+        at += lines[i].size();
+        if (expected != lines[i] && ++differ <= 3)
+            ADD_FAILURE() << GameTypeName(t.type) << " stroke " << i << ":\nrecorded " << expected
+                          << "now      " << lines[i];
+    }
+    EXPECT_EQ(differ, 0) << "strokes that differ from " << path;
+    EXPECT_EQ(at, recorded.size()) << "the file holds more strokes than the set";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, FixtureTest,
+                         ::testing::Values(Table{"three-cushion.txt",
+                                                 GameType::PRACTICE_WORLD_LARGE_CUSHION3},
+                                           Table{"four-ball.txt", GameType::PRACTICE_KOR_MEDIUM_BALL4},
+                                           Table{"eight-ball.txt", GameType::PRACTICE_BALL8}),
+                         [](const ::testing::TestParamInfo<Table>& p) {
+                             std::string n = p.param.file;
+                             return n.substr(0, n.find('-'));
+                         });
+
+} // namespace
