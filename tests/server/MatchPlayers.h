@@ -87,7 +87,7 @@ public:
 };
 
 inline bool Pump(std::initializer_list<Device*> players, const std::function<bool()>& done,
-          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
     return WaitFor(
         done,
         [&] {
