@@ -45,9 +45,11 @@ struct Relay : ConnectionHandler {
 };
 
 TEST(ConnectionPlacement, FramesCrossBetweenConnectionsOnTheNetworkThreadAndOnTheIoThreads) {
+    // The I/O threads outlive the network context: an accept still queued there at the end
+    // holds a socket of theirs, destroyed with the context (the server keeps the same order).
+    IoThreads ioThreads(2);
     boost::asio::io_context io{1};
     auto work = boost::asio::make_work_guard(io);
-    IoThreads ioThreads(2);
     Relay relay;
     ListenerOptions options;
     options.connectionsOnNetworkThread = 2; // two in place, then two on the I/O threads
