@@ -561,7 +561,8 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
     m.ShotThisTurn = false;
     // The match moves on at once (a second result for this turn is already stale); the
     // players hear of it once the turn is committed. The storage worker runs jobs in order,
-    // so the TURN_NEXTs, and a MATCH_RESULT after them, keep their order.
+    // so the TURN_NEXTs, and a MATCH_RESULT after them, keep their order; the turns of all
+    // matches queued together share one commit.
     std::string next = j.Message.ToJSON();
     std::string room = m.Room, id = m.MatchId, striker = m.LastStriker;
     int turn = j.Message.TurnCount;
@@ -571,13 +572,14 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
         Match* match = self->Find(room);
         if (match && match->MatchId == id) self->SendAll(*match, MyEventCode::TURN_NEXT, next);
     };
-    m_Store.Post(
+    std::int64_t at = UtcSeconds();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
             store.Execute(
                 "INSERT INTO match_turns (match_id, turn, result, striker, state, at) VALUES (?,?,?,?,?,?)",
-                {id, std::int64_t{turn}, std::int64_t{shot.Cushion}, striker, next, UtcSeconds()});
-            post(deliver);
+                {id, std::int64_t{turn}, std::int64_t{shot.Cushion}, striker, next, at});
         },
+        [=] { post(deliver); },
         [=](std::string_view what) {
             // Play goes on without the record rather than stopping both players.
             self->m_Log.Write("store.error", {{"what", what}, {"job", "match turn"}});
