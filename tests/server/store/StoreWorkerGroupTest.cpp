@@ -52,7 +52,8 @@ TEST_P(StoreWorkerGroupTest, AnswersFollowTheCommitAndAFaultyWriteFailsAlone) {
             [&, x](std::string_view) { note("fail " + std::to_string(x)); });
     };
     auto plain = [&](std::string name) {
-        worker.Post([&, name](AccountStore&) { note(name); }, [&, name](std::string_view) { note(name + " failed"); });
+        worker.Post([&, name](AccountStore&) { note(name); },
+                    [&, name](std::string_view) { note(name + " failed"); });
     };
     // A group that commits whole, a plain job that ends it, and a group with a duplicate key.
     write(3);
