@@ -371,47 +371,58 @@ void MatchRooms::Begin(Match& m) {
     auto post = m_Post;
     std::string room = m.Room, id = m.MatchId;
     std::array<std::string, 2> users{a.UserId, b.UserId};
+    // What the network thread does once the match is stored (and, in a ranking match, the
+    // fees taken), or found short.
+    auto started = [=](bool paid, PurseTexts purses) {
+        post([=] {
+            Match* match = self->Find(room);
+            if (!match || match->MatchId != id || match->phase != Phase::Starting) {
+                // Called off while the fees were taken: the match ends at once, fees back.
+                if (paid)
+                    self->m_Store.Post(
+                        [=](AccountStore& s) {
+                            if (ranked) purse->RefundEntryFees(s, id, "called off");
+                            s.CloseMatch(id, 0, "called off", UtcSeconds(), {});
+                        },
+                        [self](std::string_view what) {
+                            self->m_Log.Write("store.error", {{"what", what}, {"job", "call off"}});
+                        });
+                return;
+            }
+            if (!paid) return self->CallOff(*match, "entry fee short");
+            match->phase = Phase::Playing;
+            self->SendAll(*match, MyEventCode::MATCH_START, match->Start.ToJSON());
+            self->SendPurses(*match, purses);
+            self->m_Log.Write("match.start", {{"room", std::string_view(room)},
+                                              {"match", std::string_view(id)},
+                                              {"breaker", std::string_view(match->State.Players[0].ID)},
+                                              {"ranked", ranked}});
+            self->ArmClock(*match);
+        });
+    };
+    auto failed = [=](std::string_view what) {
+        self->m_Log.Write("store.error", {{"what", what}, {"job", "match start"}});
+        post([=] {
+            Match* match = self->Find(room);
+            if (match && match->MatchId == id && match->phase == Phase::Starting)
+                self->CallOff(*match, "the match could not be stored");
+        });
+    };
+    if (!ranked) {
+        // Nothing to pay: one row, committed with the turns and starts queued beside it.
+        m_Store.PostGrouped([=](AccountStore& store) { store.OpenMatch(row); }, [=] { started(true, {}); },
+                            failed);
+        return;
+    }
     m_Store.Post(
         [=](AccountStore& store) {
-            bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
+            bool paid = purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
             if (paid) store.OpenMatch(row);
             PurseTexts purses;
-            if (paid && ranked)
-                purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
-            post([=] {
-                Match* match = self->Find(room);
-                if (!match || match->MatchId != id || match->phase != Phase::Starting) {
-                    // Called off while the fees were taken: the match ends at once, fees back.
-                    if (paid)
-                        self->m_Store.Post(
-                            [=](AccountStore& s) {
-                                if (ranked) purse->RefundEntryFees(s, id, "called off");
-                                s.CloseMatch(id, 0, "called off", UtcSeconds(), {});
-                            },
-                            [self](std::string_view what) {
-                                self->m_Log.Write("store.error", {{"what", what}, {"job", "call off"}});
-                            });
-                    return;
-                }
-                if (!paid) return self->CallOff(*match, "entry fee short");
-                match->phase = Phase::Playing;
-                self->SendAll(*match, MyEventCode::MATCH_START, match->Start.ToJSON());
-                self->SendPurses(*match, purses);
-                self->m_Log.Write("match.start", {{"room", std::string_view(room)},
-                                                  {"match", std::string_view(id)},
-                                                  {"breaker", std::string_view(match->State.Players[0].ID)},
-                                                  {"ranked", ranked}});
-                self->ArmClock(*match);
-            });
+            if (paid) purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
+            started(paid, purses);
         },
-        [=](std::string_view what) {
-            self->m_Log.Write("store.error", {{"what", what}, {"job", "match start"}});
-            post([=] {
-                Match* match = self->Find(room);
-                if (match && match->MatchId == id && match->phase == Phase::Starting)
-                    self->CallOff(*match, "the match could not be stored");
-            });
-        });
+        failed);
 }
 
 void MatchRooms::CallOff(Match& m, std::string_view why) {
