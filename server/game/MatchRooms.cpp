@@ -380,47 +380,58 @@ void MatchRooms::Begin(Match& m) {
     auto post = m_Post;
     std::string room = m.Room, id = m.MatchId;
     std::array<std::string, 2> users{a.UserId, b.UserId};
+    // What the network thread does once the match is stored (and, in a ranking match, the
+    // fees taken), or found short.
+    auto started = [=](bool paid, PurseTexts purses) {
+        post([=] {
+            Match* match = self->Find(room);
+            if (!match || match->MatchId != id || match->phase != Phase::Starting) {
+                // Called off while the fees were taken: the match ends at once, fees back.
+                if (paid)
+                    self->m_Store.Post(
+                        [=](AccountStore& s) {
+                            if (ranked) purse->RefundEntryFees(s, id, "called off");
+                            s.CloseMatch(id, 0, "called off", UtcSeconds(), {});
+                        },
+                        [self](std::string_view what) {
+                            self->m_Log.Write("store.error", {{"what", what}, {"job", "call off"}});
+                        });
+                return;
+            }
+            if (!paid) return self->CallOff(*match, "entry fee short");
+            match->phase = Phase::Playing;
+            self->SendAll(*match, MyEventCode::MATCH_START, match->Start.ToJSON());
+            self->SendPurses(*match, purses);
+            self->m_Log.Write("match.start", {{"room", std::string_view(room)},
+                                              {"match", std::string_view(id)},
+                                              {"breaker", std::string_view(match->State.Players[0].ID)},
+                                              {"ranked", ranked}});
+            self->ArmClock(*match);
+        });
+    };
+    auto failed = [=](std::string_view what) {
+        self->m_Log.Write("store.error", {{"what", what}, {"job", "match start"}});
+        post([=] {
+            Match* match = self->Find(room);
+            if (match && match->MatchId == id && match->phase == Phase::Starting)
+                self->CallOff(*match, "the match could not be stored");
+        });
+    };
+    if (!ranked) {
+        // Nothing to pay: one row, committed with the turns and starts queued beside it.
+        m_Store.PostGrouped([=](AccountStore& store) { store.OpenMatch(row); }, [=] { started(true, {}); },
+                            failed);
+        return;
+    }
     m_Store.Post(
         [=](AccountStore& store) {
-            bool paid = !ranked || purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
+            bool paid = purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
             if (paid) store.OpenMatch(row);
             PurseTexts purses;
-            if (paid && ranked)
-                purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
-            post([=] {
-                Match* match = self->Find(room);
-                if (!match || match->MatchId != id || match->phase != Phase::Starting) {
-                    // Called off while the fees were taken: the match ends at once, fees back.
-                    if (paid)
-                        self->m_Store.Post(
-                            [=](AccountStore& s) {
-                                if (ranked) purse->RefundEntryFees(s, id, "called off");
-                                s.CloseMatch(id, 0, "called off", UtcSeconds(), {});
-                            },
-                            [self](std::string_view what) {
-                                self->m_Log.Write("store.error", {{"what", what}, {"job", "call off"}});
-                            });
-                    return;
-                }
-                if (!paid) return self->CallOff(*match, "entry fee short");
-                match->phase = Phase::Playing;
-                self->SendAll(*match, MyEventCode::MATCH_START, match->Start.ToJSON());
-                self->SendPurses(*match, purses);
-                self->m_Log.Write("match.start", {{"room", std::string_view(room)},
-                                                  {"match", std::string_view(id)},
-                                                  {"breaker", std::string_view(match->State.Players[0].ID)},
-                                                  {"ranked", ranked}});
-                self->ArmClock(*match);
-            });
+            if (paid) purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
+            started(paid, purses);
         },
-        [=](std::string_view what) {
-            self->m_Log.Write("store.error", {{"what", what}, {"job", "match start"}});
-            post([=] {
-                Match* match = self->Find(room);
-                if (match && match->MatchId == id && match->phase == Phase::Starting)
-                    self->CallOff(*match, "the match could not be stored");
-            });
-        });
+        failed);
 }
 
 void MatchRooms::CallOff(Match& m, std::string_view why) {
@@ -570,7 +581,8 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
     m.ShotThisTurn = false;
     // The match moves on at once (a second result for this turn is already stale); the
     // players hear of it once the turn is committed. The storage worker runs jobs in order,
-    // so the TURN_NEXTs, and a MATCH_RESULT after them, keep their order.
+    // so the TURN_NEXTs, and a MATCH_RESULT after them, keep their order; the turns of all
+    // matches queued together share one commit.
     std::string next = j.Message.ToJSON();
     std::string room = m.Room, id = m.MatchId, striker = m.LastStriker;
     int turn = j.Message.TurnCount;
@@ -580,13 +592,14 @@ void MatchRooms::Turn(Match& m, const ShotOutcome& shot, std::string_view source
         Match* match = self->Find(room);
         if (match && match->MatchId == id) self->SendAll(*match, MyEventCode::TURN_NEXT, next);
     };
-    m_Store.Post(
+    std::int64_t at = UtcSeconds();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
             store.Execute(
                 "INSERT INTO match_turns (match_id, turn, result, striker, state, at) VALUES (?,?,?,?,?,?)",
-                {id, std::int64_t{turn}, std::int64_t{shot.Cushion}, striker, next, UtcSeconds()});
-            post(deliver);
+                {id, std::int64_t{turn}, std::int64_t{shot.Cushion}, striker, next, at});
         },
+        [=] { post(deliver); },
         [=](std::string_view what) {
             // Play goes on without the record rather than stopping both players.
             self->m_Log.Write("store.error", {{"what", what}, {"job", "match turn"}});

@@ -2,11 +2,16 @@
 
 #include "game/online/MyEventCode.h"
 #include "game/online/records/J_LoginInfo.h"
+#include "game/online/records/J_MatchStart.h"
+#include "game/online/records/J_TurnNext.h"
+#include "game/online/records/J_TurnResult.h"
 #include "game/online/records/U_GameType.h"
 #include "game/online/service/ServiceClient.h"
+#include "game/rules/CUSHION.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +188,16 @@ std::string StartServer(const LoadOptions& o, ChildServer& child) {
         setenv("BILLIARDS_REQUESTS_PER_SECOND", "2000", 1);
         setenv("BILLIARDS_NEW_ACCOUNT_BURST", accounts.c_str(), 1);
         setenv("BILLIARDS_ROOM_BURST_PER_ADDRESS", rooms.c_str(), 1);
+        if (o.matches > 0) {
+            // Each table opens a room per match, one match after another for the whole run: at
+            // most one per two results.
+            int perTable = 60 * static_cast<int>(std::ceil(o.turnsPerSecond)) + 600;
+            std::string perMinute = std::to_string(o.matches * perTable);
+            std::string perSession = std::to_string(perTable);
+            setenv("BILLIARDS_ROOMS_PER_MINUTE_PER_ADDRESS", perMinute.c_str(), 1);
+            setenv("BILLIARDS_ROOMS_PER_MINUTE_PER_SESSION", perSession.c_str(), 1);
+            setenv("BILLIARDS_ROOM_BURST_PER_SESSION", "16", 1);
+        }
         execl(o.serverBinary.c_str(), o.serverBinary.c_str(), "--port", "0", "--data-dir", dir, nullptr);
         std::fprintf(stderr, "billiards-load: cannot run %s: %s\n", o.serverBinary.c_str(),
                      std::strerror(errno));
@@ -216,6 +231,14 @@ std::string StartServer(const LoadOptions& o, ChildServer& child) {
         return o.serverBinary + " " + ExitText(child.status) + " before it was ready (its message is above)";
     return o.serverBinary + " did not say it was ready within 30 s";
 }
+
+} // namespace
+
+double MatchWarmup(const LoadOptions& o) {
+    return o.matches > 0 ? (o.winPoint + 1) / o.turnsPerSecond + 1 : 0;
+}
+
+namespace {
 
 struct ProcessUsage {
     double userSeconds = 0, systemSeconds = 0;
@@ -286,13 +309,14 @@ bool Say(int fd, const std::string& line) {
 struct LoadPlayer : ServiceListener {
     ServiceClient client;
     bool lobby = false;
+    bool matchMode = false; // its random joins look for a room that exists: any refusal is a failure
     int joined = 0, randomFailed = 0;
     std::string failure; // why this client cannot go on
     void OnJoinedLobby() override { lobby = true; }
     void OnJoinedRoom() override { ++joined; }
     void OnJoinRandomFailed(std::int32_t code, const std::string& m) override {
         // The first of a pair finds no room and creates it; any other refusal is an error.
-        if (++randomFailed > 1 || code != proto::kNoRandomMatchFound)
+        if (++randomFailed > 1 || code != proto::kNoRandomMatchFound || matchMode)
             failure = "random join refused (" + std::to_string(code) + "): " + m;
     }
     void OnCreateRoomFailed(std::int32_t code, const std::string& m) override {
@@ -339,6 +363,13 @@ public:
         // Signing in.
         if (!Pump([&] { return Count([](LoadPlayer& p) { return p.lobby; }); }, "lobby", 2 * m_Rooms))
             return 1;
+        if (m_O.matches > 0) {
+            // The matches are made in the run's window, again and again.
+            Say(m_Out, "ready");
+            Clock::time_point start, end;
+            if (!WaitForGo(start, end)) return 1;
+            return PlayMatches(start, end);
+        }
         // Each pair looks for its own match key: the first of the pair finds nothing and
         // creates the room, the second finds it through the same random join.
         for (int r = 0; r < m_Rooms; ++r)
@@ -380,28 +411,37 @@ public:
             if (A(r).client.CurrentRoom()->Name != B(r).client.CurrentRoom()->Name)
                 return Fail("a pair ended in different rooms");
         Say(m_Out, "ready");
+        Clock::time_point start, end;
+        if (!WaitForGo(start, end)) return 1;
+        return Send(start, end);
+    }
 
-        // The go from the coordinator, with the clients kept alive meanwhile.
+private:
+    // The go from the coordinator, with the clients kept alive meanwhile.
+    bool WaitForGo(Clock::time_point& start, Clock::time_point& end) {
         std::string go;
         while (go.empty()) {
-            if (g_Signal) return 1;
-            if (!Service()) return 1;
+            if (g_Signal) return false;
+            if (!Service()) return false;
             pollfd p{m_In, POLLIN, 0};
             if (poll(&p, 1, 1) > 0) {
                 char buf[256];
                 ssize_t n = read(m_In, buf, sizeof buf - 1);
-                if (n <= 0) return 1; // the coordinator is gone
+                if (n <= 0) return false; // the coordinator is gone
                 m_Command.append(buf, static_cast<std::size_t>(n));
                 if (auto eol = m_Command.find('\n'); eol != std::string::npos) go = m_Command.substr(0, eol);
             }
         }
         long long startNs = 0, endNs = 0;
-        if (std::sscanf(go.c_str(), "go %lld %lld", &startNs, &endNs) != 2) return Fail("bad command " + go);
-        return Send(Clock::time_point(std::chrono::nanoseconds(startNs)),
-                    Clock::time_point(std::chrono::nanoseconds(endNs)));
+        if (std::sscanf(go.c_str(), "go %lld %lld", &startNs, &endNs) != 2) {
+            Fail("bad command " + go);
+            return false;
+        }
+        start = Clock::time_point(std::chrono::nanoseconds(startNs));
+        end = Clock::time_point(std::chrono::nanoseconds(endNs));
+        return true;
     }
 
-private:
     LoadPlayer& A(int r) { return *m_Players[static_cast<std::size_t>(2 * r)]; }
     LoadPlayer& B(int r) { return *m_Players[static_cast<std::size_t>(2 * r + 1)]; }
     std::string Key(int r) const {
@@ -505,6 +545,12 @@ private:
             if (!Service()) return 1;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        return Report(sent, received, before, after, latencies);
+    }
+
+    // The "result" line and the latencies to the coordinator, then the clients' goodbyes.
+    int Report(long sent, long received, const rusage& before, const rusage& after,
+               const std::vector<double>& latencies) {
         auto seconds = [](const timeval& a, const timeval& b) {
             return static_cast<double>(b.tv_sec - a.tv_sec) +
                    static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
@@ -528,6 +574,231 @@ private:
         return 0;
     }
 
+    // One table of the match mode: its two clients, A creating each match's room and B joining
+    // it, playing one three-cushion match after another until the window ends.
+    struct MatchTable {
+        enum class Step { Idle, Creating, Joining, Userinfo, Starting, Playing, Ending, Leaving, Done };
+        Step step = Step::Idle;
+        int generation = 0; // matches begun at this table
+        Clock::time_point due;
+        int joinedA = 0, joinedB = 0; // the players' room counts when the step began
+        std::array<int, 2> userinfo{}, starts{}, results{};
+        std::string breaker; // game id of the breaker, from MATCH_START
+        int striker = 0;     // 0: A, 1: B
+        int turn = 0;
+        bool waiting = false; // a TURN_RESULT awaits its TURN_NEXT
+        Clock::time_point sentAt;
+    };
+
+    bool Op(LoadPlayer& p, MyEventCode code, svc::Dict more = {}) {
+        more.Set(0, Value(ToByte(code)));
+        return p.client.OpCustom(100, more);
+    }
+
+    std::string MatchKey(int r, int generation) const {
+        U_GameType t;
+        t.SetGameType(GameType::RANKING_WORLD_LARGE_CUSHION3);
+        t.SetPrivate(1,
+                     "match-" + std::to_string(getppid()) + "-" + std::to_string(m_First + r) + "-" +
+                         std::to_string(generation),
+                     m_O.winPoint);
+        t.m_MaxShotTime = 30;
+        return t.ToJSON();
+    }
+
+    // The match mode: tables start their first match over the window's first second, then each
+    // plays to the end, leaves, and starts the next while the window lasts. In every match the
+    // breaker scores each shot and the second player misses: the breaker reaches the win point,
+    // the second player's equalizing inning misses, and the match ends after winPoint + 1 turns.
+    int PlayMatches(Clock::time_point start, Clock::time_point end) {
+        std::vector<MatchTable> tables(static_cast<std::size_t>(m_Rooms));
+        std::vector<double> latencies;
+        latencies.reserve(static_cast<std::size_t>(m_Rooms * m_O.turnsPerSecond * m_O.seconds * 1.1) + 16);
+        long sent = 0, received = 0, started = 0, finished = 0;
+        std::string failure;
+        // The first matches start spread over one match's length, so that from `measured` on
+        // every table plays and the starts and ends are spread as in a steady day.
+        auto warmup =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(MatchWarmup(m_O)));
+        Clock::time_point measured = start + warmup;
+        auto turnPeriod = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / m_O.turnsPerSecond));
+        for (int r = 0; r < m_Rooms; ++r) {
+            MatchTable& t = tables[static_cast<std::size_t>(r)];
+            t.due = start + std::chrono::duration_cast<Clock::duration>(warmup * r / m_Rooms);
+            for (int side = 0; side < 2; ++side) {
+                LoadPlayer& p = side == 0 ? A(r) : B(r);
+                p.matchMode = true;
+                p.client.AddEventCallback([&, r, side](std::uint8_t code, const Value& content, int) {
+                    MatchTable& m = tables[static_cast<std::size_t>(r)];
+                    const std::string* text = content.As<std::string>();
+                    switch (static_cast<MyEventCode>(code)) {
+                    case MyEventCode::MATCH_USERINFO:
+                        ++m.userinfo[static_cast<std::size_t>(side)];
+                        break;
+                    case MyEventCode::MATCH_START:
+                        ++m.starts[static_cast<std::size_t>(side)];
+                        if (side == 0 && text) {
+                            auto s = J_MatchStart::FromJSON(*text);
+                            if (!s || s->m_Info.size() != 2)
+                                failure = "a MATCH_START that is not a J_MatchStart of two";
+                            else
+                                m.breaker = s->m_Info[0].ID;
+                        }
+                        break;
+                    case MyEventCode::MATCH_FAILED:
+                        failure = "MATCH_FAILED at table " + std::to_string(m_First + r);
+                        break;
+                    case MyEventCode::MATCH_RESULT:
+                        ++m.results[static_cast<std::size_t>(side)];
+                        break;
+                    case MyEventCode::TURN_NEXT: {
+                        // Timed at the striker who reported, on its own copy.
+                        if (!m.waiting || side != m.striker || !text) break;
+                        auto next = J_TurnNext::FromJSON(*text);
+                        if (!next || next->TurnCount != m.turn + 1) break;
+                        auto now = Clock::now();
+                        if (m.sentAt >= measured) {
+                            latencies.push_back(
+                                std::chrono::duration<double, std::milli>(now - m.sentAt).count());
+                            ++received;
+                        }
+                        m.waiting = false;
+                        m.turn = next->TurnCount;
+                        if (next->End) {
+                            m.step = MatchTable::Step::Ending;
+                            break;
+                        }
+                        m.striker = next->ID == A(r).client.Auth.UserId ? 0 : 1;
+                        m.due = m.sentAt + turnPeriod;
+                        break;
+                    }
+                    default:
+                        break;
+                    }
+                });
+            }
+        }
+        rusage before{};
+        bool measuring = false;
+        auto reported = Clock::now();
+        bool open = true; // the window lasts: new matches start, results are sent
+        for (;;) {
+            if (g_Signal) return 1;
+            auto now = Clock::now();
+            if (!measuring && now >= measured) {
+                measuring = true;
+                getrusage(RUSAGE_SELF, &before);
+            }
+            if (open && now >= end) open = false;
+            bool outstanding = false;
+            for (int r = 0; r < m_Rooms; ++r) {
+                MatchTable& t = tables[static_cast<std::size_t>(r)];
+                LoadPlayer& a = A(r);
+                LoadPlayer& b = B(r);
+                outstanding = outstanding || t.waiting;
+                switch (t.step) {
+                case MatchTable::Step::Idle:
+                    if (!open) {
+                        t.step = MatchTable::Step::Done;
+                        break;
+                    }
+                    if (now < t.due || !a.client.InLobby() || !b.client.InLobby()) break;
+                    {
+                        RoomOptions ro;
+                        ro.MaxPlayers = 2;
+                        ro.PublishUserId = true;
+                        ro.CustomRoomProperties.Set("C0", Value(MatchKey(r, t.generation)));
+                        ro.CustomRoomPropertiesForLobby = {"C0"};
+                        if (!a.client.OpCreateRoom("", ro, "Ranking2"))
+                            return Fail("cannot send a room creation");
+                    }
+                    t.joinedA = a.joined;
+                    t.step = MatchTable::Step::Creating;
+                    break;
+                case MatchTable::Step::Creating:
+                    if (a.joined == t.joinedA) break;
+                    t.joinedB = b.joined;
+                    if (!b.client.OpJoinRandomRoom(svc::Table{{"C0", Value(MatchKey(r, t.generation))}}, 2,
+                                                   proto::MatchMode::FillRoom, "Ranking2"))
+                        return Fail("cannot send a random join");
+                    t.step = MatchTable::Step::Joining;
+                    break;
+                case MatchTable::Step::Joining:
+                    if (b.joined == t.joinedB) break;
+                    t.userinfo = {};
+                    for (LoadPlayer* p : {&a, &b})
+                        Op(*p, MyEventCode::MATCH_USERINFO, svc::Dict{{1, Value(std::int32_t{0})}});
+                    t.step = MatchTable::Step::Userinfo;
+                    break;
+                case MatchTable::Step::Userinfo:
+                    if (t.userinfo[0] == 0 || t.userinfo[1] == 0) break;
+                    t.starts = {};
+                    t.breaker.clear();
+                    for (LoadPlayer* p : {&a, &b}) {
+                        Op(*p, MyEventCode::MATCH_ITEMS, svc::Dict{{1, Value("load")}});
+                        Op(*p, MyEventCode::MATCH_START);
+                    }
+                    t.step = MatchTable::Step::Starting;
+                    break;
+                case MatchTable::Step::Starting:
+                    if (t.starts[0] == 0 || t.starts[1] == 0 || t.breaker.empty()) break;
+                    started += now >= measured;
+                    ++t.generation;
+                    t.results = {};
+                    t.turn = 0;
+                    t.striker = t.breaker == a.client.Auth.UserId ? 0 : 1;
+                    t.due = now;
+                    t.step = MatchTable::Step::Playing;
+                    break;
+                case MatchTable::Step::Playing: {
+                    if (t.waiting || !open || now < t.due) break;
+                    LoadPlayer& striker = t.striker == 0 ? a : b;
+                    bool isBreaker = striker.client.Auth.UserId == t.breaker;
+                    J_TurnResult result;
+                    result.Cushion = static_cast<int>(isBreaker ? CUSHION::CUSHION : CUSHION::NONE);
+                    result.TurnCount = t.turn;
+                    t.sentAt = Clock::now();
+                    if (!Op(striker, MyEventCode::TURN_RESULT, svc::Dict{{1, Value(result.ToJSON())}}))
+                        return Fail("cannot send a TURN_RESULT");
+                    t.waiting = true;
+                    outstanding = true;
+                    sent += t.sentAt >= measured;
+                    break;
+                }
+                case MatchTable::Step::Ending:
+                    if (t.results[0] == 0 || t.results[1] == 0) break;
+                    finished += now >= measured;
+                    a.client.OpLeaveRoom(false);
+                    b.client.OpLeaveRoom(false);
+                    t.step = MatchTable::Step::Leaving;
+                    break;
+                case MatchTable::Step::Leaving:
+                    if (!a.client.InLobby() || !b.client.InLobby()) break;
+                    t.due = now;
+                    t.step = MatchTable::Step::Idle;
+                    break;
+                case MatchTable::Step::Done:
+                    break;
+                }
+            }
+            if (!failure.empty()) return Fail(failure);
+            if (!Service()) return 1;
+            if (now - reported >= std::chrono::milliseconds(500)) {
+                Say(m_Out, "progress " + std::to_string(sent) + " " + std::to_string(received));
+                Say(m_Out, "matches " + std::to_string(started) + " " + std::to_string(finished));
+                reported = now;
+            }
+            // After the window, only the TURN_NEXTs still owed (for at most 5 s).
+            if (!open && (!outstanding || now > end + std::chrono::seconds(5))) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        Say(m_Out, "matches " + std::to_string(started) + " " + std::to_string(finished));
+        return Report(sent, received, before, after, latencies);
+    }
+
     const LoadOptions& m_O;
     std::string m_Address;
     int m_First, m_Rooms;
@@ -549,6 +820,7 @@ struct Worker {
     bool ready = false, done = false, gone = false;
     std::string failure;
     long sent = 0, received = 0;
+    long matchesStarted = 0, matchesFinished = 0; // the match mode's
     double userSeconds = 0, systemSeconds = 0;
     std::size_t expected = 0; // latencies still to come after "result"
     bool inResult = false;
@@ -593,6 +865,8 @@ struct Worker {
                 ready = true;
             else if (what == "progress")
                 words >> sent >> received;
+            else if (what == "matches")
+                words >> matchesStarted >> matchesFinished;
             else if (what == "fail")
                 failure = line.substr(5);
             else if (what == "result") {
@@ -644,6 +918,7 @@ std::optional<ServerAddress> ParseServerAddress(const std::string& text) {
 
 int RunLoad(LoadOptions o) {
     CatchSignals();
+    if (o.matches > 0) o.rooms = o.matches; // a table of two clients per match
     int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     if (o.processes == 0)
         o.processes =
@@ -667,9 +942,15 @@ int RunLoad(LoadOptions o) {
     } else if (std::string why = Reachable(*ParseServerAddress(address)); !why.empty()) {
         return failed(why);
     }
-    std::printf("server %s (pid %d%s%s), %d rooms, %.0f events/s per striker for %g s\n", address.c_str(),
-                static_cast<int>(child.pid), child.dataDir.empty() ? "" : ", data in ", child.dataDir.c_str(),
-                o.rooms, o.rate, o.seconds);
+    if (o.matches > 0)
+        std::printf("server %s (pid %d%s%s), %d three-cushion matches to %d, %g TURN_RESULT/s per match "
+                    "for %g s\n",
+                    address.c_str(), static_cast<int>(child.pid), child.dataDir.empty() ? "" : ", data in ",
+                    child.dataDir.c_str(), o.matches, o.winPoint, o.turnsPerSecond, o.seconds);
+    else
+        std::printf("server %s (pid %d%s%s), %d rooms, %.0f events/s per striker for %g s\n", address.c_str(),
+                    static_cast<int>(child.pid), child.dataDir.empty() ? "" : ", data in ",
+                    child.dataDir.c_str(), o.rooms, o.rate, o.seconds);
     std::printf("load program: %d client process%s, %d network threads each\n", o.processes,
                 o.processes == 1 ? "" : "es", o.threads);
     std::fflush(stdout);
@@ -815,28 +1096,54 @@ int RunLoad(LoadOptions o) {
         [&] { return static_cast<int>(sum(&Worker::lobby) + sum(&Worker::created) + sum(&Worker::joined)); },
         std::nullopt);
     if (!why.empty()) return stopped(why);
-    std::printf("signed in %d clients and matched %d rooms in %.2f s\n", 2 * o.rooms, o.rooms,
-                std::chrono::duration<double>(Clock::now() - t0).count());
+    if (o.matches > 0)
+        std::printf("signed in %d clients in %.2f s\n", 2 * o.rooms,
+                    std::chrono::duration<double>(Clock::now() - t0).count());
+    else
+        std::printf("signed in %d clients and matched %d rooms in %.2f s\n", 2 * o.rooms, o.rooms,
+                    std::chrono::duration<double>(Clock::now() - t0).count());
     std::fflush(stdout);
 
     auto start = Clock::now() + std::chrono::milliseconds(50);
-    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    // The match mode measures after its warm-up; the other mode has none.
+    auto measured =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(MatchWarmup(o)));
+    auto end =
+        measured + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    if (o.matches > 0) {
+        std::printf("warm-up %.1f s: the tables start their first matches over it (not measured)\n",
+                    MatchWarmup(o));
+        std::fflush(stdout);
+    }
     auto ns = [](Clock::time_point t) {
         return std::to_string(
             std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
     };
-    ProcessUsage before = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
+    std::optional<ProcessUsage> before;
+    if (measured == start) before = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
     for (Worker& k : workers)
         Say(k.out, "go " + ns(start) + " " + ns(end));
     std::optional<ProcessUsage> after;
     why = watch(
         [&] {
+            if (!before && Clock::now() >= measured)
+                before = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
             if (!after && Clock::now() >= end && child.pid > 0) after = ReadUsage(child.pid);
             return std::all_of(workers.begin(), workers.end(), [](Worker& k) { return k.done; });
         },
         [&] {
+            if (Clock::now() < measured)
+                return "warming up: matches start over " + std::to_string(static_cast<int>(MatchWarmup(o))) +
+                       " s";
             double at =
-                std::clamp(std::chrono::duration<double>(Clock::now() - start).count(), 0.0, o.seconds);
+                std::clamp(std::chrono::duration<double>(Clock::now() - measured).count(), 0.0, o.seconds);
+            if (o.matches > 0)
+                return "playing: " + std::to_string(static_cast<int>(at)) + " of " +
+                       std::to_string(static_cast<int>(o.seconds)) + " s, matches started " +
+                       std::to_string(sum(&Worker::matchesStarted)) + ", finished " +
+                       std::to_string(sum(&Worker::matchesFinished)) + ", TURN_RESULT sent " +
+                       std::to_string(sum(&Worker::sent)) + ", TURN_NEXT received " +
+                       std::to_string(sum(&Worker::received));
             return "sending: " + std::to_string(static_cast<int>(at)) + " of " +
                    std::to_string(static_cast<int>(o.seconds)) + " s, events sent " +
                    std::to_string(sum(&Worker::sent)) + ", received " +
@@ -845,6 +1152,7 @@ int RunLoad(LoadOptions o) {
         [&] { return 0; }, end);
     if (!why.empty()) return stopped(why);
     if (!after) after = child.pid > 0 ? ReadUsage(child.pid) : ProcessUsage{};
+    if (!before) before = after;
 
     std::vector<double> latencies;
     double clientSeconds = 0;
@@ -856,17 +1164,26 @@ int RunLoad(LoadOptions o) {
     double wall = o.seconds;
     double p50 = Percentile(latencies, 0.50), p99 = Percentile(latencies, 0.99);
     double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("events sent %ld, received %ld (%.1f%%)\n", sent, received,
-                sent ? 100.0 * received / sent : 0.0);
-    std::printf("delivery latency ms: p50 %.3f  p99 %.3f  max %.3f\n", p50, p99, worst);
+    if (o.matches > 0) {
+        long started = sum(&Worker::matchesStarted), finished = sum(&Worker::matchesFinished);
+        std::printf("matches started %ld, finished %ld: %.2f matches/s\n", started, finished,
+                    static_cast<double>(finished) / wall);
+        std::printf("TURN_RESULT sent %ld, TURN_NEXT received %ld (%.1f%%)\n", sent, received,
+                    sent ? 100.0 * received / sent : 0.0);
+        std::printf("TURN_RESULT -> TURN_NEXT latency ms: p50 %.3f  p99 %.3f  max %.3f\n", p50, p99, worst);
+    } else {
+        std::printf("events sent %ld, received %ld (%.1f%%)\n", sent, received,
+                    sent ? 100.0 * received / sent : 0.0);
+        std::printf("delivery latency ms: p50 %.3f  p99 %.3f  max %.3f\n", p50, p99, worst);
+    }
     if (child.pid > 0) {
-        double user = after->userSeconds - before.userSeconds,
-               system = after->systemSeconds - before.systemSeconds;
+        double user = after->userSeconds - before->userSeconds,
+               system = after->systemSeconds - before->systemSeconds;
         std::printf("server: CPU %.1f%% of one core over %.1f s (user %.1f%%, system %.1f%%), RSS %.1f MB "
                     "(peak %.1f MB)\n",
                     100.0 * (user + system) / wall, wall, 100.0 * user / wall, 100.0 * system / wall,
                     after->rssKb / 1024.0, after->peakKb / 1024.0);
-        if (received > 0)
+        if (received > 0 && o.matches == 0)
             std::printf("server CPU per relayed event: %.1f us (user %.1f us, system %.1f us)\n",
                         1e6 * (user + system) / static_cast<double>(received),
                         1e6 * user / static_cast<double>(received),

@@ -1,7 +1,9 @@
 #pragma once
 // The load program's run (billiards-load, apps/load.cpp): rooms of two clients through the real
 // sign-in and matchmaking of a server, each room's striker sending small events at a fixed rate,
-// the delivery latency of each, and the server's CPU and memory. See apps/README.md.
+// the delivery latency of each, and the server's CPU and memory; or, with `matches`, whole
+// matches played to their end by scripted TURN_RESULTs, timed to their TURN_NEXT. See
+// server/load/README.md.
 //
 // The first process starts the server (or checks that a given one answers), forks the client
 // processes, watches them and the server, prints a progress line each second and gathers the
@@ -23,7 +25,16 @@ struct LoadOptions {
     std::string server; // an address to use instead of starting a server
     std::string serverBinary;
     std::vector<int> serverCpus; // the CPUs of the server it starts; the clients get the others
+    // Match mode when above 0: this many three-cushion matches kept running (`rooms` and `rate`
+    // are then unused), each to `winPoint`, its striker reporting `turnsPerSecond` results.
+    int matches = 0;
+    int winPoint = 10;
+    double turnsPerSecond = 1;
 };
+
+// The match mode's warm-up before the measured `seconds`: one match's length and a second, over
+// which the tables start their first matches.
+double MatchWarmup(const LoadOptions& o);
 
 // Rooms one client process serves well; more and its own loop adds to the latency measured.
 constexpr int kRoomsPerProcess = 500;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace srv {
 
@@ -26,20 +27,34 @@ public:
     // `fail` runs on the storage thread, with the fault's text, when `job` throws; it answers
     // the job's caller in place of the job.
     void Post(std::function<void(AccountStore&)> job, std::function<void(std::string_view what)> fail);
+    // A plain write that shares one transaction, and so one commit (one flush to disk), with
+    // the grouped writes queued next to it: at a thousand match turns a second a commit each
+    // would keep the worker waiting on the disk. `write` runs inside that transaction and must
+    // not open its own; it may run twice, since a group that fails is rolled back and each of
+    // its writes run again alone. `done` runs on the storage thread once the write is
+    // committed (it posts the answer), `fail` in its place with the fault. Queue order holds:
+    // a group is the grouped writes at the front of the queue, and the job after it runs
+    // after every `done` of the group.
+    void PostGrouped(std::function<void(AccountStore&)> write, std::function<void()> done,
+                     std::function<void(std::string_view what)> fail);
     std::string_view Backend() const { return m_Backend; }
     const std::string& Location() const { return m_Location; }
 
 private:
+    struct Job {
+        std::function<void(AccountStore&)> run;
+        std::function<void(std::string_view)> fail;
+        std::function<void()> done; // set for a grouped write
+    };
     void Run();
+    // Runs the job in its own transaction(s); whether it succeeded (`fail` ran when not).
+    bool RunAlone(Job& job);
+    void RunGroup(std::vector<Job>& group);
     std::unique_ptr<AccountStore> m_Store;
     std::string m_Backend;
     std::string m_Location;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
-    struct Job {
-        std::function<void(AccountStore&)> run;
-        std::function<void(std::string_view)> fail;
-    };
     std::deque<Job> m_Jobs;
     bool m_Stop = false;
     std::thread m_Thread;

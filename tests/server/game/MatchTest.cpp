@@ -469,11 +469,16 @@ TEST_P(MatchTest, TheShotClockPassesTheTurnOnTimeoutAndOnSilence) {
     Game g;
     StartMatch(a, b, g);
     // The striker's device raises TIMEOUT: the turn passes with the code -1 at once.
-    int n = g.second->Count(MyEventCode::TURN_NEXT);
+    int n = g.second->Count(MyEventCode::TURN_NEXT), nb = g.breaker->Count(MyEventCode::TURN_NEXT);
     ASSERT_TRUE(g.breaker->client.OpRaiseEvent(ToByte(MyEventCode::TIMEOUT), Value(),
                                                proto::Receivers::Others, true));
+    // Both copies, so that the breaker's is not taken below for the one the silence brings.
     ASSERT_TRUE(Pump(
-        {&a, &b}, [&] { return g.second->Count(MyEventCode::TURN_NEXT) > n; },
+        {&a, &b},
+        [&] {
+            return g.second->Count(MyEventCode::TURN_NEXT) > n &&
+                   g.breaker->Count(MyEventCode::TURN_NEXT) > nb;
+        },
         std::chrono::milliseconds(300)));
     auto m = J_TurnNext::FromJSON(g.second->LastText(MyEventCode::TURN_NEXT));
     ASSERT_TRUE(m);

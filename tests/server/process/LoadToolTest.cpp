@@ -1,6 +1,7 @@
 // billiards-load against servers that cannot carry a run: it stops at once with the reason
 // (nothing listening, no such host, the server's limit of connections per address, a server
-// that dies), and an interrupted run leaves neither its server nor its temporary folder behind.
+// that dies), and an interrupted run leaves neither its server nor its temporary folder behind;
+// and its match mode, which plays whole matches against its own server.
 
 #include "tests/server/ServerProcess.h"
 #include "tests/support/RunProgram.h"
@@ -82,6 +83,32 @@ TEST(LoadToolTest, AnInterruptedRunStopsItsServerAndRemovesItsFolder) {
     EXPECT_FALSE(std::filesystem::exists(m[2].str())) << m[2].str();
     pid_t serverPid = std::stoi(m[1].str());
     EXPECT_TRUE(testsupport::WaitFor([&] { return kill(serverPid, 0) != 0; })) << "its server still runs";
+}
+
+// A short match run: matches of two turns at four results a second, so that several end
+// within the window. It must report finished matches and the turns' latencies (their values
+// are not judged here; the figures come from full runs).
+TEST(LoadToolTest, TheMatchModePlaysMatchesToTheirEndAndTimesTheTurns) {
+    ProgramOutput r = Load("--matches 3 --win-point 1 --turn-rate 4 --seconds 3");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex("matches started ([0-9]+), finished ([0-9]+): ([0-9.]+) matches/s")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[2].str()), 3) << "each table plays several matches\n" << r.out;
+    EXPECT_GT(std::stod(m[3].str()), 0.0);
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex("TURN_RESULT sent ([0-9]+), TURN_NEXT received ([0-9]+)")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[1].str()), 0);
+    EXPECT_EQ(m[1].str(), m[2].str()) << "every result answered";
+    ASSERT_TRUE(std::regex_search(
+        r.out, m,
+        std::regex("TURN_RESULT -> TURN_NEXT latency ms: p50 ([0-9.]+)  p99 ([0-9.]+)  max ([0-9.]+)")))
+        << r.out;
+    EXPECT_GT(std::stod(m[3].str()), 0.0) << "latencies were measured";
+    EXPECT_LE(std::stod(m[1].str()), std::stod(m[3].str()));
+    EXPECT_NE(r.out.find("server: CPU"), std::string::npos) << r.out;
 }
 
 } // namespace
