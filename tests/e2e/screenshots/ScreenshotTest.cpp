@@ -78,7 +78,8 @@ bool NearBall(const nlohmann::json& report, double x, double y) {
 bool BallLooksRight(int number, bool pool, Rgb c) {
     const bool white =
         std::min({c.r, c.g, c.b}) > 100 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 40;
-    const bool yellow = c.r > 120 && c.g > 90 && c.b < c.g - 50;
+    // Yellow by its hue, so that the shaded side of a small racked ball still counts.
+    const bool yellow = c.r > 90 && c.g > 70 && c.r >= c.g && c.b < c.g - 50;
     const bool red = c.r > c.g + 70 && c.r > c.b + 70;
     const bool black = c.r < 100 && c.g < 100 && c.b < 100;
     if (!pool) return number / 10 == 0 ? white : number / 10 == 1 ? yellow : red;
