@@ -123,6 +123,9 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              state TEXT NOT NULL,
              at INTEGER NOT NULL,
              PRIMARY KEY (match_id, turn));)",
+        // The rankings read ranked rows of one period: friendly and private matches, most of
+        // the table, are then not scanned.
+        R"(CREATE INDEX match_stats_ranked_by_time ON match_stats(ranked, ended_at);)",
     };
     static const std::vector<std::string_view> postgres = {
         R"(CREATE TABLE accounts (
@@ -242,6 +245,7 @@ const std::vector<std::string_view>& MigrationSteps(SqlDialect dialect) {
              state TEXT NOT NULL,
              at BIGINT NOT NULL,
              PRIMARY KEY (match_id, turn));)",
+        R"(CREATE INDEX match_stats_ranked_by_time ON match_stats(ranked, ended_at);)",
     };
     return dialect == SqlDialect::SQLite ? sqlite : postgres;
 }
