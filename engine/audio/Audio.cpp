@@ -13,8 +13,10 @@ struct State {
     float master = 1;
 };
 
+// The current world is the thread's, and so is this: simulators on other threads never
+// replace the backend a world is playing through.
 State& St() {
-    static State s;
+    static thread_local State s;
     World* w = World::CurrentOrNull();
     uint64_t id = w ? w->id() : 0;
     if (s.world != id) {

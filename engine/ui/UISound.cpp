@@ -10,8 +10,9 @@ struct State {
     uint64_t world = UINT64_MAX;
     float volume = 1;
 };
+// Per thread, as the current world is.
 State& St() {
-    static State s;
+    static thread_local State s;
     World* w = World::CurrentOrNull();
     uint64_t id = w ? w->id() : 0;
     if (s.world != id) s = State{id, 1};

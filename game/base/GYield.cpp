@@ -20,8 +20,9 @@ struct GYield::State {
     uint64_t nextBody = 1;
 };
 
+// Per thread, as the current world is: simulators on several threads keep their own waits.
 GYield::State& GYield::Get() {
-    static State state;
+    static thread_local State state;
     eng::World* w = eng::World::CurrentOrNull();
     uint64_t id = w ? w->id() : 0;
     if (state.world != id) {

@@ -131,7 +131,7 @@ private:
         uint64_t world = UINT64_MAX;
     };
     static Slot& slot() {
-        static Slot s;
+        static thread_local Slot s;
         eng::World* w = eng::World::CurrentOrNull();
         uint64_t id = w ? w->id() : 0;
         if (s.world != id) {

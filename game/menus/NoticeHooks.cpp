@@ -3,9 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+// Per thread, as the current world is.
 NoticeHooks& NoticeHooks::Get() {
-    static NoticeHooks hooks;
-    static uint64_t world = UINT64_MAX;
+    static thread_local NoticeHooks hooks;
+    static thread_local uint64_t world = UINT64_MAX;
     eng::World* w = eng::World::CurrentOrNull();
     uint64_t id = w ? w->id() : 0;
     if (world != id) {

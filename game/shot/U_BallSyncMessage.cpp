@@ -88,7 +88,7 @@ void Toast(const std::string& text) {
 void CushionSound() {
     U_State* s = U_State::S();
     if (!s || !s->m_NetworkGamePlaying || s->m_SingleGame || !T_BallPosition::IsCushion3()) return;
-    static eng::Random random(0x3C06u);
+    static thread_local eng::Random random(0x3C06u);
     if (DS_Sound* sound = Existing<DS_Sound>()) sound->PlaySFX("3cushion", random.Range(0.2f, 0.5f), 1.0f);
 }
 

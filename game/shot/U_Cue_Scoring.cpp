@@ -28,9 +28,9 @@ namespace {
 using MESSAGE = U_BallSyncMessage::MESSAGE;
 
 // The delay of the "3cushion" sound is a matter of taste, not of the simulation: its own
-// generator, seeded once.
+// generator, seeded once per thread.
 float SoundDelay() {
-    static eng::Random random(0x3C05u);
+    static thread_local eng::Random random(0x3C05u);
     return random.Range(0.2f, 0.5f);
 }
 

@@ -12,9 +12,10 @@
 
 namespace {
 
-// One entry per World, kept while several worlds take turns (two tables in one test).
+// One entry per World, kept while several worlds take turns (two tables in one test); per
+// thread, as the current world is, so simulators on several threads share no map.
 template <class T> std::map<std::uint64_t, T*>& Installed() {
-    static std::map<std::uint64_t, T*> installed;
+    static thread_local std::map<std::uint64_t, T*> installed;
     return installed;
 }
 
@@ -24,7 +25,7 @@ std::uint64_t CurrentWorld() {
 }
 
 template <class T, class Null> T& Lookup() {
-    static Null null;
+    static thread_local Null null;
     auto& map = Installed<T>();
     auto it = map.find(CurrentWorld());
     return it != map.end() && it->second ? *it->second : null;

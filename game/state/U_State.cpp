@@ -43,8 +43,9 @@ std::string SystemLanguage() {
 } // namespace
 
 U_State::PlatformHooks& U_State::PlatformHooks::Get() {
-    // One set per World, kept while several worlds take turns (two tables in one test).
-    static std::map<uint64_t, PlatformHooks> hooks;
+    // One set per World, kept while several worlds take turns (two tables in one test); per
+    // thread, as the current world is (simulators on several threads share no map).
+    static thread_local std::map<uint64_t, PlatformHooks> hooks;
     eng::World* w = eng::World::CurrentOrNull();
     return hooks[w ? w->id() : 0];
 }

@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +71,18 @@ struct Table {
     GameType type;
 };
 
+// The recorded strokes of a fixture file, without its header line.
+bool ReadRecorded(const std::string& path, std::string& recorded) {
+    std::ifstream in(path);
+    if (!in.good()) return false;
+    std::string header;
+    std::getline(in, header);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    recorded = whole.str();
+    return true;
+}
+
 class FixtureTest : public ::testing::TestWithParam<Table> {};
 
 TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
@@ -93,13 +109,8 @@ TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
         ASSERT_TRUE(out.good()) << path;
         return;
     }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path << " (run from the repository root)";
-    std::string header;
-    std::getline(in, header);
-    std::stringstream whole;
-    whole << in.rdbuf();
-    const std::string recorded = whole.str();
+    std::string recorded;
+    ASSERT_TRUE(ReadRecorded(path, recorded)) << path << " (run from the repository root)";
     size_t at = 0;
     int differ = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -111,6 +122,50 @@ TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
     }
     EXPECT_EQ(differ, 0) << "strokes that differ from " << path;
     EXPECT_EQ(at, recorded.size()) << "the file holds more strokes than the set";
+}
+
+// Simulators on several threads at once (bots and the server's checks run them so): each
+// thread builds its own simulator at the same moment as the others and plays the first
+// strokes of a table's set, which must end as recorded. Anything the simulators share
+// unguarded (a registry, a sound or task cache, a generator) breaks this: a crash, a hang
+// or other bits.
+TEST(FixtureThreadsTest, SimulatorsOnSeveralThreadsEndAsRecorded) {
+    eng::LogCapture quiet;
+    constexpr int kThreadStrokes = 10;
+    const Table tables[] = {{"three-cushion.txt", GameType::PRACTICE_WORLD_LARGE_CUSHION3},
+                            {"four-ball.txt", GameType::PRACTICE_KOR_MEDIUM_BALL4},
+                            {"eight-ball.txt", GameType::PRACTICE_BALL8}};
+    constexpr int kThreads = 6; // two per table
+    std::vector<std::string> recorded(std::size(tables));
+    for (size_t t = 0; t < std::size(tables); ++t)
+        ASSERT_TRUE(ReadRecorded(std::string("tests/game/table/fixtures/") + tables[t].file, recorded[t]))
+            << tables[t].file << " (run from the repository root)";
+    std::vector<std::string> played(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([&, k] {
+            const Table& t = tables[k % std::size(tables)];
+            const std::vector<SetStroke> strokes = MakeStrokeSet(t.type, kStrokes, kSeed);
+            ShotSimulator::Options o;
+            o.type = t.type;
+            o.fixedStep = 0.0028f;
+            start.arrive_and_wait();
+            ShotSimulator sim(o);
+            if (!sim.ok()) return;
+            for (int i = 0; i < kThreadStrokes; ++i) {
+                if (!SetUpStroke(sim, strokes[i])) return;
+                played[k] += Line(i, sim.Shoot(strokes[i].stroke));
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int k = 0; k < kThreads; ++k) {
+        const std::string& expected = recorded[k % std::size(tables)];
+        EXPECT_EQ(played[k], expected.substr(0, played[k].size())) << "thread " << k;
+        EXPECT_EQ(std::count(played[k].begin(), played[k].end(), '\n'), 4 * kThreadStrokes)
+            << "thread " << k << " did not play all its strokes";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FixtureTest,
