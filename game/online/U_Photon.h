@@ -1,22 +1,144 @@
 #pragma once
-// The online client's persistent holder of the current match: the game-type record that the
-// table loader, the map settings and the win-point rule read, and the two delays of the shot
-// hand-over between the devices. It lives on the game-state holder, kept across scene loads.
-// The lobby and match halves (sign-in, requests, events) are added by the online client.
+// The online client: the persistent holder of the player's account data and of the current
+// match, and the one sender of the game's requests to the game server and events to the
+// opponent (through GPhotonManager). It lives on the game-state holder, kept across scene
+// loads.
+//
+// Its fields are read from every layer (the table loader, the map settings, the win-point
+// rule, the HUD); its behaviour is defined in game/netplay, because its two event receivers
+// drive the game state, the table, the HUD and the popups:
+//   U_Photon.cpp               creation, start-up, the receivers' registration
+//   U_Photon_Partial_Lobby.cpp sign-in, the lobby requests and events, back to the master
+//   U_Photon_Partial_Game.cpp  matchmaking, the start handshake, the match events, the turns
+// While it lives it is the World's MatchLink (the seam the table sends through).
 
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/task/Task.h"
 #include "game/base/Singletons.h"
+#include "game/online/records/J_CCU2.h"
+#include "game/online/records/J_ChampInfo.h"
+#include "game/online/records/J_Event_Gift.h"
+#include "game/online/records/J_GameType.h"
+#include "game/online/records/J_Inventory.h"
+#include "game/online/records/J_LoginInfo.h"
+#include "game/online/records/J_MatchStart.h"
+#include "game/online/records/J_Ranking.h"
+#include "game/online/records/J_ServerMaintenance.h"
+#include "game/online/records/J_TurnNext.h"
+#include "game/online/records/J_Userinfo.h"
 #include "game/online/records/U_GameType.h"
+#include "game/online/service/ServiceClient.h"
+#include "game/online/service/Value.h"
+#include "game/rules/GameType.h"
 
-class U_Photon : public GSingleton<U_Photon> {
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MatchLink;
+
+class U_Photon : public GSingleton<U_Photon>, public svc::ServiceListener {
 public:
+    U_Photon();
+    ~U_Photon() override;
+
+    // ---- the match (match side) ----
     // The match looked for or played. A fresh holder has no game type yet (NONE), so the table
     // scene opened on its own keeps the type its map gives.
     U_GameType m_GameType = NoGameType();
+    J_MatchStart m_MatchStart;
     // Seconds the other device waits before replaying a received shot.
     float m_BallSync = 0.8f;
     // Added to m_BallSync before the striker reports its result, so the other device has
     // finished its delayed replay by then.
     float m_BallResultDelay = 0.4f;
+    // Game time of this client's last shot, moved on by most ball events it sends.
+    float m_BallSyncTime = 0;
+    eng::TaskId m_IE_Rematch;
+
+    // ---- the account (lobby side) ----
+    J_Userinfo m_UserInfo;
+    J_ChampInfo m_ChampInfo;
+    J_Inventory m_Inventory;
+    J_Event_Gift m_Event_Gift;
+    J_GameType m_GameTypeList;
+    J_ServerMaintenance m_ServerMaintenance;
+    J_CCU2 m_CCU;
+    std::string m_GameID;
+    std::string m_Nickname;
+    bool m_PlatformLogined = false;
+    std::array<J_Ranking, 4> m_Ranking{};
+    std::string m_Nation;
+
+    // ---- engine ----
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // ---- sign-in and the way back (lobby side) ----
+    bool Login(const std::string& ID, const std::string& Nickname);
+    J_LoginInfo GetLoginInfo(const std::string& Nickname, bool InGameScene) const;
+    void Logout();
+    eng::Task ConnectToMasterServer(bool InGameScene);
+    void GoMasterServer();
+    eng::Task IE_GoMasterServer();
+    void ResetInventory();
+
+    // ---- requests (lobby side); each is dropped when not connected ----
+    void Send_Myinfo();
+    void Send_Ranking(int DWMS, int Pos);
+    void Send_GetUserinfo(std::int64_t IdxDB);
+    void Send_Itemlist(const std::string& ItemType);
+    void Send_Inventory();
+    void Send_Equip(const std::string& ItemType, const std::string& ItemName);
+    void Send_Buy(std::int64_t IdxItem, const std::string& ItemType);
+    void Send_Event_Video_AD();
+    void Send_Event_Video_AD_Reward(const std::string& Type);
+    void Send_Charge_Chip(int Tier);
+    void Send_AccountMigrationCheck(const std::string& MasterDeviceID);
+    void Send_AccountMigration(const std::string& MasterDeviceID);
+    void Send_DeleteAccount();
+    void Send_UserPicture(const std::string& PicURL);
+    void Send_SingleGame(bool Playing, GameType GType);
+
+    // ---- matchmaking and requests (match side) ----
+    void JoinRandomRoom();
+    void CreateRoom(int MaxPlayers);
+    void Send_Match_Userinfo();
+    void Send_Match_Items();
+    void Send_Match_Start();
+    void Send_Giveup();
+    void Send_MathcCheckChalk(int GameTypeID);
+    void Send_Turn_Result(int Cushion);
+
+    // ---- events to the opponent (match side) ----
+    void Send_Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow);
+    void Send_Cue(float Angle, float Power);
+    void Send_Collision(const svc::Dict& Keyframe);
+    void Send_LastBallPosition();
+    void Send_BallMove();
+    void Send_Chat(int Idx);
+    void Send_Rematch();
+    void Send_Timeout();
+    void Send_BallSyncMessage(int Id, const svc::Value& Value, const svc::Value& Value2);
+    eng::Task Send_Ball4_Throw();
+
+    // ---- the two event receivers ----
+    void CallbackLobbyEvent(std::uint8_t eventCode, const svc::Value& content, int senderId);
+    void CallbackGameEvent(std::uint8_t eventCode, const svc::Value& content, int senderId);
+
+    // ---- service callbacks (both sides) ----
+    void OnJoinedLobby() override;
+    void OnJoinedRoom() override;
+    void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
+    void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
+    void OnJoinRandomFailed(std::int32_t code, const std::string& message) override;
+    void OnDisconnected(const std::string& cause) override;
+    void OnCustomAuthenticationFailed(const std::string& reason) override;
+    void OnPlayerEnteredRoom(const svc::Player& player) override;
+    void OnPlayerLeftRoom(const svc::Player& player, bool inactive) override;
 
 private:
     static U_GameType NoGameType() {
@@ -24,4 +146,26 @@ private:
         t.SetGameType(GameType::NONE);
         return t;
     }
+
+    // lobby side
+    void Proc_USERINFO(const J_Userinfo& Info);
+    void Send_CCU();
+    eng::Task IE_ServerMaintenance();
+    eng::Task IE_SignOutWatch();
+    J_Inventory m_DefaultInventory;
+    std::array<float, 4> m_Send_Ranking_Time{};
+    svc::Dict m_CCU_OP;
+
+    // match side
+    eng::Task IE_Rematch();
+    void Proc_Match_Start(const J_MatchStart& Start);
+    void Proc_Shot(const svc::Dict& Content);
+    void Proc_LastBallPosition(const svc::Dict& Content);
+    void Proc_BallMove(const svc::Dict& Content);
+    void Proc_BallSyncMessage(const svc::Dict& Content);
+    void Proc_Ball4_Throw(const svc::Dict& Content);
+    eng::Task IE_Proc_TurnNext(J_TurnNext Next);
+
+    // The MatchLink this object installs while it lives (defined with the match side).
+    std::unique_ptr<MatchLink> m_Link;
 };
