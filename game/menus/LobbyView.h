@@ -54,8 +54,8 @@ public:
     static void Install(LobbyView* View);
 };
 
-// Shows nothing.
-class NullLobbyView final : public LobbyView {
+// Shows nothing; a view that answers only some calls may derive from it.
+class NullLobbyView : public LobbyView {
 public:
     void ShowMyinfo(const J_Myinfo&) override {}
     void TakeRanking(const J_Ranking&) override {}
