@@ -150,6 +150,9 @@ public:
     void OnJoinRandomFailed(std::int32_t code, const std::string& message) override;
     void OnDisconnected(const std::string& cause) override;
     void OnCustomAuthenticationFailed(const std::string& reason) override;
+    // A guest id's first sign-in: the token its later sign-ins must present (kept per game id
+    // in the player's settings).
+    void OnAccountTokenIssued(const std::string& token) override;
     void OnPlayerEnteredRoom(const svc::Player& player) override;
     void OnPlayerLeftRoom(const svc::Player& player, bool inactive) override;
 
