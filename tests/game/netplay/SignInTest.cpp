@@ -46,7 +46,8 @@ std::string Config(const std::string& fields) {
 
 TEST(SignIn, AGuestReachesTheLobbyWithTheUserRecordAndTheRoomTypes) {
     ServerChild server(Config(""));
-    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.Started()) << "billiards-server did not start (built in build/bin?)\n"
+                                  << server.Text();
     SignInRig rig(server.Address());
     RecordingView view;
     LobbyView::Install(&view);
@@ -76,7 +77,8 @@ TEST(SignIn, AGuestReachesTheLobbyWithTheUserRecordAndTheRoomTypes) {
 
 TEST(SignIn, AnOutdatedBuildIsRefusedWithTheNewVersionNotice) {
     ServerChild server(Config("\"min_version_code\": " + std::to_string(US_Settings::S().m_VersionCode + 1)));
-    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.Started()) << "billiards-server did not start (built in build/bin?)\n"
+                                  << server.Text();
     SignInRig rig(server.Address());
     rig.logo->Clicked_Guest();
     ASSERT_TRUE(rig.RunLive([&] { return rig.state->m_ERROR != U_State::ERROR::NONE; }, 8)) << server.Text();
@@ -87,7 +89,8 @@ TEST(SignIn, AnOutdatedBuildIsRefusedWithTheNewVersionNotice) {
 
 TEST(SignIn, MaintenanceRefusesTheSignIn) {
     ServerChild server(Config("\"maintenance\": true"));
-    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.Started()) << "billiards-server did not start (built in build/bin?)\n"
+                                  << server.Text();
     SignInRig rig(server.Address());
     // The server information says so: the guest button goes no further than the message.
     rig.logo->Clicked_Guest();
@@ -103,7 +106,8 @@ TEST(SignIn, MaintenanceRefusesTheSignIn) {
 
 TEST(SignIn, AServerBelowVersion25SignsThePlayerOut) {
     ServerChild server(Config("\"server_version\": 24"));
-    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.Started()) << "billiards-server did not start (built in build/bin?)\n"
+                                  << server.Text();
     SignInRig rig(server.Address());
     ASSERT_TRUE(rig.photon->Login("TGUEST_old_server", ""));
     ASSERT_TRUE(rig.RunLive([&] { return rig.state->IsLoggingOut(); }, 8)) << server.Text();
@@ -112,7 +116,8 @@ TEST(SignIn, AServerBelowVersion25SignsThePlayerOut) {
 
 TEST(SignIn, AGuestSignsInAgainWithTheTokenItWasGiven) {
     ServerChild server(Config(""));
-    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.Started()) << "billiards-server did not start (built in build/bin?)\n"
+                                  << server.Text();
     const std::string id = "TGUEST_again_" + std::to_string(getpid());
     for (int start = 0; start < 2; ++start) {
         SignInRig rig(server.Address());
