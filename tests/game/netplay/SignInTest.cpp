@@ -73,6 +73,15 @@ TEST(SignIn, AGuestReachesTheLobbyWithTheUserRecordAndTheRoomTypes) {
     rig.RunLive({}, 1.5f);
     EXPECT_EQ(view.rankings, 1);
     EXPECT_EQ(view.stored, std::vector<int>{3});
+
+    // Back to the master server as after a match: signed out, in again, the main menu loaded.
+    const std::string id = rig.photon->m_GameID;
+    rig.photon->GoMasterServer();
+    EXPECT_TRUE(rig.state->m_GoMasterServer);
+    ASSERT_TRUE(rig.RunLive([&] { return !rig.state->m_GoMasterServer && rig.SignedIn(); }, 8))
+        << server.Text();
+    EXPECT_EQ(rig.photon->m_GameID, id);
+    EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE);
 }
 
 TEST(SignIn, AnOutdatedBuildIsRefusedWithTheNewVersionNotice) {
