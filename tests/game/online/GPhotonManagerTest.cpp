@@ -446,6 +446,28 @@ TEST_F(GPhotonManagerTest, WithoutRoomRejoinATimeOutInARoomStopsTheHeartbeat) {
     EXPECT_EQ(m->m_Event_ReconnectingCount, 0);
 }
 
+// A frame gap longer than the background time-out (the game was suspended) drops the socket
+// at once; the heartbeat then rejoins. A shorter one keeps it.
+TEST_F(GPhotonManagerTest, APauseLongerThanTheBackgroundTimeOutDropsTheConnection) {
+    struct Case {
+        float pause;
+        bool dropped;
+    } cases[] = {{m->m_BackgroundTimeoutSec - 1.0f, false}, {m->m_BackgroundTimeoutSec + 1.0f, true}};
+    SignIn();
+    EnterRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pause);
+        ASSERT_TRUE(RunUntil([&] { return m->m_InRoom && !m->m_Event_Reconnecting; }, 10.0f));
+        const int connects = service.connects;
+        headless.Frame(c.pause);
+        headless.Frame(kDt);
+        EXPECT_EQ(service.live == nullptr || m->m_Event_Reconnecting, c.dropped);
+        EXPECT_EQ(m->m_Logined, !c.dropped);
+        ASSERT_TRUE(RunUntil([&] { return m->m_InRoom && !m->m_Event_Reconnecting; }, 10.0f));
+        EXPECT_EQ(service.connects, connects + (c.dropped ? 1 : 0));
+    }
+}
+
 TEST_F(GPhotonManagerTest, JoinFailureCodesAndTheUserStillActiveInTheRoom) {
     struct Case {
         std::int32_t code;
