@@ -232,8 +232,8 @@ void GPhotonManager::OnJoinRandomFailed(std::int32_t code, const std::string& me
 }
 
 void GPhotonManager::OnDisconnected(const std::string& cause) {
-    WriteLog(std::string("OnDisconnected InternalForceDisconnect : ") + TrueFalse(m_InternalForceDisconnect) +
-             (cause.empty() ? std::string() : " (" + cause + ")"));
+    WriteLog(std::string("OnDisconnected InternalForceDisconnect : ") + TrueFalse(m_InternalForceDisconnect));
+    if (!cause.empty()) WriteLog("OnDisconnected cause : " + cause);
     m_OnJoinedLobby = STATE::FAILED;
     m_Logined = false;
 }

@@ -551,6 +551,38 @@ TEST_F(GPhotonManagerTest, LeaveRoomLeavesAsAnInactivePlayer) {
     EXPECT_TRUE(m->InMasterServer());
 }
 
+// The manager's lines, exactly as written, and none of them while the switch is off.
+TEST_F(GPhotonManagerTest, DiagnosticLinesOnlyWhileTheLogSwitchIsOn) {
+    LogCapture log;
+    SignIn();
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 5.0f));
+    if (!AppSettings::isDebugBuild()) {
+        for (const char* line : {"OnJoinedLobby", "OnDisconnected", "IE_Heartbeat"})
+            EXPECT_EQ(log.Count(line), 0) << line;
+    }
+
+    m->m_Log = true;
+    log.Clear();
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 5.0f));
+    m->OnJoinRoomFailed(svc::proto::kGameFull, "room full");
+    std::vector<std::string> lines;
+    for (const LogCapture::Entry& e : log.Entries())
+        lines.push_back(e.line);
+    const std::vector<std::string> expected = {
+        "OnDisconnected InternalForceDisconnect : False",
+        "OnDisconnected cause : connection lost",
+        "IE_Heartbeat : Timeout , IsInRoom : False",
+        "IE_Heartbeat : Reconnect",
+        "OnJoinedLobby",
+        "OnJoinRoomFailed [32765] room full",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(GPhotonManagerTest, ADuplicateStaysInert) {
     GPhotonManager* copy = world.CreateObject("GPhotonManager")->AddComponent<GPhotonManager>();
     EXPECT_TRUE(copy->m_WillDestroy);
