@@ -53,6 +53,7 @@ public:
     virtual void Send_Match_Items() = 0;    // the equipped items, when the match is found
     virtual void Send_Match_Start() = 0;    // the ready popup's time is up
     virtual void Send_Giveup() = 0;
+    virtual void Send_Rematch() = 0; // a private match's rematch asked for, to the other player
     virtual void Send_GetUserinfo(std::int64_t IdxDB) = 0; // a player's card
     // A practice game starts (1) or ends (0) on a table of that type.
     virtual void Send_SingleGame(int Start, GameType Type) = 0;
@@ -97,6 +98,7 @@ public:
     void Send_Match_Items() override {}
     void Send_Match_Start() override {}
     void Send_Giveup() override {}
+    void Send_Rematch() override {}
     void Send_GetUserinfo(std::int64_t) override {}
     void Send_SingleGame(int, GameType) override {}
     void SetHeartbeat(bool) override {}
