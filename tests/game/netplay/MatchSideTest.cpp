@@ -416,4 +416,38 @@ TEST_F(MatchSide, AnOpponentWhoDropsIsWaitedFor) {
     EXPECT_FALSE(U_HUD::S()->m_Waiting->activeSelf());
 }
 
+TEST_F(MatchSide, ARejoinedMatchGoesOnWhereItStood) {
+    Open();
+    StartMatch();
+    state->m_TurnCount = 7;
+    photon->m_MatchStart.Add(1, "me", "");
+    photon->m_MatchStart.Add(2, "other", "");
+    T_BallPosition* rack = T_BallPosition::S();
+    practice_test::PlaceBall(rack->m_Balls[0], 5, 2);
+    photon->OnJoinedRoom(); // the connection manager's rejoin, mid-match
+    EXPECT_TRUE(wire.Asked(MyEventCode::MATCH_USERINFO).empty());
+    EXPECT_FALSE(photon->m_IE_Rematch.valid()) << "no room wait: the match is running";
+    // What the server sends a rejoined player.
+    Server(MyEventCode::MATCH_USERINFO, TwoPlayers());
+    EXPECT_FALSE(U_Popup_Ready::S()->IsShow()) << "the start handshake is not run again";
+    J_MatchStart start;
+    start.Add(1, "me", "");
+    start.Add(2, "other", "");
+    Server(MyEventCode::MATCH_START, start.ToJSON());
+    EXPECT_NEAR(rack->m_Balls[0]->Body()->position().x, 5, 1e-5) << "the table is not racked again";
+    EXPECT_EQ(state->m_TurnCount, 7);
+    J_TurnNext next;
+    next.ID = "other";
+    next.Inning = 4;
+    next.TurnCount = 8;
+    next.m_Info = {{.ID = "me", .Points = 4, .WinPoint = 20}, {.ID = "other", .Points = 6, .WinPoint = 20}};
+    Server(MyEventCode::TURN_NEXT, next.ToJSON());
+    d->Frames(10);
+    EXPECT_EQ(state->m_TurnCount, 8);
+    EXPECT_FALSE(state->m_MyTurn);
+    EXPECT_EQ(U_HUD::S()->GetTop("other")->m_Points->text(), "6/20");
+    EXPECT_TRUE(wire.Sent(MyEventCode::LAST_BALL_POSITION).empty()) << "a restored turn has no table to send";
+    EXPECT_FALSE(photon->m_Rejoining);
+}
+
 } // namespace
