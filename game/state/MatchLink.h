@@ -1,9 +1,11 @@
 #pragma once
 // What the table asks of the online client: the events to the opponent and the requests to the
 // game server that a turn produces, and the few questions about the connection that the
-// session steps need. The online client implements it and installs itself; until it does (and
-// in practice, the shot simulator, the tests and the server) the null link answers: it sends
-// nothing and reports no connection. A misspelt or re-signed call fails to compile here.
+// session steps need. The online client implements it and installs it for its World while it
+// lives (so practice on the game's table goes through it too, and sends nothing while signed
+// out); where there is no online client (the shot simulator, a table built on its own, the
+// server) the null link answers: it sends nothing and reports no connection. A misspelt or
+// re-signed call fails to compile here.
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
