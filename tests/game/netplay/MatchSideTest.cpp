@@ -20,6 +20,7 @@
 #include "game/online/records/J_MatchUserinfo.h"
 #include "game/state/MatchLink.h"
 #include "game/state/U_State.h"
+#include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
@@ -301,6 +302,23 @@ TEST_F(MatchSide, APocketedBallTravelsBelowTheTableAndIsHidden) {
     EXPECT_NEAR(rack->m_Balls[0]->Body()->position().x, 3, 1e-5);
     EXPECT_TRUE(state->m_StrokeReady);
     EXPECT_FALSE(state->m_ReadyBallReplay);
+}
+
+TEST_F(MatchSide, APocketedEightBallCueBallTravelsOnTheCentreSpot) {
+    Open(GameType::PRACTICE_BALL8);
+    StartMatch();
+    T_BallPosition* rack = T_BallPosition::S();
+    ASSERT_EQ(rack->m_Balls.size(), 16u);
+    U_Ball* cue = rack->m_Balls[15];
+    ASSERT_EQ(cue->m_BallNumber, 16);
+    cue->gameObject()->SetActive(false);
+    rack->m_Balls[3]->gameObject()->SetActive(false);
+    photon->Send_LastBallPosition();
+    ASSERT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u);
+    const svc::Dict& sent = *wire.Sent(MyEventCode::LAST_BALL_POSITION)[0]->content.As<svc::Dict>();
+    const Vector3 centre = D_MapBox::S()->GetCenterSpot();
+    EXPECT_EQ(*sent.Find(15)->As<Vector3>(), centre) << "the cue ball comes back on the table";
+    EXPECT_FLOAT_EQ(sent.Find(3)->As<Vector3>()->y, -1000) << "an object ball stays down";
 }
 
 TEST_F(MatchSide, TheResultWinsOverTheReadyPopup) {
