@@ -779,16 +779,36 @@ void U_Photon::Proc_UserConnectionState(const J_UserConnectionState& State) {
     if (!InMatch()) return;
     U_HUD* hud = U_HUD::S();
     if (State.Inactive) {
-        // The match waits for them (the server holds the shot clock); nothing is given up.
+        // The match waits for them; nothing is given up.
+        const bool already = m_OpponentInactive;
         m_OpponentInactive = true;
         eng::Log::Warning("USER_CONNECTION_STATE : the other player is reconnecting");
         if (hud && hud->m_Waiting) hud->m_Waiting->SetActive(true);
         ToastKey("OPPONENT_RECONNECTING");
+        if (!already) StartCoroutine(IE_HoldShotClock());
     } else if (State.Rejoin) {
         m_OpponentInactive = false;
         eng::Log::Warning("USER_CONNECTION_STATE : the other player is back");
         if (hud && hud->m_Waiting) hud->m_Waiting->SetActive(false);
+        // The server's clock starts again in full.
+        if (hud) hud->m_Time = Wire().ServerTime();
         ToastKey("OPPONENT_RECONNECTED");
+    }
+}
+
+eng::Task U_Photon::IE_HoldShotClock() {
+    // The game server stops the shot clock while a player is away; the HUD's clock stands
+    // still with it, so this device never reports a time-out the server would not.
+    U_HUD* hud = U_HUD::S();
+    if (!hud) co_return;
+    double elapsed = U_HUD::GetElapsedTime(Wire().ServerTime(), hud->m_Time);
+    double held = hud->m_Time;
+    while (m_OpponentInactive && InMatch()) {
+        if (!(hud = U_HUD::S())) co_return;
+        // A turn that began meanwhile is held from its own start.
+        if (hud->m_Time != held) elapsed = U_HUD::GetElapsedTime(Wire().ServerTime(), hud->m_Time);
+        hud->m_Time = held = Wire().ServerTime() - elapsed;
+        co_await eng::NextFrame{};
     }
 }
 

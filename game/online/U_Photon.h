@@ -194,6 +194,7 @@ private:
     void Proc_Ball4_Throw(const svc::Dict& Content);
     eng::Task IE_Proc_TurnNext(J_TurnNext Next);
     void Proc_UserConnectionState(const J_UserConnectionState& State);
+    eng::Task IE_HoldShotClock();
     // The match has started on this device (MATCH_START arrived, no MATCH_RESULT yet).
     bool InMatch() const;
 

@@ -57,7 +57,8 @@ public:
     bool LobbyJoinFailed() const override { return false; }
     const svc::RoomInfo* Room() const override { return room ? &*room : nullptr; }
     int LocalActorNumber() const override { return actor; }
-    double ServerTime() const override { return 0; }
+    double serverTime = 100;
+    double ServerTime() const override { return serverTime; }
     void SetHeartbeat(bool) override {}
     bool SendOperation(const svc::Dict& Param, std::uint8_t OpCode) override {
         EXPECT_EQ(OpCode, 100);
@@ -424,14 +425,28 @@ TEST_F(MatchSide, AnOpponentWhoDropsIsWaitedFor) {
         photon->OnPlayerLeftRoom(svc::Player{2, "other", "Other", c.started}, c.started);
         EXPECT_EQ(wire.disconnects, c.disconnects) << c.what;
     }
-    // During the match the server says the other player is away, then back.
+    // During the match, on this player's turn with 20 s of 30 left, the server says the other
+    // player is away: the shot clock stands still with the server's until they are back.
+    StartMatch();
+    photon->m_GameType.m_MaxShotTime = 30;
+    U_HUD* hud = U_HUD::S();
+    hud->SetTurnLine("me", 2); // the clock starts at the wire's server time, 100
+    wire.serverTime = 110;
     Server(MyEventCode::USER_CONNECTION_STATE, R"({"Inactive":true,"Rejoin":false})");
     EXPECT_TRUE(photon->m_OpponentInactive);
-    EXPECT_TRUE(U_HUD::S()->m_Waiting->activeSelf());
+    EXPECT_TRUE(hud->m_Waiting->activeSelf());
+    for (int i = 0; i < 600; ++i) { // a minute away
+        wire.serverTime += 0.1;
+        d->Frames(1);
+    }
     EXPECT_TRUE(state->m_MatchStart) << "nothing is given up";
+    EXPECT_TRUE(wire.Sent(MyEventCode::TIMEOUT).empty()) << "the clock stood still";
+    EXPECT_EQ(hud->m_ShotTimeTop->text(), "20");
     Server(MyEventCode::USER_CONNECTION_STATE, R"({"Inactive":false,"Rejoin":true})");
     EXPECT_FALSE(photon->m_OpponentInactive);
-    EXPECT_FALSE(U_HUD::S()->m_Waiting->activeSelf());
+    EXPECT_FALSE(hud->m_Waiting->activeSelf());
+    d->Frames(1);
+    EXPECT_EQ(hud->m_ShotTimeTop->text(), "30") << "and starts again in full";
 }
 
 TEST_F(MatchSide, ARejoinedMatchGoesOnWhereItStood) {
