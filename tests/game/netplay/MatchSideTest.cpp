@@ -247,6 +247,40 @@ TEST_F(MatchSide, AnEmptyRoomIsGivenUpAtItsDeadline) {
     EXPECT_FALSE(photon->m_IE_Rematch.valid());
 }
 
+TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {
+    Open(GameType::PRACTICE_KOR_MEDIUM_BALL4);
+    state->m_NetworkGamePlaying = true;
+    J_MatchStart lone;
+    lone.Add(1, "me", "");
+    Server(MyEventCode::MATCH_START, lone.ToJSON());
+    EXPECT_FALSE(state->m_MatchStart) << "a start with one player is refused";
+    EXPECT_EQ(quiet.capture.Count("Player Count < 2", LogLevel::Error), 1);
+
+    J_MatchStart start;
+    start.Add(1, "me", "");
+    start.Add(2, "other", "");
+    Server(MyEventCode::MATCH_START, start.ToJSON());
+    EXPECT_TRUE(state->m_MatchStart);
+    EXPECT_TRUE(state->m_MyTurn && state->m_CanShot && state->m_MyWhiteBall) << "the first entry breaks";
+    EXPECT_EQ(state->m_TurnCount, 0);
+    ASSERT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u) << "the table as it stands goes first";
+    EXPECT_TRUE(wire.Sent(MyEventCode::BALL4_THROW).empty());
+    d->RunUntil([&] { return !wire.Sent(MyEventCode::BALL4_THROW).empty(); }, 1.5f);
+    ASSERT_EQ(wire.Sent(MyEventCode::BALL4_THROW).size(), 1u) << "a second later, the throw";
+    const svc::Dict throwing = *wire.Sent(MyEventCode::BALL4_THROW)[0]->content.As<svc::Dict>();
+    EXPECT_EQ(throwing.Size(), 8u) << "a position and a velocity for each of the four balls";
+    EXPECT_GT(throwing.Find(1)->As<Vector3>()->Magnitude(), 1) << "the balls are thrown";
+
+    // The other device takes the throw and replays it.
+    state->m_MyTurn = false;
+    state->m_Ball4_Throw = U_State::BALL4_THROW::NONE;
+    Player(MyEventCode::BALL4_THROW, throwing);
+    EXPECT_EQ(state->m_Ball4_Throw, U_State::BALL4_THROW::RESET);
+    EXPECT_TRUE(state->m_StrokeReady);
+    EXPECT_NEAR(T_BallPosition::S()->m_Balls[2]->Body()->position().x, throwing.Find(4)->As<Vector3>()->x,
+                1e-5);
+}
+
 TEST_F(MatchSide, AShotForAnotherTurnIsDropped) {
     Open();
     StartMatch();
