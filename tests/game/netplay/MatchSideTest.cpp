@@ -250,12 +250,6 @@ TEST_F(MatchSide, AnEmptyRoomIsGivenUpAtItsDeadline) {
 TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {
     Open(GameType::PRACTICE_KOR_MEDIUM_BALL4);
     state->m_NetworkGamePlaying = true;
-    J_MatchStart lone;
-    lone.Add(1, "me", "");
-    Server(MyEventCode::MATCH_START, lone.ToJSON());
-    EXPECT_FALSE(state->m_MatchStart) << "a start with one player is refused";
-    EXPECT_EQ(quiet.capture.Count("Player Count < 2", LogLevel::Error), 1);
-
     J_MatchStart start;
     start.Add(1, "me", "");
     start.Add(2, "other", "");
@@ -279,6 +273,14 @@ TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {
     EXPECT_TRUE(state->m_StrokeReady);
     EXPECT_NEAR(T_BallPosition::S()->m_Balls[2]->Body()->position().x, throwing.Find(4)->As<Vector3>()->x,
                 1e-5);
+
+    // A start with one player is refused (and the way back to the menu begins).
+    state->m_MatchStart = false;
+    J_MatchStart lone;
+    lone.Add(1, "me", "");
+    Server(MyEventCode::MATCH_START, lone.ToJSON());
+    EXPECT_FALSE(state->m_MatchStart);
+    EXPECT_EQ(quiet.capture.Count("Player Count < 2", LogLevel::Error), 1);
 }
 
 TEST_F(MatchSide, AShotForAnotherTurnIsDropped) {
