@@ -156,21 +156,15 @@ int PixelSize(const Label& l, Vector2 bl, Vector2 tl, Vector2 tr) {
                                       : std::fabs(tr.x - tl.x) / static_cast<float>(std::max(1, l.width()));
     return static_cast<int>(std::lround(static_cast<float>(l.fontSize) * unit));
 }
+
+float LineHeight(const FontLibrary::Metrics& m, int px) {
+    return m.lineHeight > 0 ? m.lineHeight : static_cast<float>(px) * 1.2f;
+}
 } // namespace
 
 void UIPainter::PrepareLabel(const Label& l, Batch& b) {
-    // Rasterises the label's glyphs before anything is drawn, so a glyph page changes at most
-    // once a frame, not between two draws that use it.
-    if (l.text().empty()) return;
-    const auto k = l.worldCorners();
-    const int px = PixelSize(l, b.Screen(k[0]), b.Screen(k[1]), b.Screen(k[2]));
-    if (px < 2) return;
-    const std::string language = Localization::language();
-    for (char32_t c : FontLibrary::Decode(l.text()))
-        m_Fonts.GetGlyph(c, px, language, l.font == "Title");
-}
-
-void UIPainter::PaintLabel(const Label& l, Batch& b) {
+    // Lays the label out and rasterises its glyphs before anything is drawn, so a glyph page
+    // changes at most once a frame, not between two draws that use it.
     if (l.text().empty()) return;
     const auto k = l.worldCorners();
     const Vector2 bl = b.Screen(k[0]), tl = b.Screen(k[1]), tr = b.Screen(k[2]);
@@ -178,24 +172,46 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
     if (px < 2) return;
     const std::string language = Localization::language();
     const bool bold = l.font == "Title";
-    const FontLibrary::Metrics metrics = m_Fonts.GetMetrics(px, language, bold);
-    const std::u32string text = FontLibrary::Decode(l.text());
+    LaidOut& out = m_Layouts[&l];
+    out.text = FontLibrary::Decode(l.text());
+    TextBox box;
+    box.width = std::fabs(tr.x - tl.x);
+    box.height = std::fabs(bl.y - tl.y);
+    box.lineHeight = LineHeight(m_Fonts.GetMetrics(px, language, bold), px);
+    box.overflow = l.overflow;
+    box.maxLines = l.maxLineCount;
+    const TextLayout layout = LayOutText(
+        out.text, box, [&](char32_t c) { return m_Fonts.GetGlyph(c, px, language, bold).advance; });
+    out.lines = layout.lines;
+    out.pixelSize =
+        layout.scale < 1 ? std::max(2, static_cast<int>(static_cast<float>(px) * layout.scale)) : px;
+    if (out.pixelSize != px)
+        for (char32_t c : out.text)
+            m_Fonts.GetGlyph(c, out.pixelSize, language, bold);
+}
 
-    // Lines and their widths.
-    std::vector<std::pair<size_t, size_t>> lines;
+void UIPainter::PaintLabel(const Label& l, Batch& b) {
+    const auto found = m_Layouts.find(&l);
+    if (found == m_Layouts.end()) return;
+    const LaidOut& laid = found->second;
+    const auto k = l.worldCorners();
+    const Vector2 bl = b.Screen(k[0]), tl = b.Screen(k[1]), tr = b.Screen(k[2]);
+    const int px = laid.pixelSize;
+    const std::string language = Localization::language();
+    const bool bold = l.font == "Title";
+    const FontLibrary::Metrics metrics = m_Fonts.GetMetrics(px, language, bold);
+    const std::u32string& text = laid.text;
+
+    // The lines' widths at the size drawn.
     std::vector<float> widths;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == U'\n') {
-            float w = 0;
-            for (size_t j = start; j < i; ++j)
-                w += m_Fonts.GetGlyph(text[j], px, language, bold).advance;
-            lines.emplace_back(start, i);
-            widths.push_back(w);
-            start = i + 1;
-        }
-    const float lineH = metrics.lineHeight > 0 ? metrics.lineHeight : static_cast<float>(px) * 1.2f;
-    const float blockH = lineH * static_cast<float>(lines.size());
+    for (const TextLine& line : laid.lines) {
+        float w = 0;
+        for (size_t j = line.begin; j < line.end; ++j)
+            w += m_Fonts.GetGlyph(text[j], px, language, bold).advance;
+        widths.push_back(w);
+    }
+    const float lineH = LineHeight(metrics, px);
+    const float blockH = lineH * static_cast<float>(laid.lines.size());
     // The text block sits in the label's rectangle as its pivot says.
     const Vector2 pv = PivotOffset(l.pivot);
     const float rectW = tr.x - tl.x, rectH = bl.y - tl.y;
@@ -204,10 +220,10 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
     for (int pass = 0; pass < 2; ++pass) {
         const float off = pass == 0 ? std::max(1.0f, static_cast<float>(px) / 16) : 0;
         const Color col = pass == 0 ? shadow : l.color;
-        for (size_t n = 0; n < lines.size(); ++n) {
+        for (size_t n = 0; n < laid.lines.size(); ++n) {
             float pen = tl.x + pv.x * rectW - pv.x * widths[n];
             const float baseline = top + static_cast<float>(n) * lineH + metrics.ascender;
-            for (size_t j = lines[n].first; j < lines[n].second; ++j) {
+            for (size_t j = laid.lines[n].begin; j < laid.lines[n].end; ++j) {
                 const FontLibrary::Glyph& g = m_Fonts.GetGlyph(text[j], px, language, bold);
                 if (g.missing && pass == 1) ++m_Stats.missingGlyphs;
                 if (g.page) {
@@ -226,6 +242,7 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
 
 void UIPainter::Paint(World& world, int width, int height) {
     m_Stats = {};
+    m_Layouts.clear();
     struct Item {
         Widget* w;
         const UIRoot* root;

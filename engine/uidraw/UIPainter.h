@@ -9,6 +9,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/uidraw/FontLibrary.h"
 
 #include <functional>
@@ -71,10 +72,18 @@ private:
               float u1, float v1, Color c);
     void Flush(Batch& b);
 
+    // A label's lines as this frame lays them out, and the size they are drawn at.
+    struct LaidOut {
+        std::u32string text;
+        std::vector<TextLine> lines;
+        int pixelSize = 0;
+    };
+
     GLRenderer& m_Renderer;
     FontLibrary& m_Fonts;
     UITextureLibrary& m_Textures;
     Stats m_Stats;
+    std::map<const Label*, LaidOut> m_Layouts;
 };
 
 } // namespace eng
