@@ -289,6 +289,7 @@ std::string GLRenderer::Describe() const {
 }
 
 void GLRenderer::ContextLost() {
+    m_Fences.clear();
     m_Meshes.clear();
     m_Textures.clear();
     m_Lit = m_Unlit = m_Overlay = m_White = m_BlackCube = 0;
@@ -298,6 +299,9 @@ void GLRenderer::ContextLost() {
 
 void GLRenderer::Release() {
     if (!m_Ready) return;
+    for (void* fence : m_Fences)
+        glDeleteSync(static_cast<GLsync>(fence));
+    m_Fences.clear();
     for (auto& [key, g] : m_Meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
@@ -610,6 +614,18 @@ void GLRenderer::EndOverlay() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void GLRenderer::EndFrame() {
+    if (!m_Ready) return;
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_Fences.push_back(fence);
+    while (m_Fences.size() > static_cast<size_t>(kFramesInFlight)) {
+        auto oldest = static_cast<GLsync>(m_Fences.front());
+        // A second at most: a renderer that has stopped drawing must not hang the game.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(oldest);
+        m_Fences.erase(m_Fences.begin());
+    }
 }
 
 void GLRenderer::Finish() const {

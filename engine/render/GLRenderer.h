@@ -54,6 +54,12 @@ public:
                      ScissorRect scissor);
     void EndOverlay();
 
+    // Ends a frame: marks where its commands end and, once more than `kFramesInFlight` frames
+    // are queued, waits until the oldest has been drawn. Without it a renderer that draws slower
+    // than the game asks (a software renderer's threads, a loop without vsync) queues frame
+    // after frame and holds the memory of every one.
+    static constexpr int kFramesInFlight = 2;
+    void EndFrame();
     // Waits until the GPU (or the software renderer) has drawn everything asked so far.
     void Finish() const;
     // The screen's pixels, RGBA, rows from the top.
@@ -91,6 +97,7 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> m_Meshes;
     std::unordered_map<const Texture*, GpuTexture> m_Textures;
     int m_Frame = 0;
+    std::vector<void*> m_Fences; // GLsync of the frames in flight, oldest first
     Stats m_Stats;
 };
 
