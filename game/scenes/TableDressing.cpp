@@ -12,6 +12,7 @@
 #include "engine/uidraw/UIPainter.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
@@ -173,7 +174,7 @@ void TableDressing::DressTable(GameObject* table, bool eightBall) {
 }
 
 void TableDressing::Sync(World& world) {
-    T_BallPosition* rack = T_BallPosition::S();
+    T_BallPosition* rack = Existing<T_BallPosition>();
     if (!rack) return;
     const bool eightBall = T_BallPosition::IsBall8();
     if (GameObject* table = world.Find("Map/Table"); table && m_Dressed.Get() != table) {
@@ -218,7 +219,7 @@ void TableDressing::Sync(World& world) {
             v->transform()->SetLocalScale({radius * 1.8f, radius * 1.8f, radius * 1.8f});
         }
     }
-    if (U_Cue* cue = U_Cue::S()) {
+    if (U_Cue* cue = Existing<U_Cue>()) {
         if (Transform* model = cue->m_CueTr.Get()) {
             GameObject* m = model->gameObject();
             Transform* found = m->transform()->Find("CueView");
