@@ -419,6 +419,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 err << "billiards: " << why << "\n";
                 return 1;
             }
+            view.RedrawReflection();
         }
         const auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

@@ -7,6 +7,7 @@
 #include "engine/physics/CupCollider.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/uidraw/UIPainter.h"
@@ -29,6 +30,11 @@ const Color kPoolCloth{0.06f, 0.44f, 0.22f, 1};
 const Color kWoodLight{0.45f, 0.22f, 0.10f, 1};
 const Color kWoodDark{0.25f, 0.10f, 0.04f, 1};
 constexpr float kCueLength = 14.5f, kCueTip = 0.065f, kCueButt = 0.15f;
+// The layer of the table's views (bed, cushions, rails, pockets): all the reflection probe
+// draws, so the balls' reflection shows the room and the table, never a ball, the cue or a
+// guide line where they stood when the cube was drawn.
+constexpr int kTableLayer = 10;
+constexpr int kReflectionSize = 128;
 
 std::shared_ptr<Material> Lit(const char* name, Color c, std::shared_ptr<Texture> tex, float gloss,
                               float refl) {
@@ -148,6 +154,10 @@ std::shared_ptr<Texture> TableDressing::BallPicture(std::string_view path) {
     return ProceduralTextures::BallPicture(SkinOf((n - 1) * 10, false));
 }
 
+void TableDressing::RedrawReflection() {
+    if (Camera* probe = m_Probe.Get(); probe && m_Reflection) probe->RenderToCubemap(m_Reflection, 63);
+}
+
 void TableDressing::DressTable(GameObject* table, bool eightBall) {
     const Color cloth = eightBall ? kPoolCloth : kCaromCloth;
     m_Cloth = Lit("Cloth", Color::white(), ProceduralTextures::Cloth(cloth), 0.05f, 0);
@@ -171,6 +181,8 @@ void TableDressing::DressTable(GameObject* table, bool eightBall) {
                  {0, -0.6f, 0});
         }
     }
+    for (MeshRenderer* r : table->GetComponentsInChildren<MeshRenderer>(true))
+        r->gameObject()->SetLayer(kTableLayer);
 }
 
 void TableDressing::Sync(World& world) {
@@ -180,6 +192,22 @@ void TableDressing::Sync(World& world) {
     if (GameObject* table = world.Find("Map/Table"); table && m_Dressed.Get() != table) {
         DressTable(table, eightBall);
         m_Dressed = table;
+        // The reflection: one cube from the middle of the table at the balls' height, drawn
+        // once (the table does not move).
+        const U_Ball* first = rack->m_Balls.empty() ? nullptr : rack->m_Balls.front().Get();
+        const float y = first ? first->transform()->position().y : 0.3f;
+        GameObject* probeObj = world.CreateObject("ReflectionProbe", table);
+        const Vector3 centre = table->transform()->position();
+        probeObj->transform()->SetPosition({centre.x, y, centre.z});
+        auto* probe = probeObj->AddComponent<Camera>();
+        probe->enabled = false; // draws only into the cube, when asked
+        probe->clearFlags = CameraClearFlags::Skybox;
+        probe->nearClipPlane = 0.02f;
+        probe->farClipPlane = 80;
+        probe->cullingMask = 1 << kTableLayer;
+        m_Reflection = Cubemap::Make("TableReflection", kReflectionSize, TextureFormat::ARGB32, false);
+        m_Probe = probe;
+        RedrawReflection();
     }
     // Only the rack's balls are drawn (a ball object outside the rack is not in play).
     for (U_Ball* ball : world.FindObjectsOfType<U_Ball>()) {
@@ -207,6 +235,7 @@ void TableDressing::Sync(World& world) {
             r->mesh = mesh;
             r->material = Lit("Ball", Color::white(), skin, 0.85f, 0.35f);
         }
+        if (r->material->GetTexture("_Cube") != m_Reflection) r->material->SetTexture("_Cube", m_Reflection);
         r->enabled = true;
         if (r->material->mainTexture != skin) r->material->mainTexture = skin;
         if (GameObject* shadow = ball->m_Shadow.Get(); shadow && shadow->transform()->childCount() == 0) {
