@@ -15,17 +15,63 @@
 
 namespace eng {
 
-std::shared_ptr<Texture> UITextureLibrary::Get(std::string_view name) {
-    if (auto it = m_Textures.find(name); it != m_Textures.end()) return it->second;
-    if (m_Unknown.count(name)) return nullptr;
+UITextureLibrary::Picture UITextureLibrary::Get(std::string_view name) {
+    if (auto it = m_Pictures.find(name); it != m_Pictures.end()) return it->second;
+    if (m_Unknown.count(name)) return {};
     std::shared_ptr<Texture> t = m_Resolver ? m_Resolver(name) : nullptr;
     if (t) {
-        m_Textures.emplace(std::string(name), t);
-        return t;
+        m_Pictures.emplace(std::string(name), Picture{t});
+        return {t};
     }
     m_Unknown.emplace(name);
     Log::Warning("UI: no picture named \"" + std::string(name) + "\"");
-    return nullptr;
+    return {};
+}
+
+int UITextureLibrary::Pack(int pageSize, int maxSide) {
+    // Tallest first, on shelves; each picture takes its size plus a border pixel all round.
+    std::vector<std::pair<const std::string*, Picture*>> todo;
+    for (auto& [name, pic] : m_Pictures) {
+        const Texture* t = pic.texture.get();
+        const bool whole = pic.u0 == 0 && pic.v0 == 0 && pic.u1 == 1 && pic.v1 == 1;
+        if (!t || !whole || t->repeat || t->pixels.empty() || t->width > maxSide || t->height > maxSide ||
+            t->width + 2 > pageSize || t->height + 2 > pageSize)
+            continue;
+        todo.emplace_back(&name, &pic);
+    }
+    std::stable_sort(todo.begin(), todo.end(), [](const auto& a, const auto& b) {
+        return a.second->texture->height > b.second->texture->height;
+    });
+    int x = 0, y = 0, shelf = 0;
+    std::shared_ptr<Texture> page;
+    for (auto& [name, pic] : todo) {
+        const Texture& t = *pic->texture;
+        const int w = t.width + 2, h = t.height + 2;
+        if (page && x + w > pageSize) x = 0, y += shelf, shelf = 0;
+        if (!page || y + h > pageSize) {
+            page = Texture::MakeImage("UIAtlas", pageSize, pageSize, 0);
+            m_Pages.push_back(page);
+            x = y = shelf = 0;
+        }
+        // The picture and its border: each border pixel repeats the nearest edge pixel.
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const int sx = std::clamp(px - 1, 0, t.width - 1), sy = std::clamp(py - 1, 0, t.height - 1);
+                const uint8_t* from = &t.pixels[(static_cast<size_t>(sy) * static_cast<size_t>(t.width) +
+                                                 static_cast<size_t>(sx)) *
+                                                4];
+                uint8_t* to = &page->pixels[(static_cast<size_t>(y + py) * static_cast<size_t>(pageSize) +
+                                             static_cast<size_t>(x + px)) *
+                                            4];
+                std::copy(from, from + 4, to);
+            }
+        const float size = static_cast<float>(pageSize);
+        *pic = {page, static_cast<float>(x + 1) / size, static_cast<float>(y + 1) / size,
+                static_cast<float>(x + 1 + t.width) / size, static_cast<float>(y + 1 + t.height) / size};
+        x += w;
+        shelf = std::max(shelf, h);
+    }
+    return static_cast<int>(todo.size());
 }
 
 struct UIPainter::Batch {
@@ -83,9 +129,16 @@ void UIPainter::Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector
     b.vertices.insert(b.vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
 
+void UIPainter::Quad(Batch& b, const UITextureLibrary::Picture& pic, const Vector2 c[4], float u0, float v0,
+                     float u1, float v1, Color col) {
+    const float du = pic.u1 - pic.u0, dv = pic.v1 - pic.v0;
+    Quad(b, pic.texture, c, pic.u0 + u0 * du, pic.v0 + v0 * dv, pic.u0 + u1 * du, pic.v0 + v1 * dv, col);
+}
+
 void UIPainter::PaintTexture(const TextureWidget& w, Batch& b) {
-    std::shared_ptr<Texture> tex = w.mainTexture;
-    if (!tex || tex->pixels.empty()) tex = w.texturePath.empty() ? nullptr : m_Textures.Get(w.texturePath);
+    UITextureLibrary::Picture tex{w.mainTexture};
+    if (!tex.texture || tex.texture->pixels.empty())
+        tex = w.texturePath.empty() ? UITextureLibrary::Picture{} : m_Textures.Get(w.texturePath);
     // A texture widget with no picture draws nothing (the touch area of the table).
     if (!tex) return;
     const auto corners = w.worldCorners();
@@ -99,7 +152,7 @@ void UIPainter::PaintTexture(const TextureWidget& w, Batch& b) {
 
 void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
     if (s.spriteName().empty()) return;
-    std::shared_ptr<Texture> tex;
+    UITextureLibrary::Picture tex;
     if (s.atlas) tex = m_Textures.Get(s.atlas->name + "/" + s.spriteName());
     if (!tex) return;
     const auto k = s.worldCorners();
@@ -122,10 +175,11 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
             c[1] = lerp(c[0], c[1], f), c[2] = lerp(c[3], c[2], f), v0 = 1 - f;
         } else {
             // Radial: a fan from the centre, clockwise from the top, as triangles.
-            if (tex != b.texture) {
+            if (tex.texture != b.texture) {
                 Flush(b);
-                b.texture = tex;
+                b.texture = tex.texture;
             }
+            const float du = tex.u1 - tex.u0, dv = tex.v1 - tex.v0;
             const Vector2 centre = lerp(c[0], c[2], 0.5f);
             const float rx = (c[2].x - c[0].x) / 2, ry = (c[0].y - c[2].y) / 2;
             const int steps = std::max(1, static_cast<int>(64 * f));
@@ -136,10 +190,17 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
                 const float a1 = 2 * 3.14159265f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
                 const auto at = [&](float ang) {
                     const float x = std::sin(ang), y = std::cos(ang);
-                    return GLRenderer::UIVertex{
-                        centre.x + x * rx, centre.y - y * ry, 0.5f + 0.5f * x, 0.5f - 0.5f * y, r, g, bl, a};
+                    return GLRenderer::UIVertex{centre.x + x * rx,
+                                                centre.y - y * ry,
+                                                tex.u0 + (0.5f + 0.5f * x) * du,
+                                                tex.v0 + (0.5f - 0.5f * y) * dv,
+                                                r,
+                                                g,
+                                                bl,
+                                                a};
                 };
-                b.vertices.push_back({centre.x, centre.y, 0.5f, 0.5f, r, g, bl, a});
+                b.vertices.push_back(
+                    {centre.x, centre.y, tex.u0 + 0.5f * du, tex.v0 + 0.5f * dv, r, g, bl, a});
                 b.vertices.push_back(at(a0));
                 b.vertices.push_back(at(a1));
             }

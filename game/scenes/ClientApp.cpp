@@ -307,6 +307,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     eng::UITextureLibrary pictures;
     TableDressing::AddPictures(pictures);
+    // The HUD's pictures in one atlas page: one texture, one batch for the buttons and the tray.
+    pictures.Pack();
     pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
         if (auto ball = TableDressing::BallPicture(name)) return ball;
         // Flags by country code in any atlas ("Flags/kr"): Debian's flag pictures; the

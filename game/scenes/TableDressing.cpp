@@ -113,6 +113,16 @@ BallSkin TableDressing::SkinOf(int number, bool eightBall) {
 }
 
 void TableDressing::AddPictures(UITextureLibrary& library) {
+    // The HUD's ball pictures, every set, so that they go into the atlas with the rest.
+    for (int n = 1; n <= 16; ++n) {
+        char path[40];
+        std::snprintf(path, sizeof path, "Textures/Ball_HUD/Ball_%02d", n);
+        library.Add(path, BallPicture(path));
+        if (n <= 3) {
+            std::snprintf(path, sizeof path, "Textures/Ball_HUD/Carom_%02d", n);
+            library.Add(path, BallPicture(path));
+        }
+    }
     library.Add("ui/white", Texture::MakeImage("white", 4, 4, 0xFFFFFFFFu));
     // A button: a dark translucent rounded box with a light rim.
     auto button = ProceduralTextures::RoundedRect(96, 64, 16);

@@ -34,7 +34,8 @@ public:
 
     // The skin of a ball by its number (carom 0, 10, 20, 30; eight-ball 1..15 and 16).
     static eng::BallSkin SkinOf(int number, bool eightBall);
-    // The UI's plain pictures ("ui/white", "ui/button", "ui/box").
+    // The UI's plain pictures ("ui/white", "ui/button", "ui/box") and the HUD's ball pictures
+    // of every set (see BallPicture).
     static void AddPictures(eng::UITextureLibrary& library);
     // A HUD ball picture by its path "Textures/Ball_HUD/<set>_NN": the set "Ball" is the
     // eight-ball set (NN the ball number, 16 the cue ball), any other a carom set (01 white,
