@@ -348,6 +348,7 @@ std::string GLRenderer::Describe() const {
 void GLRenderer::ContextLost() {
     m_Fences.clear();
     m_Cubes.clear();
+    m_Targets.clear();
     m_Sky = 0;
     m_Meshes.clear();
     m_Textures.clear();
@@ -374,6 +375,12 @@ void GLRenderer::Release() {
         glDeleteRenderbuffers(1, &c.depth);
     }
     m_Cubes.clear();
+    for (auto& [key, t] : m_Targets) {
+        glDeleteTextures(1, &t.id);
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    m_Targets.clear();
     glDeleteTextures(1, &m_White);
     glDeleteTextures(1, &m_BlackCube);
     glDeleteVertexArrays(1, &m_LineVao);
@@ -419,6 +426,12 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
 }
 
 unsigned GLRenderer::Bind(const std::shared_ptr<Texture>& texture) {
+    if (texture && texture->pixels.empty())
+        if (auto it = m_Targets.find(texture.get());
+            it != m_Targets.end() && it->second.drawn && it->second.source.lock() == texture) {
+            glBindTexture(GL_TEXTURE_2D, it->second.id);
+            return it->second.id;
+        }
     if (!texture || texture->pixels.empty() || texture->width <= 0 || texture->height <= 0) {
         glBindTexture(GL_TEXTURE_2D, m_White);
         return m_White;
@@ -480,6 +493,16 @@ void GLRenderer::Collect() {
             ++it;
         }
     }
+    for (auto it = m_Targets.begin(); it != m_Targets.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = m_Targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = m_Cubes.begin(); it != m_Cubes.end();) {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -498,12 +521,17 @@ struct GLRenderer::CubeFace {
     bool sky = false;
 };
 
-void GLRenderer::RenderCubes(World& world) {
+std::vector<GLRenderer::RenderJob> GLRenderer::RenderCubes(World& world) {
+    std::vector<RenderJob> plain;
     for (Camera* cam : world.FindObjectsOfType<Camera>()) {
         if (cam->renderRequests().empty()) continue;
         for (const Camera::RenderRequest& req : cam->TakeRenderRequests()) {
             auto cube = std::dynamic_pointer_cast<Cubemap>(req.target);
-            if (!cube || cube->width <= 0) continue;
+            if (!cube) {
+                if (req.faceMask == 0) plain.emplace_back(cam, req.target ? req.target : cam->targetTexture);
+                continue;
+            }
+            if (cube->width <= 0) continue;
             GpuCube& g = m_Cubes[cube.get()];
             if (g.source.lock() != cube || g.size != cube->width) {
                 if (!g.id) {
@@ -549,6 +577,63 @@ void GLRenderer::RenderCubes(World& world) {
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return plain;
+}
+
+GLRenderer::GpuTarget* GLRenderer::Target(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0) return nullptr;
+    GpuTarget& g = m_Targets[texture.get()];
+    if (g.source.lock() == texture && g.width == texture->width && g.height == texture->height) return &g;
+    if (!g.id) {
+        glGenTextures(1, &g.id);
+        glGenFramebuffers(1, &g.fbo);
+        glGenRenderbuffers(1, &g.depth);
+    }
+    g.source = texture;
+    g.width = texture->width;
+    g.height = texture->height;
+    g.drawn = false;
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = texture->filter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, g.width, g.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Warning("GLRenderer: cannot draw into the render texture \"" + texture->name + "\"");
+        return nullptr;
+    }
+    return &g;
+}
+
+void GLRenderer::RenderTargets(World& world, const std::vector<RenderJob>& asked) {
+    std::vector<std::pair<Camera*, std::shared_ptr<RenderTexture>>> jobs;
+    for (Camera* cam : world.FindObjectsOfType<Camera>())
+        if (cam->enabled && cam->targetTexture) jobs.emplace_back(cam, cam->targetTexture);
+    // A Render() call: once into the camera's texture, enabled or not (an enabled camera draws
+    // into its own texture anyway).
+    for (const auto& [cam, target] : asked)
+        if (auto rt = std::dynamic_pointer_cast<RenderTexture>(target);
+            rt && !(cam->enabled && rt == cam->targetTexture))
+            jobs.emplace_back(cam, rt);
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const auto& a, const auto& b) { return a.first->depth < b.first->depth; });
+    for (auto& [cam, rt] : jobs) {
+        GpuTarget* g = Target(rt);
+        if (!g) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+        DrawCamera(world, *cam, g->width, g->height);
+        g->drawn = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 std::vector<uint8_t> GLRenderer::ReadCubemapFace(const std::shared_ptr<Cubemap>& cube, int face) {
@@ -571,7 +656,7 @@ void GLRenderer::RenderWorld(World& world, int width, int height,
     m_Stats = {};
     if (!m_Ready) return;
     Collect();
-    RenderCubes(world);
+    RenderTargets(world, RenderCubes(world));
     std::vector<Camera*> cameras;
     for (Camera* c : world.FindObjectsOfType<Camera>())
         if (c->enabled && !c->targetTexture && (!skip || !skip(*c))) cameras.push_back(c);

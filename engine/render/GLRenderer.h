@@ -40,7 +40,9 @@ public:
     // pixels. `skip` leaves out cameras drawn by someone else (the UI camera). First it
     // carries out the cameras' RenderToCubemap requests (a camera need not be enabled for
     // them): each face asked for is drawn from the camera's position, 90° wide, with its
-    // culling mask and near and far planes, over the room's background.
+    // culling mask and near and far planes, over the room's background. Then every enabled
+    // camera with a render texture (and any camera asked to Render into one) draws into it; a
+    // material showing that texture then shows what the camera saw.
     void RenderWorld(World& world, int width, int height,
                      const std::function<bool(const Camera&)>& skip = {});
 
@@ -102,9 +104,21 @@ private:
         int filled = 0; // faces drawn, bit i = face i
     };
     struct CubeFace; // the view of one face (GLRenderer.cpp)
+    // A render texture's GPU side: its colour texture, a framebuffer and a depth buffer.
+    struct GpuTarget {
+        std::weak_ptr<Texture> source;
+        unsigned id = 0, fbo = 0, depth = 0;
+        int width = 0, height = 0;
+        bool drawn = false;
+    };
+    GpuTarget* Target(const std::shared_ptr<RenderTexture>& texture);
+    // A camera's Render() into a texture, from its requests.
+    using RenderJob = std::pair<Camera*, std::shared_ptr<Texture>>;
+    void RenderTargets(World& world, const std::vector<RenderJob>& asked);
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     unsigned Bind(const std::shared_ptr<Texture>& texture);
-    void RenderCubes(World& world);
+    // Carries out the cube requests; returns the plain ones.
+    std::vector<std::pair<Camera*, std::shared_ptr<Texture>>> RenderCubes(World& world);
     // Into the bound framebuffer: the camera's view of width × height pixels, or with `face`
     // one face of a cube from the camera's position.
     void DrawCamera(World& world, Camera& camera, int width, int height, const CubeFace* face = nullptr);
@@ -118,6 +132,7 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> m_Meshes;
     std::unordered_map<const Texture*, GpuTexture> m_Textures;
     std::unordered_map<const Texture*, GpuCube> m_Cubes;
+    std::unordered_map<const Texture*, GpuTarget> m_Targets;
     int m_Frame = 0;
     std::vector<void*> m_Fences; // GLsync of the frames in flight, oldest first
     int m_FramesInFlight = 2;

@@ -125,6 +125,28 @@ TEST_F(GLRendererTest, LinesLieOnTheTableAndTheRendererComesBackAfterALostContex
     EXPECT_GT(Pixel({0, 0, 1}).g, 200) << "the meshes and textures are made again";
 }
 
+TEST_F(GLRendererTest, ACameraWithARenderTextureDrawsIntoItAndAMaterialShowsIt) {
+    // A camera that sees a red ball draws into a texture; a white ball elsewhere wears it.
+    eng::GameObject* rtObj = world.CreateObject("rtCamera");
+    rtObj->transform()->SetPosition({0, 0, -5});
+    rtObj->transform()->LookAt({0, 0, 0});
+    auto* rtCam = rtObj->AddComponent<eng::Camera>();
+    rtCam->clearFlags = eng::CameraClearFlags::SolidColor;
+    rtCam->backgroundColor = {0, 0, 1, 1};
+    rtCam->targetTexture = eng::RenderTexture::Make("mirror", 64, 64);
+    Ball({0, 0, 0}, {1, 0, 0, 1}, 1);
+    eng::MeshRenderer* screen = Ball({50, 0, 0}, {1, 1, 1, 1}, 1);
+    screen->material->mainTexture = rtCam->targetTexture;
+    camObj->transform()->SetPosition({50, 0, -5});
+    camObj->transform()->LookAt({50, 0, 0});
+    // The ball's front shows the middle of the picture: the red ball; its edge the blue behind.
+    const Rgb middle = Pixel({50, 0, -1});
+    EXPECT_TRUE(middle.r > 200 && middle.g < 40 && middle.b < 40)
+        << middle.r << "," << middle.g << "," << middle.b;
+    const Rgb edge = Pixel({50, 0.85f, -0.5f});
+    EXPECT_TRUE(edge.b > 200 && edge.r < 40) << edge.r << "," << edge.g << "," << edge.b;
+}
+
 TEST_F(GLRendererTest, ACubeIsRenderedFaceByFaceAndReflectedByTheLitProgram) {
     // A probe at the origin with a coloured ball on four sides of it.
     eng::GameObject* probeObj = world.CreateObject("probe");
