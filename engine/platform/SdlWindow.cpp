@@ -146,6 +146,17 @@ Rect SdlWindow::safeArea() const {
     return {0, 0, static_cast<float>(m_Width), static_cast<float>(m_Height)};
 }
 
+void SdlWindow::RestoreContext() {
+    // The platform may leave another context current, or none, after the background; a
+    // context that cannot be made current again is gone: a new one, and the renderer told.
+    if (SDL_GL_GetCurrentContext() == m->context) return;
+    if (SDL_GL_MakeCurrent(m->window, m->context) == 0) return;
+    SDL_GL_DeleteContext(m->context);
+    m->context = SDL_GL_CreateContext(m->window);
+    if (m->context) SDL_GL_MakeCurrent(m->window, m->context);
+    m_ContextLost = true;
+}
+
 bool SdlWindow::TakeContextLost() {
     const bool lost = m_ContextLost;
     m_ContextLost = false;
@@ -243,6 +254,7 @@ bool SdlWindow::PumpEvents(World& world) {
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             m_Paused = false;
+            RestoreContext();
             break;
         case SDL_RENDER_DEVICE_RESET:
             m_ContextLost = true;

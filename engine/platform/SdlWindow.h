@@ -54,6 +54,7 @@ public:
 private:
     SdlWindow() = default;
     void UpdateSize(World& world);
+    void RestoreContext();
 
     struct Impl;
     std::unique_ptr<Impl> m;

@@ -53,30 +53,25 @@ Mat4 ModelMatrix(const Transform& t) {
     return r;
 }
 
-// World to clip space for a camera looking along its +z (x right, y up), as Camera's own
-// projection maths does.
-Mat4 ViewProjection(const Camera& cam) {
-    const Transform& t = *cam.transform();
-    const Quaternion q = t.rotation();
-    const Vector3 ax = q * Vector3{1, 0, 0}, ay = q * Vector3{0, 1, 0}, az = q * Vector3{0, 0, 1};
-    const Vector3 p = t.position();
+// World to clip space for an eye at `p` with the axes right `ax`, up `ay` and forward `az`.
+Mat4 ViewProjection(Vector3 p, Vector3 ax, Vector3 ay, Vector3 az, bool orthographic, float size, float fov,
+                    float aspect, float n, float f) {
     Mat4 view = Mat4::Identity();
     const Vector3 axes[3] = {ax, ay, az};
     for (int i = 0; i < 3; ++i) {
         view.at(i, 0) = axes[i].x, view.at(i, 1) = axes[i].y, view.at(i, 2) = axes[i].z;
         view.at(i, 3) = -Vector3::Dot(axes[i], p);
     }
-    const float n = cam.nearClipPlane, f = cam.farClipPlane, aspect = cam.aspect();
     Mat4 proj;
-    if (cam.orthographic) {
-        const float h = cam.orthographicSize, w = h * aspect;
+    if (orthographic) {
+        const float h = size, w = h * aspect;
         proj.at(0, 0) = 1 / w;
         proj.at(1, 1) = 1 / h;
         proj.at(2, 2) = 2 / (f - n);
         proj.at(2, 3) = -(f + n) / (f - n);
         proj.at(3, 3) = 1;
     } else {
-        const float k = 1 / std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180);
+        const float k = 1 / std::tan(fov * 0.5f * 3.14159265f / 180);
         proj.at(0, 0) = k / aspect;
         proj.at(1, 1) = k;
         proj.at(2, 2) = (f + n) / (f - n);
@@ -85,6 +80,27 @@ Mat4 ViewProjection(const Camera& cam) {
     }
     return proj * view;
 }
+
+// A camera looks along its +z (x right, y up), as Camera's own projection maths has it.
+Mat4 ViewProjection(const Camera& cam) {
+    const Quaternion q = cam.transform()->rotation();
+    return ViewProjection(cam.transform()->position(), q * Vector3{1, 0, 0}, q * Vector3{0, 1, 0},
+                          q * Vector3{0, 0, 1}, cam.orthographic, cam.orthographicSize, cam.fieldOfView,
+                          cam.aspect(), cam.nearClipPlane, cam.farClipPlane);
+}
+
+// The axes (right, up, forward) of the six cube faces, in GL's face order +x, −x, +y, −y, +z,
+// −z, such that a direction d lands at (d·right, d·up) / d·forward of the face: GL samples a
+// cube face with its first row at the bottom, and a face drawn through a framebuffer has its
+// first row at the bottom too.
+constexpr std::array<std::array<Vector3, 3>, 6> kCubeAxes = {{
+    {{{0, 0, -1}, {0, -1, 0}, {1, 0, 0}}},
+    {{{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}}},
+    {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+    {{{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}},
+    {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+    {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+}};
 
 const char* kLitVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -107,7 +123,19 @@ void main() {
 
 // A key light from above the head end, two long lamps over the table seen in reflections, a dim
 // room; highlights by the material's glossiness, the "_Cube" reflection when there is one.
-const char* kLitFS = R"(#version 300 es
+// The room round the table as a reflection sees it (a dim room, two long lamps over the
+// table): the lit program's reflection when no cube has been rendered, and the background of
+// a rendered cube.
+const char* kRoom = R"(
+vec3 room(vec3 r) {
+    float up = clamp(r.y, 0.0, 1.0);
+    vec3 c = mix(vec3(0.06, 0.055, 0.05), vec3(0.30, 0.28, 0.25), up);
+    float lamp = smoothstep(0.86, 0.95, r.y) * smoothstep(0.45, 0.30, abs(r.z));
+    return c + vec3(1.6) * lamp;
+}
+)";
+
+const char* kLitFSHead = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -120,13 +148,9 @@ uniform vec3 uEye;
 uniform float uGloss;
 uniform float uRefl;
 out vec4 frag;
-vec3 room(vec3 r) {
-    float up = clamp(r.y, 0.0, 1.0);
-    vec3 c = mix(vec3(0.06, 0.055, 0.05), vec3(0.30, 0.28, 0.25), up);
-    float lamp = smoothstep(0.86, 0.95, r.y) * smoothstep(0.45, 0.30, abs(r.z));
-    return c + vec3(1.6) * lamp;
-}
-void main() {
+)";
+
+const char* kLitFSBody = R"(void main() {
     vec4 base = texture(uTex, vUV) * uColor;
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uEye - vWorld);
@@ -142,6 +166,29 @@ void main() {
     float fres = uRefl * (0.25 + 0.75 * pow(1.0 - max(dot(n, v), 0.0), 4.0));
     col += env * fres;
     frag = vec4(col, base.a);
+}
+)";
+
+// The background of a cube face: the room in the direction of each pixel.
+const char* kSkyVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+out vec2 vNdc;
+void main() {
+    vNdc = aPos.xy;
+    gl_Position = vec4(aPos.xy, 1.0, 1.0);
+}
+)";
+const char* kSkyFSHead = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+out vec4 frag;
+)";
+const char* kSkyFSBody = R"(
+void main() {
+    frag = vec4(room(normalize(uForward + vNdc.x * uRight + vNdc.y * uUp)), 1.0);
 }
 )";
 
@@ -232,8 +279,18 @@ GLRenderer::GLRenderer() = default;
 GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Init(std::string& error) {
-    m_Lit = Link(kLitVS, kLitFS, error);
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    m_Software = renderer.find("llvmpipe") != std::string::npos ||
+                 renderer.find("softpipe") != std::string::npos ||
+                 renderer.find("SwiftShader") != std::string::npos;
+    m_FramesInFlight = m_Software ? 1 : 2;
+    const std::string litFS = std::string(kLitFSHead) + kRoom + kLitFSBody;
+    const std::string skyFS = std::string(kSkyFSHead) + kRoom + kSkyFSBody;
+    m_Lit = Link(kLitVS, litFS.c_str(), error);
     if (!m_Lit) return false;
+    m_Sky = Link(kSkyVS, skyFS.c_str(), error);
+    if (!m_Sky) return false;
     m_Unlit = Link(kLitVS, kUnlitFS, error);
     if (!m_Unlit) return false;
     m_Overlay = Link(kOverlayVS, kOverlayFS, error);
@@ -289,6 +346,10 @@ std::string GLRenderer::Describe() const {
 }
 
 void GLRenderer::ContextLost() {
+    m_Fences.clear();
+    m_Cubes.clear();
+    m_Targets.clear();
+    m_Sky = 0;
     m_Meshes.clear();
     m_Textures.clear();
     m_Lit = m_Unlit = m_Overlay = m_White = m_BlackCube = 0;
@@ -298,6 +359,9 @@ void GLRenderer::ContextLost() {
 
 void GLRenderer::Release() {
     if (!m_Ready) return;
+    for (void* fence : m_Fences)
+        glDeleteSync(static_cast<GLsync>(fence));
+    m_Fences.clear();
     for (auto& [key, g] : m_Meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
@@ -305,6 +369,18 @@ void GLRenderer::Release() {
     }
     for (auto& [key, g] : m_Textures)
         glDeleteTextures(1, &g.id);
+    for (auto& [key, c] : m_Cubes) {
+        glDeleteTextures(1, &c.id);
+        glDeleteFramebuffers(1, &c.fbo);
+        glDeleteRenderbuffers(1, &c.depth);
+    }
+    m_Cubes.clear();
+    for (auto& [key, t] : m_Targets) {
+        glDeleteTextures(1, &t.id);
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    m_Targets.clear();
     glDeleteTextures(1, &m_White);
     glDeleteTextures(1, &m_BlackCube);
     glDeleteVertexArrays(1, &m_LineVao);
@@ -350,6 +426,12 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
 }
 
 unsigned GLRenderer::Bind(const std::shared_ptr<Texture>& texture) {
+    if (texture && texture->pixels.empty())
+        if (auto it = m_Targets.find(texture.get());
+            it != m_Targets.end() && it->second.drawn && it->second.source.lock() == texture) {
+            glBindTexture(GL_TEXTURE_2D, it->second.id);
+            return it->second.id;
+        }
     if (!texture || texture->pixels.empty() || texture->width <= 0 || texture->height <= 0) {
         glBindTexture(GL_TEXTURE_2D, m_White);
         return m_White;
@@ -411,6 +493,162 @@ void GLRenderer::Collect() {
             ++it;
         }
     }
+    for (auto it = m_Targets.begin(); it != m_Targets.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = m_Targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_Cubes.begin(); it != m_Cubes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = m_Cubes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+struct GLRenderer::CubeFace {
+    Vector3 right, up, forward;
+    GLbitfield clear = 0;
+    bool sky = false;
+};
+
+std::vector<GLRenderer::RenderJob> GLRenderer::RenderCubes(World& world) {
+    std::vector<RenderJob> plain;
+    for (Camera* cam : world.FindObjectsOfType<Camera>()) {
+        if (cam->renderRequests().empty()) continue;
+        for (const Camera::RenderRequest& req : cam->TakeRenderRequests()) {
+            auto cube = std::dynamic_pointer_cast<Cubemap>(req.target);
+            if (!cube) {
+                if (req.faceMask == 0) plain.emplace_back(cam, req.target ? req.target : cam->targetTexture);
+                continue;
+            }
+            if (cube->width <= 0) continue;
+            GpuCube& g = m_Cubes[cube.get()];
+            if (g.source.lock() != cube || g.size != cube->width) {
+                if (!g.id) {
+                    glGenTextures(1, &g.id);
+                    glGenFramebuffers(1, &g.fbo);
+                    glGenRenderbuffers(1, &g.depth);
+                }
+                g.source = cube;
+                g.size = cube->width;
+                g.filled = 0;
+                glBindTexture(GL_TEXTURE_CUBE_MAP, g.id);
+                for (int f = 0; f < Cubemap::kFaces; ++f)
+                    glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA, g.size,
+                                 g.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
+                                cube->mipmap ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, g.size, g.size);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+            for (int f = 0; f < Cubemap::kFaces; ++f) {
+                if ((req.faceMask & (1 << f)) == 0) continue;
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                       static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), g.id, 0);
+                if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                    Log::Warning("GLRenderer: cannot draw into the cube \"" + cube->name + "\"");
+                    break;
+                }
+                const auto& axes = kCubeAxes[static_cast<size_t>(f)];
+                CubeFace face{axes[0], axes[1], axes[2], 0, false};
+                face.sky = cam->clearFlags == CameraClearFlags::Skybox;
+                DrawCamera(world, *cam, g.size, g.size, &face);
+                g.filled |= 1 << f;
+            }
+            if (cube->mipmap && g.filled == 63) {
+                glBindTexture(GL_TEXTURE_CUBE_MAP, g.id);
+                glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+            }
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return plain;
+}
+
+GLRenderer::GpuTarget* GLRenderer::Target(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0) return nullptr;
+    GpuTarget& g = m_Targets[texture.get()];
+    if (g.source.lock() == texture && g.width == texture->width && g.height == texture->height) return &g;
+    if (!g.id) {
+        glGenTextures(1, &g.id);
+        glGenFramebuffers(1, &g.fbo);
+        glGenRenderbuffers(1, &g.depth);
+    }
+    g.source = texture;
+    g.width = texture->width;
+    g.height = texture->height;
+    g.drawn = false;
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = texture->filter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, g.width, g.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Warning("GLRenderer: cannot draw into the render texture \"" + texture->name + "\"");
+        return nullptr;
+    }
+    return &g;
+}
+
+void GLRenderer::RenderTargets(World& world, const std::vector<RenderJob>& asked) {
+    std::vector<std::pair<Camera*, std::shared_ptr<RenderTexture>>> jobs;
+    for (Camera* cam : world.FindObjectsOfType<Camera>())
+        if (cam->enabled && cam->targetTexture) jobs.emplace_back(cam, cam->targetTexture);
+    // A Render() call: once into the camera's texture, enabled or not (an enabled camera draws
+    // into its own texture anyway).
+    for (const auto& [cam, target] : asked)
+        if (auto rt = std::dynamic_pointer_cast<RenderTexture>(target);
+            rt && !(cam->enabled && rt == cam->targetTexture))
+            jobs.emplace_back(cam, rt);
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const auto& a, const auto& b) { return a.first->depth < b.first->depth; });
+    for (auto& [cam, rt] : jobs) {
+        GpuTarget* g = Target(rt);
+        if (!g) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+        DrawCamera(world, *cam, g->width, g->height);
+        g->drawn = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<uint8_t> GLRenderer::ReadCubemapFace(const std::shared_ptr<Cubemap>& cube, int face) {
+    const auto it = cube ? m_Cubes.find(cube.get()) : m_Cubes.end();
+    if (it == m_Cubes.end() || face < 0 || face >= Cubemap::kFaces || !(it->second.filled & (1 << face)))
+        return {};
+    const GpuCube& g = it->second;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                           static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), g.id, 0);
+    std::vector<uint8_t> px(static_cast<size_t>(g.size) * static_cast<size_t>(g.size) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, g.size, g.size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return px;
 }
 
 void GLRenderer::RenderWorld(World& world, int width, int height,
@@ -418,6 +656,7 @@ void GLRenderer::RenderWorld(World& world, int width, int height,
     m_Stats = {};
     if (!m_Ready) return;
     Collect();
+    RenderTargets(world, RenderCubes(world));
     std::vector<Camera*> cameras;
     for (Camera* c : world.FindObjectsOfType<Camera>())
         if (c->enabled && !c->targetTexture && (!skip || !skip(*c))) cameras.push_back(c);
@@ -435,11 +674,13 @@ void GLRenderer::RenderWorld(World& world, int width, int height,
         DrawCamera(world, *c, width, height);
 }
 
-void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height) {
-    const int vx = static_cast<int>(camera.rect.x * static_cast<float>(width));
-    const int vy = static_cast<int>(camera.rect.y * static_cast<float>(height));
-    const int vw = static_cast<int>(camera.rect.width * static_cast<float>(width));
-    const int vh = static_cast<int>(camera.rect.height * static_cast<float>(height));
+void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height, const CubeFace* face) {
+    // A cube face fills its target; a camera's view takes its viewport rectangle.
+    const Rect rect = face ? Rect{0, 0, 1, 1} : camera.rect;
+    const int vx = static_cast<int>(rect.x * static_cast<float>(width));
+    const int vy = static_cast<int>(rect.y * static_cast<float>(height));
+    const int vw = static_cast<int>(rect.width * static_cast<float>(width));
+    const int vh = static_cast<int>(rect.height * static_cast<float>(height));
     if (vw <= 0 || vh <= 0) return;
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
@@ -456,8 +697,26 @@ void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height)
     if (clear) glClear(clear);
     glDisable(GL_SCISSOR_TEST);
 
-    const Mat4 vp = ViewProjection(camera);
     const Vector3 eye = camera.transform()->position();
+    const Mat4 vp = face ? ViewProjection(eye, face->right, face->up, face->forward, false, 1, 90, 1,
+                                          camera.nearClipPlane, camera.farClipPlane)
+                         : ViewProjection(camera);
+    if (face && face->sky) {
+        // The room behind everything, in the direction of each pixel of the face.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(m_Sky);
+        glUniform3f(U(m_Sky, "uRight"), face->right.x, face->right.y, face->right.z);
+        glUniform3f(U(m_Sky, "uUp"), face->up.x, face->up.y, face->up.z);
+        glUniform3f(U(m_Sky, "uForward"), face->forward.x, face->forward.y, face->forward.z);
+        const MeshVertex tri[3] = {{{-1, -1, 0}, {}, {}}, {{3, -1, 0}, {}, {}}, {{-1, 3, 0}, {}, {}}};
+        glBindVertexArray(m_LineVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_LineVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++m_Stats.drawCalls;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -497,9 +756,15 @@ void GLRenderer::DrawCamera(World& world, Camera& camera, int width, int height)
         if (program == m_Lit) {
             glUniform1f(U(program, "uGloss"), m.glossiness);
             glUniform1f(U(program, "uRefl"), m.reflectivity);
-            glUniform1i(U(program, "uHasCube"), 0);
+            // The material's "_Cube" once all its faces are drawn; none while a cube face is
+            // drawn (it may be that very cube).
+            unsigned cube = 0;
+            if (const std::shared_ptr<Texture> t = m.GetTexture("_Cube"))
+                if (auto it = m_Cubes.find(t.get()); it != m_Cubes.end() && it->second.filled == 63 && !face)
+                    cube = it->second.id;
+            glUniform1i(U(program, "uHasCube"), cube ? 1 : 0);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_CUBE_MAP, m_BlackCube);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? cube : m_BlackCube);
             glActiveTexture(GL_TEXTURE0);
         }
         Bind(m.mainTexture);
@@ -610,6 +875,18 @@ void GLRenderer::EndOverlay() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void GLRenderer::EndFrame() {
+    if (!m_Ready) return;
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_Fences.push_back(fence);
+    while (m_Fences.size() > static_cast<size_t>(m_FramesInFlight)) {
+        auto oldest = static_cast<GLsync>(m_Fences.front());
+        // A second at most: a renderer that has stopped drawing must not hang the game.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(oldest);
+        m_Fences.erase(m_Fences.begin());
+    }
 }
 
 void GLRenderer::Finish() const {

@@ -69,8 +69,10 @@ Color BallColour(const BallSkin& skin, float dx, float dy, float dz) {
             const float cosA = dz * sz;
             if (cosA < 0.80f) continue;
             c = Color::white();
-            // Tangent-plane coordinates of the spot, in units of its radius.
-            const float px = (dx * sz) / cosA / 0.72f, py = dy / cosA / 0.72f;
+            // Tangent-plane coordinates of the spot, in units of its radius, x to the right of a
+            // viewer facing it from outside (for the +z spot that is −x: a camera has x to
+            // the right of y up when it looks along +z).
+            const float px = -(dx * sz) / cosA / 0.72f, py = dy / cosA / 0.72f;
             const int digits = skin.number >= 10 ? 2 : 1;
             const float cell = 0.16f; // one bitmap pixel
             const float w = static_cast<float>(digits * 6 - 1) * cell, h = 7 * cell;

@@ -1,8 +1,10 @@
 #pragma once
 // A line (or a few lines) of text. The text is either set directly or follows a localization
 // key: with a key, the label shows the key's text in the current language and changes with
-// the language.
+// the language. How text longer than the label's rectangle shows is its `overflow` (see
+// engine/ui/TextLayout.h): as it is (the default), wrapped, cut off, or shrunk to fit.
 
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/Widget.h"
 
 #include <cstdint>
@@ -14,6 +16,8 @@ class Label : public Widget {
 public:
     std::string font = "Default"; // a name from engine/ui/Fonts.h
     int fontSize = 24;            // UI units
+    Overflow overflow = Overflow::Spill;
+    int maxLineCount = 0; // 0: any number of lines (Wrap, Clamp, Shrink)
 
     const std::string& text() const { return m_Text; }
     // Shows `text` as given (and drops any key).

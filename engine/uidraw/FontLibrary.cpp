@@ -12,7 +12,9 @@
 namespace eng {
 
 namespace {
-constexpr int kPageSize = 1024;
+// Glyph pages of 512 × 512: a page more is made when one fills (the table's HUD in one language
+// fits in one; 1024 pages held 4 MB each in the process and again in a software renderer).
+constexpr int kPageSize = 512;
 
 enum Script { kLatin, kKorean, kJapanese };
 } // namespace
@@ -189,6 +191,12 @@ const FontLibrary::Glyph& FontLibrary::GetGlyph(char32_t ch, int pixelSize, std:
     g.width = static_cast<int>(slot->bitmap.width);
     g.height = static_cast<int>(slot->bitmap.rows);
     if (g.width == 0 || g.height == 0) return g;
+    // A glyph larger than a page (text hundreds of pixels high) is not drawn rather than
+    // written past its page.
+    if (g.width + 2 > kPageSize || g.height + 2 > kPageSize) {
+        g.width = g.height = 0;
+        return g;
+    }
 
     // Shelf packing with a pixel of air round each glyph.
     if (m_Pages.empty() || m->shelfX + g.width + 1 > kPageSize) {

@@ -15,17 +15,63 @@
 
 namespace eng {
 
-std::shared_ptr<Texture> UITextureLibrary::Get(std::string_view name) {
-    if (auto it = m_Textures.find(name); it != m_Textures.end()) return it->second;
-    if (m_Unknown.count(name)) return nullptr;
+UITextureLibrary::Picture UITextureLibrary::Get(std::string_view name) {
+    if (auto it = m_Pictures.find(name); it != m_Pictures.end()) return it->second;
+    if (m_Unknown.count(name)) return {};
     std::shared_ptr<Texture> t = m_Resolver ? m_Resolver(name) : nullptr;
     if (t) {
-        m_Textures.emplace(std::string(name), t);
-        return t;
+        m_Pictures.emplace(std::string(name), Picture{t});
+        return {t};
     }
     m_Unknown.emplace(name);
     Log::Warning("UI: no picture named \"" + std::string(name) + "\"");
-    return nullptr;
+    return {};
+}
+
+int UITextureLibrary::Pack(int pageSize, int maxSide) {
+    // Tallest first, on shelves; each picture takes its size plus a border pixel all round.
+    std::vector<std::pair<const std::string*, Picture*>> todo;
+    for (auto& [name, pic] : m_Pictures) {
+        const Texture* t = pic.texture.get();
+        const bool whole = pic.u0 == 0 && pic.v0 == 0 && pic.u1 == 1 && pic.v1 == 1;
+        if (!t || !whole || t->repeat || t->pixels.empty() || t->width > maxSide || t->height > maxSide ||
+            t->width + 2 > pageSize || t->height + 2 > pageSize)
+            continue;
+        todo.emplace_back(&name, &pic);
+    }
+    std::stable_sort(todo.begin(), todo.end(), [](const auto& a, const auto& b) {
+        return a.second->texture->height > b.second->texture->height;
+    });
+    int x = 0, y = 0, shelf = 0;
+    std::shared_ptr<Texture> page;
+    for (auto& [name, pic] : todo) {
+        const Texture& t = *pic->texture;
+        const int w = t.width + 2, h = t.height + 2;
+        if (page && x + w > pageSize) x = 0, y += shelf, shelf = 0;
+        if (!page || y + h > pageSize) {
+            page = Texture::MakeImage("UIAtlas", pageSize, pageSize, 0);
+            m_Pages.push_back(page);
+            x = y = shelf = 0;
+        }
+        // The picture and its border: each border pixel repeats the nearest edge pixel.
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const int sx = std::clamp(px - 1, 0, t.width - 1), sy = std::clamp(py - 1, 0, t.height - 1);
+                const uint8_t* from = &t.pixels[(static_cast<size_t>(sy) * static_cast<size_t>(t.width) +
+                                                 static_cast<size_t>(sx)) *
+                                                4];
+                uint8_t* to = &page->pixels[(static_cast<size_t>(y + py) * static_cast<size_t>(pageSize) +
+                                             static_cast<size_t>(x + px)) *
+                                            4];
+                std::copy(from, from + 4, to);
+            }
+        const float size = static_cast<float>(pageSize);
+        *pic = {page, static_cast<float>(x + 1) / size, static_cast<float>(y + 1) / size,
+                static_cast<float>(x + 1 + t.width) / size, static_cast<float>(y + 1 + t.height) / size};
+        x += w;
+        shelf = std::max(shelf, h);
+    }
+    return static_cast<int>(todo.size());
 }
 
 struct UIPainter::Batch {
@@ -83,9 +129,16 @@ void UIPainter::Quad(Batch& b, const std::shared_ptr<Texture>& tex, const Vector
     b.vertices.insert(b.vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
 
+void UIPainter::Quad(Batch& b, const UITextureLibrary::Picture& pic, const Vector2 c[4], float u0, float v0,
+                     float u1, float v1, Color col) {
+    const float du = pic.u1 - pic.u0, dv = pic.v1 - pic.v0;
+    Quad(b, pic.texture, c, pic.u0 + u0 * du, pic.v0 + v0 * dv, pic.u0 + u1 * du, pic.v0 + v1 * dv, col);
+}
+
 void UIPainter::PaintTexture(const TextureWidget& w, Batch& b) {
-    std::shared_ptr<Texture> tex = w.mainTexture;
-    if (!tex || tex->pixels.empty()) tex = w.texturePath.empty() ? nullptr : m_Textures.Get(w.texturePath);
+    UITextureLibrary::Picture tex{w.mainTexture};
+    if (!tex.texture || tex.texture->pixels.empty())
+        tex = w.texturePath.empty() ? UITextureLibrary::Picture{} : m_Textures.Get(w.texturePath);
     // A texture widget with no picture draws nothing (the touch area of the table).
     if (!tex) return;
     const auto corners = w.worldCorners();
@@ -99,7 +152,7 @@ void UIPainter::PaintTexture(const TextureWidget& w, Batch& b) {
 
 void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
     if (s.spriteName().empty()) return;
-    std::shared_ptr<Texture> tex;
+    UITextureLibrary::Picture tex;
     if (s.atlas) tex = m_Textures.Get(s.atlas->name + "/" + s.spriteName());
     if (!tex) return;
     const auto k = s.worldCorners();
@@ -122,10 +175,11 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
             c[1] = lerp(c[0], c[1], f), c[2] = lerp(c[3], c[2], f), v0 = 1 - f;
         } else {
             // Radial: a fan from the centre, clockwise from the top, as triangles.
-            if (tex != b.texture) {
+            if (tex.texture != b.texture) {
                 Flush(b);
-                b.texture = tex;
+                b.texture = tex.texture;
             }
+            const float du = tex.u1 - tex.u0, dv = tex.v1 - tex.v0;
             const Vector2 centre = lerp(c[0], c[2], 0.5f);
             const float rx = (c[2].x - c[0].x) / 2, ry = (c[0].y - c[2].y) / 2;
             const int steps = std::max(1, static_cast<int>(64 * f));
@@ -136,10 +190,17 @@ void UIPainter::PaintSprite(const Sprite& s, Batch& b) {
                 const float a1 = 2 * 3.14159265f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
                 const auto at = [&](float ang) {
                     const float x = std::sin(ang), y = std::cos(ang);
-                    return GLRenderer::UIVertex{
-                        centre.x + x * rx, centre.y - y * ry, 0.5f + 0.5f * x, 0.5f - 0.5f * y, r, g, bl, a};
+                    return GLRenderer::UIVertex{centre.x + x * rx,
+                                                centre.y - y * ry,
+                                                tex.u0 + (0.5f + 0.5f * x) * du,
+                                                tex.v0 + (0.5f - 0.5f * y) * dv,
+                                                r,
+                                                g,
+                                                bl,
+                                                a};
                 };
-                b.vertices.push_back({centre.x, centre.y, 0.5f, 0.5f, r, g, bl, a});
+                b.vertices.push_back(
+                    {centre.x, centre.y, tex.u0 + 0.5f * du, tex.v0 + 0.5f * dv, r, g, bl, a});
                 b.vertices.push_back(at(a0));
                 b.vertices.push_back(at(a1));
             }
@@ -156,21 +217,15 @@ int PixelSize(const Label& l, Vector2 bl, Vector2 tl, Vector2 tr) {
                                       : std::fabs(tr.x - tl.x) / static_cast<float>(std::max(1, l.width()));
     return static_cast<int>(std::lround(static_cast<float>(l.fontSize) * unit));
 }
+
+float LineHeight(const FontLibrary::Metrics& m, int px) {
+    return m.lineHeight > 0 ? m.lineHeight : static_cast<float>(px) * 1.2f;
+}
 } // namespace
 
 void UIPainter::PrepareLabel(const Label& l, Batch& b) {
-    // Rasterises the label's glyphs before anything is drawn, so a glyph page changes at most
-    // once a frame, not between two draws that use it.
-    if (l.text().empty()) return;
-    const auto k = l.worldCorners();
-    const int px = PixelSize(l, b.Screen(k[0]), b.Screen(k[1]), b.Screen(k[2]));
-    if (px < 2) return;
-    const std::string language = Localization::language();
-    for (char32_t c : FontLibrary::Decode(l.text()))
-        m_Fonts.GetGlyph(c, px, language, l.font == "Title");
-}
-
-void UIPainter::PaintLabel(const Label& l, Batch& b) {
+    // Lays the label out and rasterises its glyphs before anything is drawn, so a glyph page
+    // changes at most once a frame, not between two draws that use it.
     if (l.text().empty()) return;
     const auto k = l.worldCorners();
     const Vector2 bl = b.Screen(k[0]), tl = b.Screen(k[1]), tr = b.Screen(k[2]);
@@ -178,24 +233,46 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
     if (px < 2) return;
     const std::string language = Localization::language();
     const bool bold = l.font == "Title";
-    const FontLibrary::Metrics metrics = m_Fonts.GetMetrics(px, language, bold);
-    const std::u32string text = FontLibrary::Decode(l.text());
+    LaidOut& out = m_Layouts[&l];
+    out.text = FontLibrary::Decode(l.text());
+    TextBox box;
+    box.width = std::fabs(tr.x - tl.x);
+    box.height = std::fabs(bl.y - tl.y);
+    box.lineHeight = LineHeight(m_Fonts.GetMetrics(px, language, bold), px);
+    box.overflow = l.overflow;
+    box.maxLines = l.maxLineCount;
+    const TextLayout layout = LayOutText(
+        out.text, box, [&](char32_t c) { return m_Fonts.GetGlyph(c, px, language, bold).advance; });
+    out.lines = layout.lines;
+    out.pixelSize =
+        layout.scale < 1 ? std::max(2, static_cast<int>(static_cast<float>(px) * layout.scale)) : px;
+    if (out.pixelSize != px)
+        for (char32_t c : out.text)
+            m_Fonts.GetGlyph(c, out.pixelSize, language, bold);
+}
 
-    // Lines and their widths.
-    std::vector<std::pair<size_t, size_t>> lines;
+void UIPainter::PaintLabel(const Label& l, Batch& b) {
+    const auto found = m_Layouts.find(&l);
+    if (found == m_Layouts.end()) return;
+    const LaidOut& laid = found->second;
+    const auto k = l.worldCorners();
+    const Vector2 bl = b.Screen(k[0]), tl = b.Screen(k[1]), tr = b.Screen(k[2]);
+    const int px = laid.pixelSize;
+    const std::string language = Localization::language();
+    const bool bold = l.font == "Title";
+    const FontLibrary::Metrics metrics = m_Fonts.GetMetrics(px, language, bold);
+    const std::u32string& text = laid.text;
+
+    // The lines' widths at the size drawn.
     std::vector<float> widths;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == U'\n') {
-            float w = 0;
-            for (size_t j = start; j < i; ++j)
-                w += m_Fonts.GetGlyph(text[j], px, language, bold).advance;
-            lines.emplace_back(start, i);
-            widths.push_back(w);
-            start = i + 1;
-        }
-    const float lineH = metrics.lineHeight > 0 ? metrics.lineHeight : static_cast<float>(px) * 1.2f;
-    const float blockH = lineH * static_cast<float>(lines.size());
+    for (const TextLine& line : laid.lines) {
+        float w = 0;
+        for (size_t j = line.begin; j < line.end; ++j)
+            w += m_Fonts.GetGlyph(text[j], px, language, bold).advance;
+        widths.push_back(w);
+    }
+    const float lineH = LineHeight(metrics, px);
+    const float blockH = lineH * static_cast<float>(laid.lines.size());
     // The text block sits in the label's rectangle as its pivot says.
     const Vector2 pv = PivotOffset(l.pivot);
     const float rectW = tr.x - tl.x, rectH = bl.y - tl.y;
@@ -204,10 +281,10 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
     for (int pass = 0; pass < 2; ++pass) {
         const float off = pass == 0 ? std::max(1.0f, static_cast<float>(px) / 16) : 0;
         const Color col = pass == 0 ? shadow : l.color;
-        for (size_t n = 0; n < lines.size(); ++n) {
+        for (size_t n = 0; n < laid.lines.size(); ++n) {
             float pen = tl.x + pv.x * rectW - pv.x * widths[n];
             const float baseline = top + static_cast<float>(n) * lineH + metrics.ascender;
-            for (size_t j = lines[n].first; j < lines[n].second; ++j) {
+            for (size_t j = laid.lines[n].begin; j < laid.lines[n].end; ++j) {
                 const FontLibrary::Glyph& g = m_Fonts.GetGlyph(text[j], px, language, bold);
                 if (g.missing && pass == 1) ++m_Stats.missingGlyphs;
                 if (g.page) {
@@ -226,6 +303,7 @@ void UIPainter::PaintLabel(const Label& l, Batch& b) {
 
 void UIPainter::Paint(World& world, int width, int height) {
     m_Stats = {};
+    m_Layouts.clear();
     struct Item {
         Widget* w;
         const UIRoot* root;

@@ -7,6 +7,8 @@
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UIBoxCollider.h"
 
+#include <algorithm>
+
 PopupFrame PopupFrame::Make(eng::GameObject* parent, std::string name, const Def& def) {
     eng::World& world = parent->world();
     PopupFrame f;
@@ -64,6 +66,13 @@ eng::GameObject* PopupFrame::AddButton(eng::GameObject* parent, std::string name
     tex->SetDimensions(static_cast<int>(size.x), static_cast<int>(size.y));
     g->AddComponent<eng::UIBoxCollider>()->size = {size.x, size.y, 0};
     g->AddComponent<eng::Button>();
-    AddLabel(g, "label", std::move(key));
+    FitCaption(AddLabel(g, "label", std::move(key)), size);
     return g;
+}
+
+void PopupFrame::FitCaption(eng::Label* caption, eng::Vector2 buttonSize) {
+    caption->SetDimensions(std::max(1, static_cast<int>(buttonSize.x) - 16),
+                           std::max(1, static_cast<int>(buttonSize.y) - 10));
+    caption->overflow = eng::Overflow::Shrink;
+    caption->maxLineCount = 2;
 }

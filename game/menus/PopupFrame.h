@@ -32,4 +32,7 @@ struct PopupFrame {
                                 eng::Vector3 at = {}, int fontSize = 28);
     static eng::GameObject* AddButton(eng::GameObject* parent, std::string name, std::string key,
                                       eng::Vector3 at, eng::Vector2 size);
+    // A button's caption keeps inside the button: sized to it less a margin, wrapped onto two
+    // lines and shrunk where a language's text is longer than the button.
+    static void FitCaption(eng::Label* caption, eng::Vector2 buttonSize);
 };

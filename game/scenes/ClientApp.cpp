@@ -8,6 +8,9 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Png.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/TextureWidget.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/uidraw/FontLibrary.h"
 #include "engine/uidraw/UIPainter.h"
@@ -22,6 +25,7 @@
 #include "game/scenes/TableDressing.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
@@ -122,13 +126,13 @@ void SetUpScene(const std::string& scene, int frame, int at, bool timed) {
             cam->Select(U_CameraSelector::VIEW::TOP, true);
     if (!timed && (scene == "aim" || scene == "break") &&
         (frame == at - 40 || (scene == "aim" && frame == at - 20)))
-        if (U_Cue* cue = U_Cue::S()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
+        if (U_Cue* cue = Existing<U_Cue>()) cue->gameObject()->SendMessage("SetAngle", 80.0f);
     // The eight-ball practice opens with the cue ball in hand: leave it where it lies.
     if (scene == "break" && frame == at - 25 && T_BallPosition::IsBall8())
-        if (U_HUD* hud = U_HUD::S(); hud && U_Ball8::S() && U_Ball8::S()->m_BallMove_Ball8)
+        if (U_HUD* hud = U_HUD::S(); hud && Existing<U_Ball8>() && Existing<U_Ball8>()->m_BallMove_Ball8)
             hud->SetBallMove_Ball8(false);
     if (scene == "break" && frame == at - (timed ? 0 : 20))
-        if (U_Cue* cue = U_Cue::S(); cue && U_State::S() && U_State::S()->m_CanShot) {
+        if (U_Cue* cue = Existing<U_Cue>(); cue && U_State::S() && U_State::S()->m_CanShot) {
             // As the power control leaves it: a share of the full stroke, taken by the cue.
             TableControls::Get().SetShotPower(timed ? 1.0f : 0.8f);
             cue->Shot(0);
@@ -178,7 +182,7 @@ std::string SceneReport(int height) {
     }
     o << ",\"view\":\"" << (sel->IsTopView() ? "top" : "real") << "\",\"balls\":[";
     bool first = true;
-    if (T_BallPosition* rack = T_BallPosition::S())
+    if (T_BallPosition* rack = Existing<T_BallPosition>())
         for (U_Ball* b : rack->m_Balls) {
             if (!b || !b->gameObject()->activeInHierarchy()) continue;
             const auto p = at(b->transform()->position());
@@ -188,6 +192,37 @@ std::string SceneReport(int height) {
               << ",\"y\":" << p.second << ",\"r\":" << r << "}";
             first = false;
         }
+    o << "]";
+    // Every ball object of the world, the rack's or not (a stray one is a fault).
+    o << ",\"ballObjects\":[";
+    first = true;
+    for (U_Ball* b : cam->gameObject()->world().FindObjectsOfType<U_Ball>(true)) {
+        o << (first ? "" : ",") << "\"" << b->gameObject()->name() << "\"";
+        first = false;
+    }
+    o << "]";
+    // The buttons on the screen with their captions (the tests check that a caption keeps
+    // inside its button).
+    o << ",\"buttons\":[";
+    first = true;
+    for (eng::Button* button : cam->gameObject()->world().FindObjectsOfType<eng::Button>()) {
+        eng::GameObject* g = button->gameObject();
+        auto* face = g->GetComponent<eng::TextureWidget>();
+        eng::GameObject* caption = g->Find("label");
+        auto* label = caption ? caption->GetComponent<eng::Label>() : nullptr;
+        if (!face || !label || !face->enabled() || !g->activeInHierarchy() || label->text().empty()) continue;
+        const eng::UIRoot* root = nullptr;
+        for (eng::GameObject* up = g; up && !root; up = up->parent())
+            root = up->GetComponent<eng::UIRoot>();
+        eng::Camera* ui = root ? const_cast<eng::UIRoot*>(root)->uiCamera() : nullptr;
+        if (!ui) continue;
+        const auto corners = face->worldCorners();
+        const eng::Vector3 a = ui->WorldToScreenPoint(corners[0]), b = ui->WorldToScreenPoint(corners[2]);
+        o << (first ? "" : ",") << "{\"name\":\"" << g->name() << "\",\"rect\":[" << std::min(a.x, b.x) << ","
+          << static_cast<float>(height) - std::max(a.y, b.y) << "," << std::max(a.x, b.x) << ","
+          << static_cast<float>(height) - std::min(a.y, b.y) << "]}";
+        first = false;
+    }
     o << "]";
     if (U_BallHitPoint* g = U_BallHitPoint::S(); g && g->m_TopLine.IsActive()) {
         const auto a = at(g->m_TopLine.m_Start), b = at(g->m_TopLine.m_End);
@@ -272,6 +307,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     eng::UITextureLibrary pictures;
     TableDressing::AddPictures(pictures);
+    // The HUD's pictures in one atlas page: one texture, one batch for the buttons and the tray.
+    pictures.Pack();
     pictures.SetResolver([](std::string_view name) -> std::shared_ptr<eng::Texture> {
         if (auto ball = TableDressing::BallPicture(name)) return ball;
         // Flags by country code in any atlas ("Flags/kr"): Debian's flag pictures; the
@@ -315,7 +352,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 return c.gameObject()->parent() && c.gameObject()->parent()->GetComponent<eng::UIRoot>();
             });
             painter.Paint(*w, dw, dh);
-            if (firstFrame && T_BallPosition::S() && !T_BallPosition::S()->m_Balls.empty() &&
+            renderer.EndFrame();
+            if (firstFrame && Existing<T_BallPosition>() && !Existing<T_BallPosition>()->m_Balls.empty() &&
                 painter.stats().glyphs > 0) {
                 // The first frame with the table, its balls and the HUD's text all drawn.
                 firstFrame = false;
@@ -337,8 +375,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             const auto t0 = std::chrono::steady_clock::now();
             if (f == at) cpuStart = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
             window->PumpEvents(*game->world);
-            if (!languageSet && DS_Localization::S()) {
-                DS_Localization::S()->Select(LanguageName(a.lang));
+            if (!languageSet && Existing<DS_Localization>()) {
+                Existing<DS_Localization>()->Select(LanguageName(a.lang));
                 languageSet = true;
             }
             SetUpScene(a.scene, f, at, a.timing);
@@ -383,6 +421,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 err << "billiards: " << why << "\n";
                 return 1;
             }
+            view.RedrawReflection();
         }
         const auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -394,8 +433,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
             continue;
         }
         dt = std::clamp(dt, 0.0f, 0.1f);
-        if (!languageSet && DS_Localization::S()) {
-            DS_Localization::S()->Select(LanguageName(a.lang));
+        if (!languageSet && Existing<DS_Localization>()) {
+            Existing<DS_Localization>()->Select(LanguageName(a.lang));
             languageSet = true;
         }
         // Keys of the desktop build.

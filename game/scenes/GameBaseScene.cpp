@@ -104,6 +104,7 @@ eng::Button* Button(GameObject* parent, const std::string& path, Vector3 at, eng
     auto* b = g->AddComponent<eng::Button>();
     auto* label = PopupFrame::AddLabel(g, "label", key);
     label->depth = 6;
+    PopupFrame::FitCaption(label, size);
     return b;
 }
 

@@ -7,11 +7,13 @@
 #include "engine/physics/CupCollider.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/uidraw/UIPainter.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_Cue.h"
+#include "game/state/Existing.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
@@ -28,6 +30,11 @@ const Color kPoolCloth{0.06f, 0.44f, 0.22f, 1};
 const Color kWoodLight{0.45f, 0.22f, 0.10f, 1};
 const Color kWoodDark{0.25f, 0.10f, 0.04f, 1};
 constexpr float kCueLength = 14.5f, kCueTip = 0.065f, kCueButt = 0.15f;
+// The layer of the table's views (bed, cushions, rails, pockets): all the reflection probe
+// draws, so the balls' reflection shows the room and the table, never a ball, the cue or a
+// guide line where they stood when the cube was drawn.
+constexpr int kTableLayer = 10;
+constexpr int kReflectionSize = 128;
 
 std::shared_ptr<Material> Lit(const char* name, Color c, std::shared_ptr<Texture> tex, float gloss,
                               float refl) {
@@ -106,6 +113,16 @@ BallSkin TableDressing::SkinOf(int number, bool eightBall) {
 }
 
 void TableDressing::AddPictures(UITextureLibrary& library) {
+    // The HUD's ball pictures, every set, so that they go into the atlas with the rest.
+    for (int n = 1; n <= 16; ++n) {
+        char path[40];
+        std::snprintf(path, sizeof path, "Textures/Ball_HUD/Ball_%02d", n);
+        library.Add(path, BallPicture(path));
+        if (n <= 3) {
+            std::snprintf(path, sizeof path, "Textures/Ball_HUD/Carom_%02d", n);
+            library.Add(path, BallPicture(path));
+        }
+    }
     library.Add("ui/white", Texture::MakeImage("white", 4, 4, 0xFFFFFFFFu));
     // A button: a dark translucent rounded box with a light rim.
     auto button = ProceduralTextures::RoundedRect(96, 64, 16);
@@ -147,6 +164,10 @@ std::shared_ptr<Texture> TableDressing::BallPicture(std::string_view path) {
     return ProceduralTextures::BallPicture(SkinOf((n - 1) * 10, false));
 }
 
+void TableDressing::RedrawReflection() {
+    if (Camera* probe = m_Probe.Get(); probe && m_Reflection) probe->RenderToCubemap(m_Reflection, 63);
+}
+
 void TableDressing::DressTable(GameObject* table, bool eightBall) {
     const Color cloth = eightBall ? kPoolCloth : kCaromCloth;
     m_Cloth = Lit("Cloth", Color::white(), ProceduralTextures::Cloth(cloth), 0.05f, 0);
@@ -170,15 +191,33 @@ void TableDressing::DressTable(GameObject* table, bool eightBall) {
                  {0, -0.6f, 0});
         }
     }
+    for (MeshRenderer* r : table->GetComponentsInChildren<MeshRenderer>(true))
+        r->gameObject()->SetLayer(kTableLayer);
 }
 
 void TableDressing::Sync(World& world) {
-    T_BallPosition* rack = T_BallPosition::S();
+    T_BallPosition* rack = Existing<T_BallPosition>();
     if (!rack) return;
     const bool eightBall = T_BallPosition::IsBall8();
     if (GameObject* table = world.Find("Map/Table"); table && m_Dressed.Get() != table) {
         DressTable(table, eightBall);
         m_Dressed = table;
+        // The reflection: one cube from the middle of the table at the balls' height, drawn
+        // once (the table does not move).
+        const U_Ball* first = rack->m_Balls.empty() ? nullptr : rack->m_Balls.front().Get();
+        const float y = first ? first->transform()->position().y : 0.3f;
+        GameObject* probeObj = world.CreateObject("ReflectionProbe", table);
+        const Vector3 centre = table->transform()->position();
+        probeObj->transform()->SetPosition({centre.x, y, centre.z});
+        auto* probe = probeObj->AddComponent<Camera>();
+        probe->enabled = false; // draws only into the cube, when asked
+        probe->clearFlags = CameraClearFlags::Skybox;
+        probe->nearClipPlane = 0.02f;
+        probe->farClipPlane = 80;
+        probe->cullingMask = 1 << kTableLayer;
+        m_Reflection = Cubemap::Make("TableReflection", kReflectionSize, TextureFormat::ARGB32, false);
+        m_Probe = probe;
+        RedrawReflection();
     }
     // Only the rack's balls are drawn (a ball object outside the rack is not in play).
     for (U_Ball* ball : world.FindObjectsOfType<U_Ball>()) {
@@ -206,6 +245,7 @@ void TableDressing::Sync(World& world) {
             r->mesh = mesh;
             r->material = Lit("Ball", Color::white(), skin, 0.85f, 0.35f);
         }
+        if (r->material->GetTexture("_Cube") != m_Reflection) r->material->SetTexture("_Cube", m_Reflection);
         r->enabled = true;
         if (r->material->mainTexture != skin) r->material->mainTexture = skin;
         if (GameObject* shadow = ball->m_Shadow.Get(); shadow && shadow->transform()->childCount() == 0) {
@@ -218,7 +258,7 @@ void TableDressing::Sync(World& world) {
             v->transform()->SetLocalScale({radius * 1.8f, radius * 1.8f, radius * 1.8f});
         }
     }
-    if (U_Cue* cue = U_Cue::S()) {
+    if (U_Cue* cue = Existing<U_Cue>()) {
         if (Transform* model = cue->m_CueTr.Get()) {
             GameObject* m = model->gameObject();
             Transform* found = m->transform()->Find("CueView");

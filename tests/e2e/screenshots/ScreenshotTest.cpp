@@ -116,6 +116,8 @@ TEST_P(TableShot, ClothFillsTheTableAndEachBallHasItsColourWhereItLies) {
     EXPECT_GE(felt, samples * 95 / 100) << felt << " of " << samples;
 
     ASSERT_EQ(s.report["balls"].size(), pool ? 16u : table == "four-ball" ? 4u : 3u);
+    // The world holds the rack's balls and no others.
+    EXPECT_EQ(s.report["ballObjects"].size(), s.report["balls"].size()) << s.report["ballObjects"].dump();
     for (const auto& b : s.report["balls"]) {
         const int number = b["number"];
         // Below and right of the centre, clear of the highlight: the ball's own colour.
@@ -210,6 +212,45 @@ TEST_P(TextShot, APopupCoversTheCentreWithRealGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeScripts, TextShot, testing::Values("en", "ko", "ja"));
+
+// A caption longer than its button ("Move Ball", "Restart", and longer in other languages)
+// wraps or shrinks to keep inside it: white strokes inside each button, none in the strips
+// just beside it.
+class CaptionShot : public testing::TestWithParam<const char*> {};
+
+TEST_P(CaptionShot, ButtonCaptionsKeepInsideTheirButtons) {
+    const std::string lang = GetParam();
+    const Shot s = Take("--table eight-ball --frames 60 --lang " + lang, "captions-" + lang);
+    ASSERT_TRUE(s.picture);
+    const auto white = [&](int x, int y) {
+        const Rgb c = At(*s.picture, x, y, 0);
+        return std::min({c.r, c.g, c.b}) > 200;
+    };
+    ASSERT_GE(s.report["buttons"].size(), 5u) << s.report.dump();
+    bool moveBall = false;
+    for (const auto& b : s.report["buttons"]) {
+        const std::string name = b["name"];
+        moveBall = moveBall || name == "Btn_BallMove";
+        const int x0 = static_cast<int>(b["rect"][0].get<double>()),
+                  y0 = static_cast<int>(b["rect"][1].get<double>());
+        const int x1 = static_cast<int>(b["rect"][2].get<double>()),
+                  y1 = static_cast<int>(b["rect"][3].get<double>());
+        int inside = 0, beside = 0;
+        for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y) {
+            for (int x = x0 + 6; x < x1 - 6; ++x)
+                inside += white(x, y) ? 1 : 0;
+            for (int d = 3; d < 24; ++d) {
+                if (x0 - d >= 0) beside += white(x0 - d, y) ? 1 : 0;
+                if (x1 + d < s.picture->width) beside += white(x1 + d, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 20) << lang << " " << name << ": no caption drawn";
+        EXPECT_EQ(beside, 0) << lang << " " << name << ": the caption runs out of its button";
+    }
+    EXPECT_TRUE(moveBall) << "the eight-ball table shows its ball-in-hand button";
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeScripts, CaptionShot, testing::Values("en", "ko", "ja"));
 
 TEST(Screenshot, BadArgumentsAreRefused) {
     const auto run = testsupport::RunCommand(testsupport::ProgramPath("billiards") +

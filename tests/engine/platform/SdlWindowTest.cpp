@@ -97,21 +97,62 @@ TEST_F(SdlWindowTest, AFingerIsATouchAndThePointer) {
     EXPECT_TRUE(in.GetKeyDown(eng::KeyCode::Mouse0));
 }
 
-TEST_F(SdlWindowTest, AMinimisedWindowPausesTheGameAndAQuitEndsIt) {
+TEST_F(SdlWindowTest, AHiddenOrMinimisedWindowPausesTheGameAndAQuitEndsIt) {
+    // Each event that pauses with the one that resumes after it: the window's own, and the
+    // phone's going to the background and back.
+    struct Case {
+        uint32_t type;
+        uint8_t pause, resume;
+    };
+    for (Case c : {Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                   Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+                   Case{SDL_APP_WILLENTERBACKGROUND, 0, 0}}) {
+        SCOPED_TRACE(c.type);
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.pause;
+        Push(e);
+        EXPECT_TRUE(window->PumpEvents(world));
+        EXPECT_TRUE(window->paused());
+        // A resize or a focus change on the way does not resume a hidden game.
+        e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        Push(e);
+        window->PumpEvents(world);
+        EXPECT_TRUE(window->paused());
+        e = {};
+        e.type = c.type == SDL_APP_WILLENTERBACKGROUND ? static_cast<uint32_t>(SDL_APP_DIDENTERFOREGROUND)
+                                                       : c.type;
+        e.window.event = c.resume;
+        Push(e);
+        window->PumpEvents(world);
+        EXPECT_FALSE(window->paused());
+    }
     SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
-    Push(e);
-    EXPECT_TRUE(window->PumpEvents(world));
-    EXPECT_TRUE(window->paused());
-    e.window.event = SDL_WINDOWEVENT_RESTORED;
-    Push(e);
-    window->PumpEvents(world);
-    EXPECT_FALSE(window->paused());
-    e = {};
     e.type = SDL_QUIT;
     Push(e);
     EXPECT_FALSE(window->PumpEvents(world));
+}
+
+TEST_F(SdlWindowTest, ALostContextIsReportedOnce) {
+    EXPECT_FALSE(window->TakeContextLost());
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    Push(e);
+    window->PumpEvents(world);
+    EXPECT_TRUE(window->TakeContextLost());
+    EXPECT_FALSE(window->TakeContextLost()) << "once";
+    // Back from the background with no current context: the window's own is made current
+    // again (it still holds everything, so nothing is lost).
+    SDL_GLContext mine = SDL_GL_GetCurrentContext();
+    SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    e = {};
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    Push(e);
+    window->PumpEvents(world);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), mine);
+    EXPECT_FALSE(window->TakeContextLost());
 }
 
 } // namespace

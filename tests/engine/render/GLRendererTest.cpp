@@ -125,4 +125,80 @@ TEST_F(GLRendererTest, LinesLieOnTheTableAndTheRendererComesBackAfterALostContex
     EXPECT_GT(Pixel({0, 0, 1}).g, 200) << "the meshes and textures are made again";
 }
 
+TEST_F(GLRendererTest, ACameraWithARenderTextureDrawsIntoItAndAMaterialShowsIt) {
+    // A camera that sees a red ball draws into a texture; a white ball elsewhere wears it.
+    eng::GameObject* rtObj = world.CreateObject("rtCamera");
+    rtObj->transform()->SetPosition({0, 0, -5});
+    rtObj->transform()->LookAt({0, 0, 0});
+    auto* rtCam = rtObj->AddComponent<eng::Camera>();
+    rtCam->clearFlags = eng::CameraClearFlags::SolidColor;
+    rtCam->backgroundColor = {0, 0, 1, 1};
+    rtCam->targetTexture = eng::RenderTexture::Make("mirror", 64, 64);
+    Ball({0, 0, 0}, {1, 0, 0, 1}, 1);
+    eng::MeshRenderer* screen = Ball({50, 0, 0}, {1, 1, 1, 1}, 1);
+    screen->material->mainTexture = rtCam->targetTexture;
+    camObj->transform()->SetPosition({50, 0, -5});
+    camObj->transform()->LookAt({50, 0, 0});
+    // The ball's front shows the middle of the picture: the red ball; its edge the blue behind.
+    const Rgb middle = Pixel({50, 0, -1});
+    EXPECT_TRUE(middle.r > 200 && middle.g < 40 && middle.b < 40)
+        << middle.r << "," << middle.g << "," << middle.b;
+    const Rgb edge = Pixel({50, 0.85f, -0.5f});
+    EXPECT_TRUE(edge.b > 200 && edge.r < 40) << edge.r << "," << edge.g << "," << edge.b;
+}
+
+TEST_F(GLRendererTest, ACubeIsRenderedFaceByFaceAndReflectedByTheLitProgram) {
+    // A probe at the origin with a coloured ball on four sides of it.
+    eng::GameObject* probeObj = world.CreateObject("probe");
+    auto* probe = probeObj->AddComponent<eng::Camera>();
+    probe->enabled = false; // it draws only when asked
+    probe->nearClipPlane = 0.05f;
+    probe->farClipPlane = 50;
+    probe->clearFlags = eng::CameraClearFlags::Skybox;
+    Ball({3, 0, 0}, {1, 0, 0, 1});
+    Ball({3, 1.5f, 0}, {1, 1, 0, 1}, 0.3f); // above the red one, seen from the probe
+    Ball({0, 3, 0}, {0, 0, 1, 1});
+    Ball({0, 0, 3}, {1, 0, 1, 1});
+    // The main camera looks at a mirror ball far from the probe, straight along −z.
+    camObj->transform()->SetPosition({20, 0, 5});
+    camObj->transform()->LookAt({20, 0, 0});
+    eng::MeshRenderer* mirror = Ball({20, 0, 0}, {0, 0, 0, 1});
+    mirror->material->shader = eng::ShaderKind::Lit;
+    mirror->material->glossiness = 0;
+    mirror->material->reflectivity = 1;
+    auto cube = eng::Cubemap::Make("probe", 32, eng::TextureFormat::ARGB32, false);
+    mirror->material->SetTexture("_Cube", cube);
+    const Rgb before = Pixel({20, 0, 0.5f});
+    EXPECT_LT(before.r, 30) << "the room, dim straight ahead, until the cube is drawn";
+    EXPECT_TRUE(renderer.ReadCubemapFace(cube, 0).empty());
+
+    ASSERT_TRUE(probe->RenderToCubemap(cube, 63));
+    const Rgb after = Pixel({20, 0, 0.5f});
+    // Faces +x, −x, +y, −y, +z, −z; the centre of each and, on +x, the point a quarter up from
+    // its first row (GL samples the faces with their first row at the bottom).
+    const auto at = [&](int face, int col, int row) {
+        const auto px = renderer.ReadCubemapFace(cube, face);
+        EXPECT_EQ(px.size(), 32u * 32u * 4u) << face;
+        if (px.size() != 32u * 32u * 4u) return Rgb{0, 0, 0};
+        const uint8_t* p = &px[(static_cast<size_t>(row) * 32 + static_cast<size_t>(col)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb px = at(0, 16, 16), top = at(2, 16, 16), pz = at(4, 16, 16), nx = at(1, 16, 16);
+    EXPECT_TRUE(px.r > 200 && px.g < 40 && px.b < 40) << "+x red";
+    const Rgb above = at(0, 16, 8), below = at(0, 16, 24);
+    EXPECT_TRUE(above.r > 200 && above.g > 200 && above.b < 40)
+        << "the yellow ball a quarter up the +x face: " << above.r << "," << above.g << "," << above.b;
+    EXPECT_FALSE(below.g > 200) << "and not mirrored";
+    EXPECT_TRUE(top.b > 200 && top.r < 40) << "+y blue";
+    EXPECT_TRUE(pz.r > 200 && pz.b > 200 && pz.g < 40) << "+z magenta";
+    // Where no ball is, the room: dim, but drawn (a face never filled would read as black).
+    EXPECT_LT(nx.r + nx.g + nx.b, 300);
+    EXPECT_GT(nx.r + nx.g + nx.b, 20) << "−x shows the room";
+    // The mirror ball now reflects the magenta of +z back at the camera.
+    EXPECT_GT(after.r, 40);
+    EXPECT_GT(after.b, 40);
+    EXPECT_LT(after.g, 25);
+    EXPECT_TRUE(probe->renderRequests().empty()) << "the request was carried out";
+}
+
 } // namespace
