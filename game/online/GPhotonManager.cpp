@@ -243,11 +243,13 @@ void GPhotonManager::OnDisconnected(const std::string& cause) {
 void GPhotonManager::InternalDisconnect(bool bLeaveRoom, bool bApplicationQuit, bool bUserLogout,
                                         std::function<void()> onDisconnected) {
     if (m_Disconnecting) return;
+    // A player who signs out is not signed in again by the heartbeat's reconnect loop, even
+    // when the sign-out comes between two of its attempts (the client already disconnected).
+    if (bUserLogout) {
+        m_Hearbeat = false;
+        m_SendHeartbeat = 0;
+    }
     if (!IsDisconnected()) {
-        if (bUserLogout) {
-            m_Hearbeat = false;
-            m_SendHeartbeat = 0;
-        }
         StartCoroutine(IE_Disconnect(bLeaveRoom, bApplicationQuit, bUserLogout, std::move(onDisconnected)));
         return;
     }

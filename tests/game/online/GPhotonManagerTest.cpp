@@ -404,6 +404,25 @@ TEST_F(GPhotonManagerTest, ReconnectStopsWhenTheHeartbeatIsSwitchedOff) {
     EXPECT_EQ(service.connects, connects);
 }
 
+TEST_F(GPhotonManagerTest, ASignOutBetweenTwoReconnectAttemptsEndsTheReconnecting) {
+    SignIn();
+    service.refuseConnects = true;
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    RunUntil([] { return false; }, 2.0f);
+    ASSERT_TRUE(RunUntil([&] { return m->IsDisconnected(); }, 1.0f));
+    bool called = false;
+    m->Disconnect(false, false, true, [&] { called = true; });
+    EXPECT_TRUE(called) << "already disconnected: done at once";
+    EXPECT_FALSE(m->m_Hearbeat);
+    service.refuseConnects = false; // the server is back
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 6.0f));
+    const int connects = service.connects;
+    RunUntil([] { return false; }, 8.0f);
+    EXPECT_EQ(service.connects, connects) << "no further attempt";
+    EXPECT_FALSE(m->m_Logined) << "the player stays signed out";
+}
+
 // A heartbeat time-out in a room asks the game server for the same room as the same actor.
 TEST_F(GPhotonManagerTest, TimeOutInARoomRejoinsTheSameRoomAsTheSameActor) {
     const int actor = TimeOutInARoom();
