@@ -320,6 +320,12 @@ eng::Task GPhotonManager::IE_Heartbeat() {
             for (;;) {
                 while (!IsDisconnected())
                     co_await eng::NextFrame{};
+                // The game switched the heartbeat off meanwhile (the player signed out or went
+                // back to the main menu): the room is given up, not rejoined behind its back.
+                if (!m_Hearbeat) {
+                    m_InRoom = false;
+                    break;
+                }
                 ++m_Event_ReconnectingCount;
                 WriteLog("IE_Heartbeat : ReconnectAndRejoin");
                 m_OnJoinedLobby = STATE::NONE;

@@ -448,6 +448,23 @@ TEST_F(GPhotonManagerTest, ARejoinThatReachesOnlyTheLobbyGivesUp) {
     EXPECT_TRUE(m->m_Event_RejoinRoomFailed); // until the heartbeat runs again
 }
 
+TEST_F(GPhotonManagerTest, ASignOutDuringTheRejoinLoopGivesTheRoomUp) {
+    SignIn();
+    EnterRoom();
+    service.answerHeartbeatsFrom = 1000; // the game server goes silent
+    service.refuseConnects = true;       // and stays out of reach for a while
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 8.0f));
+    RunUntil([] { return false; }, 3.0f);
+    ASSERT_TRUE(m->m_Event_Reconnecting);
+    m->Disconnect(true, false, true);
+    service.refuseConnects = false;
+    const int rejoins = service.Count(Msg::JoinRoom) + service.connects;
+    RunUntil([] { return false; }, 10.0f);
+    EXPECT_FALSE(m->m_Event_Reconnecting);
+    EXPECT_EQ(service.Count(Msg::JoinRoom) + service.connects, rejoins) << "no rejoin after the sign-out";
+    EXPECT_FALSE(m->m_InRoom || m->m_Logined);
+}
+
 TEST_F(GPhotonManagerTest, WithoutRoomRejoinATimeOutInARoomStopsTheHeartbeat) {
     m->m_RoomRejoin = false;
     SignIn();
