@@ -315,17 +315,19 @@ eng::Task GPhotonManager::IE_Heartbeat() {
         }
 
         if (m_OnJoinedRoom == STATE::OK) {
-            // Rejoin the same room as the same actor.
+            // Rejoin the same room as the same actor. The game switching the heartbeat off
+            // meanwhile (the player signed out or went back to the main menu) gives the room
+            // up: it is not rejoined behind the player's back.
+            const auto RoomGivenUp = [this] {
+                if (m_Hearbeat) return false;
+                m_InRoom = false;
+                return true;
+            };
             InternalDisconnect(false, false, false, {});
             for (;;) {
-                while (!IsDisconnected())
+                while (!IsDisconnected() && m_Hearbeat)
                     co_await eng::NextFrame{};
-                // The game switched the heartbeat off meanwhile (the player signed out or went
-                // back to the main menu): the room is given up, not rejoined behind its back.
-                if (!m_Hearbeat) {
-                    m_InRoom = false;
-                    break;
-                }
+                if (RoomGivenUp()) break;
                 ++m_Event_ReconnectingCount;
                 WriteLog("IE_Heartbeat : ReconnectAndRejoin");
                 m_OnJoinedLobby = STATE::NONE;
@@ -337,6 +339,7 @@ eng::Task GPhotonManager::IE_Heartbeat() {
                 if (m_OnJoinedRoom == STATE::OK) break;
                 co_await eng::WaitForSecondsRealtime(1.0f);
                 if (m_OnJoinedRoom == STATE::OK) break;
+                if (RoomGivenUp()) break; // nor is the game's own new connection cut
                 if (m_OnJoinedLobby == STATE::OK) {
                     // Back on the master but not in the room: the room is gone or the slot
                     // was given up. Stop here; the online client decides what comes next.
