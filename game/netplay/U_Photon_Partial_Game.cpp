@@ -299,6 +299,9 @@ void U_Photon::OnPlayerLeftRoom(const svc::Player& player, bool inactive) {
     // Once the match has started the game server decides: an inactive player may come back
     // (USER_CONNECTION_STATE says so), and one gone for good loses by MATCH_RESULT.
     if (InMatch() || m_MatchEnded) return;
+    // This search replaces the room wait, which would otherwise start one more of its own.
+    StopCoroutine(m_IE_Rematch);
+    m_IE_Rematch = {};
     DisconnectAndSearch(true);
 }
 
@@ -537,6 +540,8 @@ void U_Photon::CallbackGameEvent(std::uint8_t eventCode, const svc::Value& conte
     case MyEventCode::MATCH_FAILED:
         if (senderId != 0 || !state) return;
         if (!ReadyPopupShown()) {
+            StopCoroutine(m_IE_Rematch); // the new search replaces the room wait
+            m_IE_Rematch = {};
             state->Rematch(true);
             return;
         }

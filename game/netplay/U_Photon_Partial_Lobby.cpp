@@ -284,9 +284,12 @@ eng::Task U_Photon::IE_ServerMaintenance() {
 
 // ---- what the server sends ----
 
-void U_Photon::CallbackLobbyEvent(std::uint8_t eventCode, const svc::Value& content, int /*senderId*/) {
+void U_Photon::CallbackLobbyEvent(std::uint8_t eventCode, const svc::Value& content, int senderId) {
     if (eng::AppSettings::isDebugBuild() && LoggedCode(eventCode))
         eng::Log::Warning(std::string(MyEventCodeName(eventCode)));
+    // Every code here is a server message (actor 0). The other player of a room can raise an
+    // event of any code, and must not sign this player out, replace the account or the purse.
+    if (senderId != 0) return;
     LobbyView& view = LobbyView::Get();
     switch (static_cast<MyEventCode>(eventCode)) {
     case MyEventCode::USERINFO:

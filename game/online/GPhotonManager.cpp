@@ -243,11 +243,13 @@ void GPhotonManager::OnDisconnected(const std::string& cause) {
 void GPhotonManager::InternalDisconnect(bool bLeaveRoom, bool bApplicationQuit, bool bUserLogout,
                                         std::function<void()> onDisconnected) {
     if (m_Disconnecting) return;
+    // A player who signs out is not signed in again by the heartbeat's reconnect loop, even
+    // when the sign-out comes between two of its attempts (the client already disconnected).
+    if (bUserLogout) {
+        m_Hearbeat = false;
+        m_SendHeartbeat = 0;
+    }
     if (!IsDisconnected()) {
-        if (bUserLogout) {
-            m_Hearbeat = false;
-            m_SendHeartbeat = 0;
-        }
         StartCoroutine(IE_Disconnect(bLeaveRoom, bApplicationQuit, bUserLogout, std::move(onDisconnected)));
         return;
     }
@@ -313,11 +315,19 @@ eng::Task GPhotonManager::IE_Heartbeat() {
         }
 
         if (m_OnJoinedRoom == STATE::OK) {
-            // Rejoin the same room as the same actor.
+            // Rejoin the same room as the same actor. The game switching the heartbeat off
+            // meanwhile (the player signed out or went back to the main menu) gives the room
+            // up: it is not rejoined behind the player's back.
+            const auto RoomGivenUp = [this] {
+                if (m_Hearbeat) return false;
+                m_InRoom = false;
+                return true;
+            };
             InternalDisconnect(false, false, false, {});
             for (;;) {
-                while (!IsDisconnected())
+                while (!IsDisconnected() && m_Hearbeat)
                     co_await eng::NextFrame{};
+                if (RoomGivenUp()) break;
                 ++m_Event_ReconnectingCount;
                 WriteLog("IE_Heartbeat : ReconnectAndRejoin");
                 m_OnJoinedLobby = STATE::NONE;
@@ -329,6 +339,7 @@ eng::Task GPhotonManager::IE_Heartbeat() {
                 if (m_OnJoinedRoom == STATE::OK) break;
                 co_await eng::WaitForSecondsRealtime(1.0f);
                 if (m_OnJoinedRoom == STATE::OK) break;
+                if (RoomGivenUp()) break; // nor is the game's own new connection cut
                 if (m_OnJoinedLobby == STATE::OK) {
                     // Back on the master but not in the room: the room is gone or the slot
                     // was given up. Stop here; the online client decides what comes next.

@@ -11,6 +11,7 @@
 #include "game/menus/U_Popup_ServerMaintenance.h"
 #include "game/netplay/ServerInfoCheck.h"
 #include "game/online/MyEventCode.h"
+#include "game/online/records/J_ChalkChip.h"
 #include "game/util/U_IMEI.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,42 @@ TEST(U_Photon_Lobby, AServerOlderThanVersion25SignsOut) {
     rig.photon->CallbackLobbyEvent(ToByte(MyEventCode::USERINFO), Json(info.ToJSON()), 0);
     EXPECT_TRUE(rig.state->IsLoggingOut());
     EXPECT_TRUE(rig.photon->m_UserInfo.Nickname.empty());
+}
+
+TEST(U_Photon_Lobby, ServerMessagesAreTakenFromTheServerAlone) {
+    J_Userinfo info;
+    info.DeviceID = "TGUEST_forged";
+    info.Nickname = "Forged";
+    info.ServerVersion = 30;
+    J_ChalkChip purse;
+    purse.Chalk = 999999;
+    purse.Gold = 999999;
+    struct Case {
+        const char* what;
+        MyEventCode code;
+        std::string json;
+    } cases[] = {
+        {"account deletion", MyEventCode::DELETE_ACCOUNT, ""},
+        {"user record", MyEventCode::USERINFO, info.ToJSON()},
+        {"purse", MyEventCode::CHALK_CHIP, purse.ToJSON()},
+    };
+    const auto taken = [](const NetplayRig& rig, MyEventCode code) {
+        switch (code) {
+        case MyEventCode::DELETE_ACCOUNT:
+            return rig.state->IsLoggingOut();
+        case MyEventCode::USERINFO:
+            return rig.photon->m_Nickname == "Forged";
+        default:
+            return rig.photon->m_UserInfo.Chalk == 999999;
+        }
+    };
+    for (const Case& c : cases) {
+        NetplayRig rig;
+        rig.photon->CallbackLobbyEvent(ToByte(c.code), Json(c.json), 2); // the other player of a room
+        EXPECT_FALSE(taken(rig, c.code)) << c.what << " from a player";
+        rig.photon->CallbackLobbyEvent(ToByte(c.code), Json(c.json), 0);
+        EXPECT_TRUE(taken(rig, c.code)) << c.what << " from the server";
+    }
 }
 
 TEST(U_Photon_Lobby, MasterAndWebAddresses) {

@@ -14,6 +14,7 @@
 #include "game/hud/U_Popup_Result.h"
 #include "game/menus/U_Toast.h"
 #include "game/netplay/PhotonWire.h"
+#include "game/online/GPhotonManager.h"
 #include "game/online/MyEventCode.h"
 #include "game/online/U_Settings.h"
 #include "game/online/records/J_MatchResult.h"
@@ -121,6 +122,7 @@ protected:
             d->MakeCurrent();
             PhotonWire::Install(nullptr);
         }
+        GPhotonManager::SetTransportFactory({});
     }
     // A started match between "me" and "other" on the plates, "me" striking.
     void StartMatch() {
@@ -245,6 +247,52 @@ TEST_F(MatchSide, AnEmptyRoomIsGivenUpAtItsDeadline) {
     d->RunUntil([&] { return wire.disconnects > 0; }, 2.5f);
     EXPECT_EQ(wire.disconnects, 1) << "then the search starts over";
     EXPECT_FALSE(photon->m_IE_Rematch.valid());
+}
+
+// A connection that never answers: the manager's own connect attempts stay pending, so
+// only the match side's calls on the wire happen.
+struct SilentTransport final : svc::Transport {
+    void Connect(const std::string&) override {}
+    void Send(std::string) override {}
+    void Close() override {}
+    void Poll(std::vector<svc::TransportEvent>&) override {}
+};
+
+TEST_F(MatchSide, ANewSearchEndsTheRoomWait) {
+    GPhotonManager::SetTransportFactory([] { return std::make_unique<SilentTransport>(); });
+    Open();
+    struct Case {
+        const char* what;
+        bool matchFailed;
+        int disconnects; // the one new search's own, if it disconnects
+    } cases[] = {
+        {"the other player left before the start", false, 1},
+        {"the server called the start off before the ready popup", true, 0},
+    };
+    for (const Case& c : cases) {
+        wire.disconnects = 0;
+        wire.logined = wire.gameServer = true;
+        state->m_NetworkGamePlaying = true;
+        state->m_MatchStart = false;
+        photon->m_GameType.SetFriendly(3, 20);
+        svc::RoomInfo room;
+        room.Players[1] = svc::Player{1, "me", "Me", false};
+        room.Players[2] = svc::Player{2, "other", "Other", false};
+        wire.room = room;
+        photon->OnJoinedRoom();
+        d->Frames(2); // the room wait sees the other player and waits for the ready popup
+        ASSERT_TRUE(photon->m_IE_Rematch.valid()) << c.what;
+        if (c.matchFailed)
+            Server(MyEventCode::MATCH_FAILED, "");
+        else
+            photon->OnPlayerLeftRoom(svc::Player{2, "other", "Other", false}, false);
+        // Out of the room and back on the master server, searching again.
+        wire.room.reset();
+        wire.gameServer = false;
+        d->RunUntil([] { return false; }, 8);
+        EXPECT_EQ(wire.disconnects, c.disconnects) << c.what << ": one search, not two";
+        EXPECT_FALSE(photon->m_IE_Rematch.valid()) << c.what;
+    }
 }
 
 TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {

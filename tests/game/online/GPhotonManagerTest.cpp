@@ -404,6 +404,25 @@ TEST_F(GPhotonManagerTest, ReconnectStopsWhenTheHeartbeatIsSwitchedOff) {
     EXPECT_EQ(service.connects, connects);
 }
 
+TEST_F(GPhotonManagerTest, ASignOutBetweenTwoReconnectAttemptsEndsTheReconnecting) {
+    SignIn();
+    service.refuseConnects = true;
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    RunUntil([] { return false; }, 2.0f);
+    ASSERT_TRUE(RunUntil([&] { return m->IsDisconnected(); }, 1.0f));
+    bool called = false;
+    m->Disconnect(false, false, true, [&] { called = true; });
+    EXPECT_TRUE(called) << "already disconnected: done at once";
+    EXPECT_FALSE(m->m_Hearbeat);
+    service.refuseConnects = false; // the server is back
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 6.0f));
+    const int connects = service.connects;
+    RunUntil([] { return false; }, 8.0f);
+    EXPECT_EQ(service.connects, connects) << "no further attempt";
+    EXPECT_FALSE(m->m_Logined) << "the player stays signed out";
+}
+
 // A heartbeat time-out in a room asks the game server for the same room as the same actor.
 TEST_F(GPhotonManagerTest, TimeOutInARoomRejoinsTheSameRoomAsTheSameActor) {
     const int actor = TimeOutInARoom();
@@ -427,6 +446,48 @@ TEST_F(GPhotonManagerTest, ARejoinThatReachesOnlyTheLobbyGivesUp) {
     RunUntil([] { return false; }, 5.0f);
     EXPECT_EQ(service.connects, connects);
     EXPECT_TRUE(m->m_Event_RejoinRoomFailed); // until the heartbeat runs again
+}
+
+TEST(GPhotonManagerRejoin, SigningOutOrLeavingForTheMenuDuringTheRejoinLoopGivesTheRoomUp) {
+    for (const bool backToMenu : {false, true}) {
+        World world;
+        Headless headless{world};
+        FakeService service;
+        GPhotonManager::SetTransportFactory(
+            [&] { return std::make_unique<FakeService::Connection>(service); });
+        GPhotonManager* m = world.CreateObject("GPhotonManager")->AddComponent<GPhotonManager>();
+        const auto run = [&](const std::function<bool()>& done, float s) {
+            return headless.RunUntil(done, s, kDt);
+        };
+        m->m_HeartbeatID = kHeartbeat;
+        m->m_MasterAddress = "ws://master.test:1/";
+        ASSERT_TRUE(m->Login("guest1", "guest1", "{}", "1"));
+        ASSERT_TRUE(run([&] { return m->m_OnJoinedLobby == STATE::OK; }, 2));
+        m->m_Hearbeat = true;
+        ASSERT_TRUE(m->Client().OpCreateRoom("room1", svc::RoomOptions{}, "Ranking2"));
+        ASSERT_TRUE(run([&] { return m->m_InRoom; }, 2));
+
+        service.answerHeartbeatsFrom = 1000; // the game server goes silent
+        service.refuseConnects = true;       // and stays out of reach for a while
+        ASSERT_TRUE(run([&] { return m->m_Event_Reconnecting; }, 8));
+        run([] { return false; }, 3);
+        ASSERT_TRUE(m->m_Event_Reconnecting && m->IsDisconnected());
+        // The player signs out, or closes the "DISCONNECTED" notice, whose way back to the
+        // main menu connects to the master at once.
+        m->Disconnect(true, false, true);
+        service.refuseConnects = false;
+        if (backToMenu) {
+            m->m_InternalForceDisconnect = false;
+            ASSERT_TRUE(m->Client().ConnectToMaster(m->m_MasterAddress));
+        }
+        const int rejoins = service.Count(Msg::JoinRoom);
+        run([] { return false; }, 10);
+        EXPECT_FALSE(m->m_Event_Reconnecting) << backToMenu;
+        EXPECT_EQ(service.Count(Msg::JoinRoom), rejoins) << backToMenu << ": no rejoin";
+        EXPECT_FALSE(m->m_InRoom) << backToMenu;
+        EXPECT_EQ(m->m_Logined, backToMenu) << "signed out, or on the master and left there";
+        GPhotonManager::SetTransportFactory({});
+    }
 }
 
 TEST_F(GPhotonManagerTest, WithoutRoomRejoinATimeOutInARoomStopsTheHeartbeat) {
