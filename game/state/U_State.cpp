@@ -258,7 +258,10 @@ void U_State::RestartGame() {
 }
 
 void U_State::Rematch(bool Join) {
-    if (m_NetworkGamePlaying && IsGameScene()) m_IE_Rematch = StartCoroutine(IE_Rematch(Join));
+    if (!m_NetworkGamePlaying || !IsGameScene()) return;
+    // One search at a time: a second one would reconnect under the first and join twice.
+    if (m_IE_Rematch) StopCoroutine(m_IE_Rematch);
+    m_IE_Rematch = StartCoroutine(IE_Rematch(Join));
 }
 
 eng::Task U_State::IE_Rematch(bool Join) {

@@ -15,6 +15,7 @@
 #include "game/hud/U_Popup_Menu.h"
 #include "game/hud/U_Popup_Ready.h"
 #include "game/hud/U_Popup_Result.h"
+#include "game/menus/NoticeHooks.h"
 #include "game/menus/U_Popup_Message.h"
 #include "game/menus/U_Toast.h"
 #include "game/online/U_Photon.h"
@@ -43,7 +44,10 @@ public:
     void Send_BallSyncMessage(int, const svc::Value&, const svc::Value&) override {}
     void Send_BallMove() override {}
     void Send_Turn_Result(const J_TurnResult&) override {}
-    eng::Task ConnectToMasterServer(bool) override { co_return; }
+    bool holdMaster = false; // the way back to the master server takes until this is cleared
+    eng::Task ConnectToMasterServer(bool) override {
+        co_await eng::WaitWhile([this] { return holdMaster; });
+    }
     void JoinRandomRoom() override { ++joins; }
     void CreateRoom(int) override {}
     void Logout() override { ++logouts; }
@@ -324,6 +328,22 @@ TEST_F(MatchHud, SearchingJoinsARoomOrTellsOfTheLostConnection) {
     box->Hide();
     d->Frames(60);
     EXPECT_EQ(link.masters, 1) << "closing it goes back to the master server";
+}
+
+TEST_F(MatchHud, ASecondSearchReplacesTheOneUnderWay) {
+    Open();
+    NoticeHooks::Get().isLoggedIn = [] { return true; };
+    d->state()->m_NetworkGamePlaying = true;
+    link.holdMaster = true;
+    d->state()->Rematch(true);
+    d->Frames(2);
+    d->state()->Rematch(true); // e.g. the room wait gives up while a search is reconnecting
+    d->Frames(2);
+    link.holdMaster = false;
+    d->Frames(10);
+    EXPECT_EQ(link.joins, 1) << "the first search was stopped, so only one joins";
+    EXPECT_FALSE(d->state()->m_IE_Rematch);
+    NoticeHooks::Get().isLoggedIn = nullptr;
 }
 
 TEST_F(MatchHud, ResultPopup) {
