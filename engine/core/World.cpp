@@ -301,7 +301,8 @@ void World::Step(float realDelta) {
 
     RunStarts();
     for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-        if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled()) b->Update();
+        if (Behaviour* b = m_Behaviours[i]; b && !b->m_NoUpdate && b->m_Started && b->isActiveAndEnabled())
+            b->Update();
     for (size_t i = 0; i < m_FrameHooks.size(); ++i)
         if (m_FrameHooks[i].second) {
             auto hook = m_FrameHooks[i].second;
@@ -311,7 +312,9 @@ void World::Step(float realDelta) {
     RunInvokes();
 
     for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-        if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled()) b->LateUpdate();
+        if (Behaviour* b = m_Behaviours[i];
+            b && !b->m_NoLateUpdate && b->m_Started && b->isActiveAndEnabled())
+            b->LateUpdate();
 
     if (m_Render) m_Render();
 
@@ -337,7 +340,8 @@ void World::RunPhysicsSteps() {
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
         for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-            if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled())
+            if (Behaviour* b = m_Behaviours[i];
+                b && !b->m_NoFixedUpdate && b->m_Started && b->isActiveAndEnabled())
                 b->FixedUpdate();
         if (m_Physics) m_Physics->Simulate(t.fixedDeltaTime);
         m_Tasks.ResumeAfterFixedStep();

@@ -422,12 +422,18 @@ bool PhysicsWorld::ClearOfGeometry(size_t i, Vector3 c, float reach) {
     // How far beyond the reach asked for a measurement looks: the ball then goes this far
     // before it is measured again.
     constexpr float kLookAhead = 1.0f;
+    constexpr float kRetry = 0.25f;
     const float need = reach + kSafety;
     const auto holds = [&] {
         const float spare = m_Clearance[i] - need;
         return spare > 0 && (c - m_ClearanceAt[i]).SqrMagnitude() < spare * spare;
     };
-    if (m_Clearance[i] >= 0 && holds()) return true;
+    if (m_Clearance[i] >= 0) {
+        if (holds()) return true;
+        // Close to the table (at a cushion, in a pocket's reach): measured again only once the
+        // ball has gone some way, the steps between take the whole table walk.
+        if ((c - m_ClearanceAt[i]).SqrMagnitude() < kRetry * kRetry) return false;
+    }
     // A static whose bounds miss the box c +- look is at least that far from c.
     const float look = need + kLookAhead;
     float clearance = look;
