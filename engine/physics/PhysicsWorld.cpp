@@ -54,14 +54,6 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
 }
 
-inline geom::WorldShape SphereShape(Vector3 c, float r) {
-    geom::WorldShape s;
-    s.type = Collider::Shape::Sphere;
-    s.c = c;
-    s.r = r;
-    return s;
-}
-
 // Surfaces overlapping deeper than this are in contact even when they do not approach.
 constexpr float kOverlap = 1e-4f;
 
@@ -715,8 +707,8 @@ void PhysicsWorld::DetectContacts() {
         if (bi->m_Sleeping == bj->m_Sleeping) continue;
         const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
-        geom::ContactOut pt[2];
-        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        geom::ContactOut pt[1];
+        if (geom::SphereSphereContact(si.c, si.r, sj.c, sj.r, off, pt[0]) == 0) continue;
         const float vn = Vector3::Dot(bi->m_Velocity - bj->m_Velocity, pt[0].normal);
         if (vn < 0) {
             (bi->m_Sleeping ? bi : bj)->WakeUp();
@@ -734,8 +726,8 @@ void PhysicsWorld::DetectContacts() {
         if (bi->m_Sleeping && bj->m_Sleeping) continue;
         const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
-        geom::ContactOut pt[2];
-        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        geom::ContactOut pt[1];
+        if (geom::SphereSphereContact(si.c, si.r, sj.c, sj.r, off, pt[0]) == 0) continue;
         if (!begins(si.sphere, sj.sphere, pt, 1)) continue;
         addPair(si.sphere, sj.sphere, pt, 1, true);
         m_CandidateInContact[k] = 1;
