@@ -36,9 +36,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine's own FixedUpdate, Update and LateUpdate do nothing but note that the
+    // behaviour has none, so the World stops calling them (a behaviour's type never changes).
+    // An override must not call them.
+    virtual void FixedUpdate() { m_NoFixedUpdate = true; }
+    virtual void Update() { m_NoUpdate = true; }
+    virtual void LateUpdate() { m_NoLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -87,6 +90,7 @@ private:
     bool m_Started = false;
     bool m_OnEnableCalled = false; // between OnEnable and OnDisable
     bool m_InStartList = false;
+    bool m_NoFixedUpdate = false, m_NoUpdate = false, m_NoLateUpdate = false;
 };
 
 } // namespace eng

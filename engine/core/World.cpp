@@ -76,6 +76,7 @@ void World::Build(const std::function<void()>& build) {
 
 void World::RegisterBehaviour(Behaviour* b) {
     m_Behaviours.push_back(b);
+    m_FixedListDirty = true;
 }
 
 void World::QueueStart(Behaviour* b) {
@@ -301,7 +302,8 @@ void World::Step(float realDelta) {
 
     RunStarts();
     for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-        if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled()) b->Update();
+        if (Behaviour* b = m_Behaviours[i]; b && !b->m_NoUpdate && b->m_Started && b->isActiveAndEnabled())
+            b->Update();
     for (size_t i = 0; i < m_FrameHooks.size(); ++i)
         if (m_FrameHooks[i].second) {
             auto hook = m_FrameHooks[i].second;
@@ -311,7 +313,9 @@ void World::Step(float realDelta) {
     RunInvokes();
 
     for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-        if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled()) b->LateUpdate();
+        if (Behaviour* b = m_Behaviours[i];
+            b && !b->m_NoLateUpdate && b->m_Started && b->isActiveAndEnabled())
+            b->LateUpdate();
 
     if (m_Render) m_Render();
 
@@ -336,9 +340,21 @@ void World::RunPhysicsSteps() {
         t.inFixedStep = true;
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
-        for (size_t i = 0, n = m_Behaviours.size(); i < n; ++i)
-            if (Behaviour* b = m_Behaviours[i]; b && b->m_Started && b->isActiveAndEnabled())
-                b->FixedUpdate();
+        if (m_FixedListDirty) {
+            m_FixedList.clear();
+            for (size_t i = 0; i < m_Behaviours.size(); ++i)
+                if (m_Behaviours[i] && !m_Behaviours[i]->m_NoFixedUpdate)
+                    m_FixedList.push_back(static_cast<std::uint32_t>(i));
+            m_FixedListDirty = false;
+        }
+        for (size_t k = 0, n = m_FixedList.size(); k < n; ++k) {
+            const size_t i = m_FixedList[k];
+            Behaviour* b = m_Behaviours[i];
+            if (!b || b->m_NoFixedUpdate || !b->m_Started || !b->isActiveAndEnabled()) continue;
+            b->FixedUpdate();
+            // (It may have been destroyed by its own call: then its slot is empty.)
+            if (m_Behaviours[i] == b && b->m_NoFixedUpdate) m_FixedListDirty = true;
+        }
         if (m_Physics) m_Physics->Simulate(t.fixedDeltaTime);
         m_Tasks.ResumeAfterFixedStep();
     }
@@ -412,6 +428,7 @@ void World::EndOfFrame() {
 
 void World::Compact() {
     std::erase(m_Behaviours, nullptr);
+    m_FixedListDirty = true;
     std::erase_if(m_Objects, [](const auto& o) { return !o; });
     m_NeedsCompaction = false;
 }

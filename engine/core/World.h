@@ -177,6 +177,10 @@ private:
     TaskRunner m_Tasks{m_Time, &Log::Error};
     std::vector<std::unique_ptr<GameObject>> m_Objects; // creation order; holes until compaction
     std::vector<Behaviour*> m_Behaviours;               // creation order; holes until compaction
+    // Indices in m_Behaviours of those that may have a FixedUpdate, in order: a physics step
+    // walks only these. Rebuilt after registrations, compaction, or a behaviour found to have none.
+    std::vector<std::uint32_t> m_FixedList;
+    bool m_FixedListDirty = true;
     std::vector<Behaviour*> m_StartList;
     std::vector<Behaviour*> m_AwakeQueue;
     std::vector<GameObject*> m_DestroyQueue;

@@ -23,7 +23,31 @@
 // Cost (bench/math.cpp, -O2): Sin/Cos about 10 ns, Atan 18 ns, Atan2 19 ns, Acos 22 ns;
 // glibc's float versions take 5 to 17 ns.
 
+#include <cmath>
+
 namespace eng::dmath {
+
+// sqrt(sq) <= limit and sqrt(sq) < limit, with the same answer as taking the root (for any
+// finite limit and any sq, NaN included), but without the root unless sq lies within a
+// percent of limit^2: far from it, the root's single rounding cannot cross the limit.
+inline bool SqrtAtMost(float sq, float limit) {
+    if (limit < 0) return false;
+    const float l2 = limit * limit;
+    if (l2 > 1e-30f && l2 < 1e30f) { // far from underflow and overflow: l2 is close to exact
+        if (sq < l2 * 0.99f) return true;
+        if (sq > l2 * 1.01f) return false;
+    }
+    return std::sqrt(sq) <= limit;
+}
+inline bool SqrtBelow(float sq, float limit) {
+    if (limit < 0) return false;
+    const float l2 = limit * limit;
+    if (l2 > 1e-30f && l2 < 1e30f) { // far from underflow and overflow: l2 is close to exact
+        if (sq < l2 * 0.99f) return true;
+        if (sq > l2 * 1.01f) return false;
+    }
+    return std::sqrt(sq) < limit;
+}
 
 inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;

@@ -54,16 +54,16 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
 }
 
-inline geom::WorldShape SphereShape(Vector3 c, float r) {
-    geom::WorldShape s;
-    s.type = Collider::Shape::Sphere;
-    s.c = c;
-    s.r = r;
-    return s;
-}
-
 // Surfaces overlapping deeper than this are in contact even when they do not approach.
 constexpr float kOverlap = 1e-4f;
+
+// Distance from c to the box (0 inside it).
+inline float BoundsDistance(Vector3 c, const geom::Aabb& b) {
+    const auto gap = [](float v, float lo, float hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0f); };
+    const float dx = gap(c.x, b.min.x, b.max.x), dy = gap(c.y, b.min.y, b.max.y),
+                dz = gap(c.z, b.min.z, b.max.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // Where the contact points of a stopped body may come within of another surface.
 inline float StopGap(float contactOffset) {
@@ -209,6 +209,7 @@ void PhysicsWorld::Compact() {
     for (size_t i = 0; i < m_Colliders.size(); ++i)
         m_Colliders[i]->m_Index = static_cast<int>(i);
     std::erase_if(m_PrevPairs, [](const Pair& p) { return p.a == nullptr; });
+    std::fill(m_Clearance.begin(), m_Clearance.end(), -1.0f);
     m_NeedsCompaction = false;
     m_OrderDirty = true;
     m_GridDirty = true;
@@ -316,6 +317,7 @@ void PhysicsWorld::RefreshStatics() const {
     }
     m_StaticStamp.assign(m_Statics.size(), 0);
     m_Stamp = 0;
+    std::fill(m_Clearance.begin(), m_Clearance.end(), -1.0f);
     BuildGrid();
     m_GridDirty = false;
 }
@@ -376,10 +378,10 @@ void PhysicsWorld::BuildGrid() const {
     }
 }
 
-template <class Fn> void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn) const {
+template <class Fn> void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&& fn, bool grid) const {
     for (const int si : m_Planes)
         if (m_Statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
-    if (m_GridW == 0) return;
+    if (m_GridW == 0 || !grid) return;
     const float cell = m_GridCell;
     const float gx = box.min.x - m_GridMinX, gz = box.min.z - m_GridMinZ;
     const float hx = box.max.x - m_GridMinX, hz = box.max.z - m_GridMinZ;
@@ -404,6 +406,40 @@ template <class Fn> void PhysicsWorld::ForStaticsNear(const geom::Aabb& box, Fn&
                 if (m_Statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
             }
         }
+}
+
+bool PhysicsWorld::ClearOfGeometry(size_t i, Vector3 c, float reach) {
+    // Rounding in the distances is far below this.
+    constexpr float kSafety = 1e-3f;
+    // How far beyond the reach asked for a measurement looks: the ball then goes this far
+    // before it is measured again.
+    constexpr float kLookAhead = 1.0f;
+    constexpr float kRetry = 0.25f;
+    const float need = reach + kSafety;
+    const auto holds = [&] {
+        const float spare = m_Clearance[i] - need;
+        return spare > 0 && (c - m_ClearanceAt[i]).SqrMagnitude() < spare * spare;
+    };
+    if (m_Clearance[i] >= 0) {
+        if (holds()) return true;
+        // Close to the table (at a cushion, in a pocket's reach): measured again only once the
+        // ball has gone some way, the steps between take the whole table walk.
+        if ((c - m_ClearanceAt[i]).SqrMagnitude() < kRetry * kRetry) return false;
+    }
+    // A static whose bounds miss the box c +- look is at least that far from c.
+    const float look = need + kLookAhead;
+    float clearance = look;
+    ForStaticsNear({{c.x - look, c.y - look, c.z - look}, {c.x + look, c.y + look, c.z + look}}, [&](int si) {
+        const geom::WorldShape& shape = m_Statics[static_cast<size_t>(si)].shape;
+        if (shape.type == Collider::Shape::Plane) return;
+        // A pocket's cup lies within its bounds; the other shapes know their own distance.
+        const float d = shape.type == Collider::Shape::Cup ? BoundsDistance(c, shape.bounds)
+                                                           : geom::DistanceBound(c, shape);
+        if (d < clearance) clearance = d;
+    });
+    m_Clearance[i] = clearance;
+    m_ClearanceAt[i] = c;
+    return holds();
 }
 
 geom::WorldShape PhysicsWorld::BodySphereShape(const Rigidbody* body) const {
@@ -443,6 +479,8 @@ void PhysicsWorld::Simulate(float dt) {
     m_Spheres.resize(n);
     m_StaticPairsBegin.resize(n);
     m_StaticPairsEnd.resize(n);
+    m_Clearance.resize(n, -1.0f);
+    m_ClearanceAt.resize(n);
 
     // 1. Bodies moved through their Transform; 2. velocities.
     const Vector3 g = m_Settings.gravity * dt;
@@ -669,8 +707,8 @@ void PhysicsWorld::DetectContacts() {
         if (bi->m_Sleeping == bj->m_Sleeping) continue;
         const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
-        geom::ContactOut pt[2];
-        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        geom::ContactOut pt[1];
+        if (geom::SphereSphereContact(si.c, si.r, sj.c, sj.r, off, pt[0]) == 0) continue;
         const float vn = Vector3::Dot(bi->m_Velocity - bj->m_Velocity, pt[0].normal);
         if (vn < 0) {
             (bi->m_Sleeping ? bi : bj)->WakeUp();
@@ -688,8 +726,8 @@ void PhysicsWorld::DetectContacts() {
         if (bi->m_Sleeping && bj->m_Sleeping) continue;
         const BodySphere& si = m_Spheres[static_cast<size_t>(i)];
         const BodySphere& sj = m_Spheres[static_cast<size_t>(j)];
-        geom::ContactOut pt[2];
-        if (geom::SphereContacts(si.c, si.r, SphereShape(sj.c, sj.r), off, pt) == 0) continue;
+        geom::ContactOut pt[1];
+        if (geom::SphereSphereContact(si.c, si.r, sj.c, sj.r, off, pt[0]) == 0) continue;
         if (!begins(si.sphere, sj.sphere, pt, 1)) continue;
         addPair(si.sphere, sj.sphere, pt, 1, true);
         m_CandidateInContact[k] = 1;
@@ -704,27 +742,34 @@ void PhysicsWorld::DetectContacts() {
         const float e = s.r + off;
         const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
         m_FlatOf[i] = nullptr;
-        ForStaticsNear(box, [&](int si) {
-            const Static& st = m_Statics[static_cast<size_t>(si)];
-            geom::ContactOut pt[2];
-            const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
-            if (count == 0) return;
-            if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() && !m_FlatOf[i]) {
-                const float restitution = PhysicsMaterial::CombinedBounciness(
-                    s.sphere->sharedMaterial().get(), st.collider->sharedMaterial().get());
-                m_Pairs.push_back({PairKey(s.sphere->m_Id, st.collider->m_Id),
-                                   s.sphere->m_Id < st.collider->m_Id ? s.sphere : st.collider,
-                                   s.sphere->m_Id < st.collider->m_Id ? st.collider : s.sphere,
-                                   -2 - static_cast<int>(m_Flat.size())});
-                m_Flat.push_back({static_cast<int>(i), st.collider, st.shape.y, pt[0].separation, restitution,
-                                  0, b->m_Velocity});
-                m_FlatOf[i] = st.collider;
-                return;
-            }
-            // A bed holds the ball up wherever it touches (the rim of a hole too): always a contact.
-            if (st.shape.type != Collider::Shape::Plane && !begins(s.sphere, st.collider, pt, count)) return;
-            addPair(s.sphere, st.collider, pt, count, true);
-        });
+        // Geometry farther than the contact offset has no contact.
+        const bool near = !ClearOfGeometry(i, s.c, e);
+        ForStaticsNear(
+            box,
+            [&](int si) {
+                const Static& st = m_Statics[static_cast<size_t>(si)];
+                geom::ContactOut pt[2];
+                const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
+                if (count == 0) return;
+                if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() &&
+                    !m_FlatOf[i]) {
+                    const float restitution = PhysicsMaterial::CombinedBounciness(
+                        s.sphere->sharedMaterial().get(), st.collider->sharedMaterial().get());
+                    m_Pairs.push_back({PairKey(s.sphere->m_Id, st.collider->m_Id),
+                                       s.sphere->m_Id < st.collider->m_Id ? s.sphere : st.collider,
+                                       s.sphere->m_Id < st.collider->m_Id ? st.collider : s.sphere,
+                                       -2 - static_cast<int>(m_Flat.size())});
+                    m_Flat.push_back({static_cast<int>(i), st.collider, st.shape.y, pt[0].separation,
+                                      restitution, 0, b->m_Velocity});
+                    m_FlatOf[i] = st.collider;
+                    return;
+                }
+                // A bed holds the ball up wherever it touches (the rim of a hole too): always a contact.
+                if (st.shape.type != Collider::Shape::Plane && !begins(s.sphere, st.collider, pt, count))
+                    return;
+                addPair(s.sphere, st.collider, pt, count, true);
+            },
+            near);
         m_StaticPairsEnd[i] = static_cast<int>(m_PairContacts.size());
     }
 
@@ -862,20 +907,25 @@ void PhysicsWorld::AdvancePositions(float dt) {
             {std::min(s.c.x, end.x) - e, std::min(s.c.y, end.y) - e, std::min(s.c.z, end.z) - e},
             {std::max(s.c.x, end.x) + e, std::max(s.c.y, end.y) + e, std::max(s.c.z, end.z) + e}};
         const int begin = m_StaticPairsBegin[i], finish = m_StaticPairsEnd[i];
-        ForStaticsNear(box, [&](int si) {
-            const Static& st = m_Statics[static_cast<size_t>(si)];
-            if (m_FlatOf[i] == st.collider) return; // resting on it
-            for (int k = begin; k < finish; ++k) {
-                const PairContact& pc = m_PairContacts[static_cast<size_t>(k)];
-                if (pc.ca == st.collider || pc.cb == st.collider) return; // touching already
-            }
-            if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
-            float t;
-            Vector3 nrm;
-            if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
-            const float f = t / len;
-            if (f < m_Advance[i]) m_Advance[i] = f;
-        });
+        // Geometry out of the step's reach cannot stop the ball.
+        const bool near = !ClearOfGeometry(i, s.c, len + s.r + stop);
+        ForStaticsNear(
+            box,
+            [&](int si) {
+                const Static& st = m_Statics[static_cast<size_t>(si)];
+                if (m_FlatOf[i] == st.collider) return; // resting on it
+                for (int k = begin; k < finish; ++k) {
+                    const PairContact& pc = m_PairContacts[static_cast<size_t>(k)];
+                    if (pc.ca == st.collider || pc.cb == st.collider) return; // touching already
+                }
+                if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
+                float t;
+                Vector3 nrm;
+                if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
+                const float f = t / len;
+                if (f < m_Advance[i]) m_Advance[i] = f;
+            },
+            near);
     }
 
     // Then the pairs again, with every body's fraction as it now stands.
@@ -1136,6 +1186,8 @@ size_t PhysicsWorld::MemoryBytes() const {
     add(m_StaticPairsEnd);
     add(m_StartPosition);
     add(m_Advance);
+    add(m_Clearance);
+    add(m_ClearanceAt);
     add(m_CastScratch);
     return bytes;
 }

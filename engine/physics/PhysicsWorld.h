@@ -168,7 +168,13 @@ private:
     void AdvancePositions(float dt);
     void SeparateOverlaps();
     void DeliverReports();
-    template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn) const;
+    // The statics whose bounds meet the box; with `grid` false only the beds (for a ball that
+    // is known to be far from every other piece of the table).
+    template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn, bool grid = true) const;
+    // Whether the sphere of body slot i, centred at c, is more than `reach` from every static
+    // but the beds (its centre's distance to their surfaces). Answered from the slot's last
+    // measured clearance where it suffices, otherwise measured again at c.
+    bool ClearOfGeometry(size_t i, Vector3 c, float reach);
     void CastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, unsigned layerMask,
                  std::vector<RaycastHit>& hits) const;
     geom::WorldShape BodySphereShape(const Rigidbody* body) const;
@@ -231,6 +237,11 @@ private:
     std::vector<int> m_StaticPairsBegin, m_StaticPairsEnd; // per body slot, into m_PairContacts
     std::vector<Vector3> m_StartPosition;                  // per body slot, at the start of the step
     std::vector<float> m_Advance;                          // fraction of the step each body may move
+    // Per body slot: a lower bound of the distance from m_ClearanceAt to every static but the
+    // beds (negative: not measured). A ball moves far between two measurements, so most
+    // steps of a ball away from the cushions meet no table geometry but the bed.
+    mutable std::vector<float> m_Clearance;
+    std::vector<Vector3> m_ClearanceAt;
     mutable std::vector<RaycastHit> m_CastScratch;
 };
 

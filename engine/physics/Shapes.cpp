@@ -420,6 +420,10 @@ float DistanceBound(Vector3 c, const WorldShape& s) {
     return 0;
 }
 
+int SphereSphereContact(Vector3 c, float r, Vector3 q, float rq, float margin, ContactOut& out) {
+    return RoundContact(c, r, q, rq, margin, &out);
+}
+
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]) {
     switch (s.type) {
     case Collider::Shape::Sphere:

@@ -53,6 +53,9 @@ struct ContactOut {
 // `margin`: at most two (a cup's wall and floor), written to out; returns how many.
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]);
 
+// The same for two spheres (centre q, radius rq), without a shape to build: at most one.
+int SphereSphereContact(Vector3 c, float r, Vector3 q, float rq, float margin, ContactOut& out);
+
 // A lower bound of the distance from point c to the shape's surface (0 when unknown): a cast
 // shorter than this minus its radius cannot touch the shape.
 float DistanceBound(Vector3 c, const WorldShape& s);

@@ -203,6 +203,14 @@ void U_Ball::FixedUpdate() {
         rb->SetAngularVelocity({});
         return;
     }
+    // A ball asleep with no spin left stays as it is (the model gives zero from zero), so only
+    // what the step would leave behind is written; a keyframe due is taken by the model step.
+    if (rb->IsSleeping() && m_Spin.m_SpinRollPower == 0 && m_Spin.m_CRoll == 0 &&
+        m_Spin.m_SpinSidePower == 0 && !solver->m_BallRecAdd) {
+        m_Vel = {};
+        m_PrevVeclocity = rb->velocity();
+        return;
+    }
     const float dt = GO()->world().time().fixedDeltaTime;
     const Vector3 v = rb->velocity();
     float h = v.x * v.x + v.z * v.z;

@@ -1,6 +1,7 @@
 #include "game/table/U_Ball8.h"
 
 #include "engine/core/Time.h"
+#include "engine/math/DMath.h"
 #include "engine/math/Heading.h"
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
@@ -61,13 +62,16 @@ void U_Ball8::ProcPhysicsStep(U_Ball::SPIN& Spin, Vector3& Vel, float DeltaTime)
     const BALL_Values& rec = Rec();
     Spin.Update(DeltaTime, rec);
     Vel = Vel - Vel * rec.m_VelFriction * DeltaTime;
-    const float s = Vel.Magnitude();
-    if (s > 0 && s <= rec.m_VelLast)
+    // The speed's root is taken only where it is used (a slow ball) or could decide a test.
+    const float s2 = Vel.SqrMagnitude();
+    if (s2 > 0 && dmath::SqrtAtMost(s2, rec.m_VelLast)) {
+        const float s = std::sqrt(s2);
         Vel = Vel - Vel * rec.m_VelFrictionLast * ((rec.m_VelLast - s) / rec.m_VelLast) * DeltaTime;
+    }
     // With no roll (or no cut roll) left these add nothing, so they are skipped.
     if (Spin.m_SpinRollPower != 0) {
         const Vector3 c = Vel + Spin.m_SpinRoll * Spin.m_SpinRollPower * DeltaTime;
-        if (c.Magnitude() < 50) Vel = c;
+        if (dmath::SqrtBelow(c.SqrMagnitude(), 50)) Vel = c;
     }
     if (Spin.m_CRoll != 0) Vel = Vel + Spin.m_CDir * Spin.m_CRoll * DeltaTime;
     if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower)

@@ -169,3 +169,42 @@ TEST_F(Lifecycle, BuildDefersAwakeUntilEveryObjectExists) {
     EXPECT_TRUE(f->awoken());
     EXPECT_TRUE(f->sawOther);
 }
+
+// A physics step calls only behaviours that have a FixedUpdate; those without one, and the
+// removal of others, must not shift the calls onto the wrong behaviour.
+TEST_F(Lifecycle, PhysicsStepsReachEveryFixedUpdateInOrderAcrossQuietAndDestroyedBehaviours) {
+    struct Quiet : Behaviour {};
+    Time::SetFixedDeltaTime(0.01f);
+    const auto recorder = [&](const char* id) {
+        return world.CreateObject(id)->AddComponentWith<Recorder>([&](Recorder& x) { x.id = id; });
+    };
+    recorder("a");
+    world.CreateObject("q1")->AddComponent<Quiet>();
+    recorder("b");
+    world.CreateObject("q2")->AddComponent<Quiet>();
+    recorder("c");
+    headless.Frame(0.01f); // starts
+    Take();
+    const auto fixedCalls = [&] {
+        std::vector<std::string> out;
+        for (const std::string& s : Take())
+            if (s.ends_with(".FixedUpdate")) out.push_back(s);
+        return out;
+    };
+    headless.Frame(0.02f);
+    EXPECT_EQ(fixedCalls(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate",
+                                                      "a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate"}));
+    world.Destroy(world.Find("a"));
+    world.Destroy(world.Find("q2"));
+    headless.Frame(0.01f); // destroyed at its end
+    Take();
+    headless.Frame(0.02f);
+    EXPECT_EQ(fixedCalls(),
+              (std::vector<std::string>{"b.FixedUpdate", "c.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate"}));
+    recorder("d");
+    headless.Frame(0.01f); // d starts
+    Take();
+    headless.Frame(0.02f);
+    EXPECT_EQ(fixedCalls(), (std::vector<std::string>{"b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate",
+                                                      "b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate"}));
+}

@@ -260,3 +260,28 @@ TEST(DMath, EveryFloatWithinOneUlpOfLibmWhenAskedFor) {
 }
 
 } // namespace
+
+// The root-free comparisons must answer as the root does, at the limit's edges above all:
+// every float within a few thousand ulps of limit^2 and of the margins, for limits of the
+// ball model (speeds) and for extremes.
+TEST(DMath, SqrtComparisonsAnswerAsTheRootDoes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float limit : {0.0f, 1e-30f, 1e-16f, 0.15f, 3.0f, 50.0f, 60.0f, 1e15f, 1e20f, -1.0f}) {
+        const float l2 = limit * limit;
+        for (const float centre : {l2, l2 * 0.99f, l2 * 1.01f}) {
+            float sq = centre;
+            for (int k = 0; k < 4000; ++k)
+                sq = std::nextafter(sq, -inf);
+            for (int k = 0; k < 8000; ++k, sq = std::nextafter(sq, inf)) {
+                ASSERT_EQ(eng::dmath::SqrtAtMost(sq, limit), std::sqrt(sq) <= limit) << sq << " " << limit;
+                ASSERT_EQ(eng::dmath::SqrtBelow(sq, limit), std::sqrt(sq) < limit) << sq << " " << limit;
+            }
+        }
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(eng::dmath::SqrtAtMost(nan, 3));
+    EXPECT_FALSE(eng::dmath::SqrtBelow(nan, 3));
+    EXPECT_FALSE(eng::dmath::SqrtAtMost(inf, 3));
+    EXPECT_TRUE(eng::dmath::SqrtAtMost(0, 0));
+    EXPECT_FALSE(eng::dmath::SqrtBelow(0, 0));
+}

@@ -164,6 +164,44 @@ TEST_F(PhysicsFixture, FastBallNeverPassesThroughACushionAndGetsItsNormal) {
     EXPECT_FALSE(R(ball).entries.back().otherHasBody);
 }
 
+// A ball far from the cushions skips them until it has gone far enough; geometry that
+// appears in its way meanwhile (added, or moved and synced) must still stop it.
+TEST_F(PhysicsFixture, GeometryPutInTheWayOfABallClearOfItStillStopsIt) {
+    // Every phase of the ball's run between two measurements of its clearance.
+    for (int before = 10; before < 22; ++before)
+        for (const bool added : {true, false}) {
+            SCOPED_TRACE(std::string(added ? "added" : "moved") + " after " + std::to_string(before));
+            World w;
+            PhysicsWorld p(w);
+            GameObject* bed = w.CreateObject("bottom");
+            bed->AddComponent<PlaneCollider>(PlaneCollider::Desc{.size = {40, 20}});
+            GameObject* far = w.CreateObject("cushion");
+            far->transform()->SetPosition({18, 0.5f, 0});
+            far->AddComponent<BoxCollider>(BoxCollider::Desc{.size = {0.2f, 1, 10}});
+            GameObject* ballObject = w.CreateObject("ball");
+            ballObject->transform()->SetPosition({-8, kR, 0});
+            ballObject->AddComponent<SphereCollider>(SphereCollider::Desc{.radius = kR});
+            auto* ball = ballObject->AddComponent<Rigidbody>(Rigidbody::Desc{.mass = 1});
+            ball->SetVelocity({40, 0, 0});
+            for (int i = 0; i < before; ++i) // 0.1 units a step, clear of everything
+                p.Simulate(kDt);
+            const float x = ball->position().x;
+            if (added) {
+                GameObject* near = w.CreateObject("cushion");
+                near->transform()->SetPosition({x + 0.5f, 0.5f, 0});
+                near->AddComponent<BoxCollider>(BoxCollider::Desc{.size = {0.2f, 1, 10}});
+            } else {
+                far->transform()->SetPosition({x + 0.5f, 0.5f, 0});
+                p.SyncTransforms();
+            }
+            for (int i = 0; i < 20; ++i) {
+                p.Simulate(kDt);
+                ASSERT_LT(ball->position().x, x + 0.4f - kR + 1e-3f) << "step " << i;
+            }
+            EXPECT_GT(ball->position().x, x + 0.4f - kR - 0.02f); // it went up to the cushion
+        }
+}
+
 TEST_F(PhysicsFixture, BallOverAHoleRollsOverTheRimAndDropsIntoThePocket) {
     Bed({{{3, 0}, 0.5f}});
     GameObject* pocket = world.CreateObject("pocket");
