@@ -371,6 +371,7 @@ void BotClient::OnEvent(std::uint8_t code, const Value& content, int) {
         if (text)
             if (auto c = J_UserConnectionState::FromJSON(*text)) {
                 m_OpponentAway = c->Inactive;
+                m_OpponentAwayCount += c->Inactive;
                 if (c->Inactive) Say(m_O.userId + ": the opponent is reconnecting");
                 if (c->Rejoin) Say(m_O.userId + ": the opponent is back");
             }
@@ -400,8 +401,9 @@ void BotClient::OnMatchStart(const J_MatchStart& start) {
     m_OpponentAway = false;
     m_EqualizingInning = m_PenaltyShots = false;
     m_TurnBegan = Clock::now();
-    Say(m_O.userId + ": " + DisciplineName(m_O.discipline) + " " + MatchKindName(m_O.kind) + " match, " +
-        start.m_Info[0].ID + " breaks against " + start.m_Info[1].ID);
+    if (m_O.printTurns)
+        Say(std::string(DisciplineName(m_O.discipline)) + " " + MatchKindName(m_O.kind) +
+            " match: " + start.m_Info[0].ID + " breaks against " + start.m_Info[1].ID);
 }
 
 BotClient::Turn& BotClient::TurnRecord(int turn) {

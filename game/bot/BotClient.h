@@ -120,6 +120,8 @@ public:
     int SnapsChecked() const { return m_SnapsChecked; }
     int Desyncs() const { return m_Desyncs; }
     int Rejoins() const { return m_Rejoins; }
+    // Times the server said the opponent dropped and may come back.
+    int OpponentAwayCount() const { return m_OpponentAwayCount; }
     std::uint64_t ShotBytes() const { return m_ShotBytes; }
     int ShotsSent() const { return m_ShotsSent; }
 
@@ -196,6 +198,7 @@ private:
     Clock::time_point m_WaitSnapSince{};
     Clock::time_point m_TurnBegan{};
     bool m_OpponentAway = false;
+    int m_OpponentAwayCount = 0;
     bool m_EqualizingInning = false, m_PenaltyShots = false;
     std::vector<int> m_InPocket; // eight-ball: every ball pocketed so far, the server's list
     int m_ShotsSinceRack = 0;

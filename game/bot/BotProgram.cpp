@@ -129,6 +129,21 @@ int Demo(std::uint64_t seed, std::ostream& out, std::ostream& err) {
             err << "billiards-bot: the " << DisciplineName(d) << " match failed: " << why << "\n";
             return 1;
         }
+        int checked = 0, differed = 0;
+        std::string purses;
+        for (const auto& b : bots) {
+            checked += b->SnapsChecked();
+            differed += b->Desyncs();
+            purses += (purses.empty() ? "" : ", ") + b->UserId() + " " + std::to_string(b->ChipsAtSignIn()) +
+                      " -> " + std::to_string(b->Chips());
+        }
+        out << "  tables checked after " << checked << " turns, " << differed << " differed; chips " << purses
+            << std::endl;
+        if (differed > 0) {
+            err << "billiards-bot: the two tables of the " << DisciplineName(d)
+                << " match went apart (a replay differed from the striker's table)\n";
+            return 1;
+        }
     }
     out << "demo: three matches played" << std::endl;
     return 0;
