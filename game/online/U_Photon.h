@@ -38,6 +38,9 @@
 #include <string>
 
 class MatchLink;
+namespace eng {
+class Texture;
+}
 
 class U_Photon : public GSingleton<U_Photon>, public svc::ServiceListener {
 public:
@@ -71,6 +74,11 @@ public:
     bool m_PlatformLogined = false;
     std::array<J_Ranking, 4> m_Ranking{};
     std::string m_Nation;
+    std::shared_ptr<eng::Texture> m_PlayerPic; // the platform picture; dropped when "main" loads
+    // Where the master server is, for tools and tests: "ws://host:port" (or "wss://…"; a bare
+    // host[:port] gets "ws://"). Empty: the environment variable BILLIARDS_MASTER, else the
+    // build settings' live or test host (U_State::LocalServer).
+    std::string m_MasterServerAddress;
 
     // ---- engine ----
     void Awake() override;
@@ -85,6 +93,11 @@ public:
     void GoMasterServer();
     eng::Task IE_GoMasterServer();
     void ResetInventory();
+    // The master server's address as Login uses it (see m_MasterServerAddress).
+    std::string MasterAddress() const;
+    // The web documents' origin on the same host: "http://host:port" ("https://" for a "wss"
+    // master, whose port speaks only TLS).
+    std::string WebAddress() const;
 
     // ---- requests (lobby side); each is dropped when not connected ----
     void Send_Myinfo();

@@ -10,8 +10,8 @@
 // Registers "logo", "main", "GAME_BASE" and the table maps.
 void RegisterGameScenes(eng::World& world);
 
-// The holder kept across scene loads: the game state and the online client's match record. A
-// scene that brings a second holder has it destroyed at once (the first one stays).
+// The holder kept across scene loads: the game state, the connection manager and the online
+// client. A scene that brings a second holder has it destroyed at once (the first one stays).
 eng::GameObject* CreateStateHolder(eng::World& world);
 
 void BuildLogoScene(eng::World& world);

@@ -6,6 +6,7 @@
 #include "engine/ui/UIRoot.h"
 #include "game/menus/DS_Localization.h"
 #include "game/menus/Notices.h"
+#include "game/online/GPhotonManager.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/MapScenes.h"
@@ -37,6 +38,8 @@ eng::GameObject* CreateStateHolder(eng::World& world) {
     eng::GameObject* holder = world.CreateObject("U_State");
     // First on the holder: a second holder is switched off before anything else on it wakes.
     holder->AddComponent<DS_KeepAlive>();
+    // The connection manager before the online client, which registers with it at its start.
+    holder->AddComponent<GPhotonManager>();
     holder->AddComponent<U_Photon>();
     holder->AddComponent<U_State>();
     return holder;
