@@ -136,18 +136,21 @@ U_GameType FriendlyGameType(Discipline d, int matchVersion, const std::string& p
     return t;
 }
 
-std::optional<U_GameType> RankingGameType(const J_GameType& offered, Discipline d, int matchVersion) {
+std::optional<U_GameType> RankingGameType(const J_GameType& offered, Discipline d, int matchVersion,
+                                          int type) {
     const int base = d == Discipline::Cushion3 ? 0 : d == Discipline::Ball4 ? 100 : 200;
-    int idx = 0;
+    int idx = 0; // the room's row in its discipline's list
     for (const J_GameType::INFO& info : offered.m_Info) {
         if (info.Type < base || info.Type >= base + 100) continue;
-        U_GameType t;
-        t.SetRanking(matchVersion, info.Type, idx, info.Prize, info.Chalk, info.Chip, info.WinPoint,
-                     info.MaxShotTime);
-        t.SetGameType(RankingTypeOf(d));
-        return t;
+        if (type < 0 || info.Type == type) {
+            U_GameType t;
+            t.SetRanking(matchVersion, info.Type, idx, info.Prize, info.Chalk, info.Chip, info.WinPoint,
+                         info.MaxShotTime);
+            t.SetGameType(RankingTypeOf(d));
+            return t;
+        }
+        ++idx;
     }
-    (void)idx;
     return std::nullopt;
 }
 
@@ -221,7 +224,8 @@ void BotClient::OnJoinedLobby() {
 
 void BotClient::Search() {
     if (m_O.kind == MatchKind::Ranking) {
-        std::optional<U_GameType> t = RankingGameType(m_Offered, m_O.discipline, m_O.matchVersion);
+        std::optional<U_GameType> t =
+            RankingGameType(m_Offered, m_O.discipline, m_O.matchVersion, m_O.rankingType);
         if (!t)
             return Fail(std::string("the server offers no ranking room of ") +
                         DisciplineName(m_O.discipline));
@@ -617,6 +621,8 @@ void BotClient::SendSnap() {
     Dict snap;
     for (size_t i = 0; i < p.size(); ++i)
         snap.Set(static_cast<std::uint8_t>(i), Value(p[i]));
+    m_SnapBytes += svc::Encode(Value(snap)).size();
+    ++m_SnapsSent;
     m_Client.OpRaiseEvent(ToByte(MyEventCode::LAST_BALL_POSITION), Value(snap), svc::proto::Receivers::Others,
                           true);
 }

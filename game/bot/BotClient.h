@@ -46,9 +46,10 @@ std::optional<MatchKind> MatchKindFromName(const std::string& name);
 // win the match selection gives them (three-cushion 5 friendly / 10 private, four-ball 10,
 // eight-ball 5) and its shot time.
 U_GameType FriendlyGameType(Discipline d, int matchVersion, const std::string& privateCode = {});
-// The ranking match of the first room type of that discipline the server offers; none when
-// it offers none.
-std::optional<U_GameType> RankingGameType(const J_GameType& offered, Discipline d, int matchVersion);
+// The ranking match of a room type of that discipline the server offers (`type`, or the first
+// when it is -1); none when it offers no such room.
+std::optional<U_GameType> RankingGameType(const J_GameType& offered, Discipline d, int matchVersion,
+                                          int type = -1);
 
 class BotClient : public svc::ServiceListener {
 public:
@@ -58,6 +59,7 @@ public:
         Discipline discipline = Discipline::Cushion3;
         MatchKind kind = MatchKind::Ranking;
         std::string code;          // a private match's numeric code
+        int rankingType = -1;      // the ranking room type to play (-1: the discipline's first)
         std::uint64_t seed = 1;    // the chooser's generator
         int matches = 1;           // matches to play before the bot is done
         int matchVersion = 1;      // part of the matchmaking key
@@ -122,8 +124,13 @@ public:
     int Rejoins() const { return m_Rejoins; }
     // Times the server said the opponent dropped and may come back.
     int OpponentAwayCount() const { return m_OpponentAwayCount; }
+    // What this bot's strokes cost on the wire: the SHOT events' bytes, and the final ball
+    // positions' (LAST_BALL_POSITION) it sent after its turns.
     std::uint64_t ShotBytes() const { return m_ShotBytes; }
     int ShotsSent() const { return m_ShotsSent; }
+    std::uint64_t SnapBytes() const { return m_SnapBytes; }
+    int SnapsSent() const { return m_SnapsSent; }
+    const std::string& AccountToken() const { return m_Client.Auth.AccountToken; }
 
     // Tests: the socket is cut as a network failure would (no close handshake, no leave); the
     // bot rejoins as after any lost connection.
@@ -217,8 +224,8 @@ private:
     std::int64_t m_ChipsAtSignIn = -1, m_Chips = -1;
     int m_ChalkChips = 0;
     int m_SnapsChecked = 0, m_Desyncs = 0;
-    std::uint64_t m_ShotBytes = 0;
-    int m_ShotsSent = 0;
+    std::uint64_t m_ShotBytes = 0, m_SnapBytes = 0;
+    int m_ShotsSent = 0, m_SnapsSent = 0;
 };
 
 } // namespace bot

@@ -3,6 +3,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "game/bot/BotClient.h"
+#include "game/bot/BotLoad.h"
 #include "game/bot/LocalServer.h"
 #include "game/scenes/PracticeSim.h"
 
@@ -178,6 +179,16 @@ int RunBotProgram(const std::vector<std::string>& args, std::ostream& out, std::
     app.add_option("--code", code, "the private match's code (digits)");
     app.add_option("--matches", matches, "matches to play")->check(CLI::Range(1, 1000000));
     app.add_option("--seed", seed, "the shot chooser's seed");
+    int loadPairs = 0;
+    double loadSeconds = 600;
+    int loadProcesses = 0, trials = 4;
+    app.add_option("--load", loadPairs, "play this many bot pairs against one server and report the figures")
+        ->check(CLI::Range(1, 5000));
+    app.add_option("--seconds", loadSeconds, "the load's window, seconds")->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--processes", loadProcesses, "the load's worker processes (default: one per 50 pairs)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--trials", trials, "the load's three-cushion search budget per stroke")
+        ->check(CLI::Range(1, 100));
     bool showLog = false;
     app.add_flag("--log", showLog, "write the game objects' warnings and errors at the end");
     app.add_option("--id", id, "the guest id to sign in with (default: one of this run's own)");
@@ -188,7 +199,9 @@ int RunBotProgram(const std::vector<std::string>& args, std::ostream& out, std::
     };
     if (demo && !server.empty())
         return bad("--demo starts its own server: give --demo or --server, not both");
-    if (!demo && server.empty()) return bad("give --server ws://host:port/ or --demo");
+    if (demo && loadPairs > 0) return bad("give --demo or --load, not both");
+    if (!demo && loadPairs == 0 && server.empty())
+        return bad("give --server ws://host:port/, --demo or --load N");
     if (match == "private" && code.empty()) return bad("a private match needs --code");
     if (match != "private" && !code.empty()) return bad("--code is for --match private");
     if (!code.empty() && code.find_first_not_of("0123456789") != std::string::npos)
@@ -203,6 +216,14 @@ int RunBotProgram(const std::vector<std::string>& args, std::ostream& out, std::
     }
     QuietLog log(err, showLog);
     if (demo) return Demo(seed, out, err);
+    if (loadPairs > 0)
+        return RunLoad({.pairs = loadPairs,
+                        .seconds = loadSeconds,
+                        .processes = loadProcesses,
+                        .trials = trials,
+                        .server = server,
+                        .seed = seed},
+                       out, err);
 
     BotClient::Options o;
     o.server = server;

@@ -1,7 +1,6 @@
 #include "game/bot/LocalServer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,20 +45,24 @@ LocalServer::LocalServer(const std::string& config, double startSeconds) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        m_Error = "pipe2 failed";
+    // The log goes to a file of the folder, so that a server logging faster than anyone reads
+    // never waits on a pipe; it is read from there.
+    const std::string logFile = m_Dir + "/server.log";
+    const int logFd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_Out = open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (logFd < 0 || m_Out < 0) {
+        m_Error = "cannot write " + logFile;
+        if (logFd >= 0) close(logFd);
         return;
     }
     m_Pid = fork();
     if (m_Pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(fds[1]);
-    m_Out = fds[0];
+    close(logFd);
     if (m_Pid < 0) {
         m_Error = "fork failed";
         return;
@@ -84,12 +87,12 @@ LocalServer::LocalServer(const std::string& config, double startSeconds) {
 
 void LocalServer::ReadLog(int ms) {
     if (m_Out < 0) return;
-    pollfd pfd{m_Out, POLLIN, 0};
-    if (poll(&pfd, 1, ms) <= 0) return;
     char buf[65536];
     const ssize_t n = read(m_Out, buf, sizeof buf);
-    if (n > 0) m_Log.append(buf, static_cast<size_t>(n));
-    if (m_Log.size() > (1u << 20)) m_Log.erase(0, m_Log.size() - (1u << 19));
+    if (n > 0)
+        m_Log.append(buf, static_cast<size_t>(n));
+    else if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool LocalServer::Alive() {
@@ -103,10 +106,8 @@ LocalServer::~LocalServer() {
     if (Alive()) {
         kill(m_Pid, SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Alive() && std::chrono::steady_clock::now() < deadline) {
-            ReadLog(0); // a full pipe must not hold its shutdown up
+        while (Alive() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
         if (Alive()) {
             kill(m_Pid, SIGKILL);
             waitpid(m_Pid, nullptr, 0);

@@ -2,8 +2,8 @@
 // A billiards-server of this build run as a child process for the bot's demo and load runs: the
 // program beside the running one (bin/billiards-server), on a fresh SQLite database in a
 // temporary folder of its own, on a free port of 127.0.0.1, with the settings given as its
-// configuration file. It is stopped (SIGTERM, then SIGKILL) and its folder removed when this
-// object goes.
+// configuration file and its log in the folder's server.log. It is stopped (SIGTERM, then SIGKILL) and its
+// folder removed when this object goes.
 
 #include <sys/types.h>
 

@@ -95,6 +95,8 @@ U_Ball* ShotSimulator::Ball(int number) const {
 }
 
 bool ShotSimulator::PlaceBalls(const std::vector<std::pair<int, Vector2>>& balls) {
+    // Stopping and hiding a ball reach the table's singletons: they must be this world's.
+    m_World.MakeCurrent();
     for (const auto& [number, at] : balls) {
         const bool known =
             std::any_of(m_Rack->m_Balls.begin(), m_Rack->m_Balls.end(),

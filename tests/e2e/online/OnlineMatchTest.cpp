@@ -170,6 +170,19 @@ INSTANTIATE_TEST_SUITE_P(Disciplines, RankingMatch,
                              return n;
                          });
 
+TEST_F(OnlineMatch, MatchesOfOtherDisciplinesInOneProcessKeepTheirTablesApart) {
+    // Each table lives in a world of its own; the worlds take turns on one thread.
+    auto a = Bot("ma-4b", Discipline::Ball4, MatchKind::Private, "41");
+    auto b = Bot("mb-4b", Discipline::Ball4, MatchKind::Private, "41");
+    auto c = Bot("ma-8b", Discipline::Ball8, MatchKind::Private, "81");
+    auto d = Bot("mb-8b", Discipline::Ball8, MatchKind::Private, "81");
+    Meet(*a, *b);
+    Meet(*c, *d);
+    ASSERT_TRUE(Run({a.get(), b.get(), c.get(), d.get()}, [&] { return c->Done() && d->Done(); }));
+    ExpectSameTables(*c, *d);
+    ExpectSameTables(*a, *b); // the four-ball match as far as it went
+}
+
 TEST_F(OnlineMatch, FriendlyAndPrivateMatchesAreFreeAndPlayedToTheEnd) {
     struct Case {
         MatchKind kind;
