@@ -35,12 +35,14 @@ int PairType(int i) {
 std::string LoadServerConfig(int pairs) {
     std::string types;
     for (int i = 0; i < pairs; ++i)
-        types += std::string(i ? "," : "") + "{\"Type\":" + std::to_string(PairType(i)) +
-                 ",\"Prize\":180,\"Chalk\":0,\"Chip\":100,\"WinningPoints\":10,\"WinPoint\":1,\"MaxShotTime\":30}";
+        types +=
+            std::string(i ? "," : "") + "{\"Type\":" + std::to_string(PairType(i)) +
+            ",\"Prize\":180,\"Chalk\":0,\"Chip\":100,\"WinningPoints\":10,\"WinPoint\":1,\"MaxShotTime\":30}";
     const std::string many = std::to_string(4 * pairs + 100);
     return "{\"bind\":\"127.0.0.1\",\"max_connections_per_address\":" + many +
            ",\"new_accounts_per_minute\":0,\"new_account_burst\":" + many +
-           ",\"rooms_per_minute_per_address\":0,\"room_burst_per_address\":" + many + ",\"game_types\":[" + types + "]}";
+           ",\"rooms_per_minute_per_address\":0,\"room_burst_per_address\":" + many + ",\"game_types\":[" +
+           types + "]}";
 }
 
 // What one worker saw, as one line of numbers on its pipe.
@@ -52,10 +54,11 @@ struct Figures {
 
     std::string Line() const {
         std::ostringstream o;
-        o << matches << ' ' << turns << ' ' << checked << ' ' << desyncs << ' ' << mismatches << ' ' << failures << ' '
-          << bots << ' ' << cpu << ' ' << rssKiB;
+        o << matches << ' ' << turns << ' ' << checked << ' ' << desyncs << ' ' << mismatches << ' '
+          << failures << ' ' << bots << ' ' << cpu << ' ' << rssKiB;
         for (int d = 0; d < 3; ++d)
-            o << ' ' << shots[d] << ' ' << shotBytes[d] << ' ' << snaps[d] << ' ' << snapBytes[d] << ' ' << differed[d];
+            o << ' ' << shots[d] << ' ' << shotBytes[d] << ' ' << snaps[d] << ' ' << snapBytes[d] << ' '
+              << differed[d];
         return o.str();
     }
     bool Read(const std::string& line) {
@@ -107,7 +110,8 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
             bo.discipline = d;
             bo.kind = MatchKind::Ranking;
             bo.rankingType = PairType(p.index);
-            bo.seed = o.seed * 1000003 + static_cast<std::uint64_t>(p.index) * 101 + static_cast<std::uint64_t>(side);
+            bo.seed = o.seed * 1000003 + static_cast<std::uint64_t>(p.index) * 101 +
+                      static_cast<std::uint64_t>(side);
             bo.trials = o.trials;
             bo.thinkSeconds = 0.5;
             bo.readySeconds = 1;
@@ -164,7 +168,8 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
             if (p.a->Failed() || p.b->Failed()) {
                 ++f.failures;
                 if (firstFailure.empty())
-                    firstFailure = p.a->Failed() ? p.a->UserId() + ": " + p.a->Error() : p.b->UserId() + ": " + p.b->Error();
+                    firstFailure = p.a->Failed() ? p.a->UserId() + ": " + p.a->Error()
+                                                 : p.b->UserId() + ": " + p.b->Error();
                 account(p, false);
                 fresh(p);
             } else if (p.a->Done() && p.b->Done()) {
@@ -174,14 +179,16 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
         }
         if (worker == 0 && now - reported > std::chrono::seconds(10)) {
             reported = now;
-            std::cerr << "billiards-bot: worker 0: " << f.matches << " matches, " << f.turns << " turns so far"
-                      << (firstFailure.empty() ? "" : "; first failure: " + firstFailure) << std::endl;
+            std::cerr << "billiards-bot: worker 0: " << f.matches << " matches, " << f.turns
+                      << " turns so far" << (firstFailure.empty() ? "" : "; first failure: " + firstFailure)
+                      << std::endl;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     for (Pair& p : pairs)
         if (p.a) account(p, false);
-    if (!firstFailure.empty()) std::cerr << "billiards-bot: worker " << worker << ": " << firstFailure << std::endl;
+    if (!firstFailure.empty())
+        std::cerr << "billiards-bot: worker " << worker << ": " << firstFailure << std::endl;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     f.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
@@ -212,7 +219,8 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
         << " processes for " << o.seconds << " s against " << address
         << (server ? " (pid " + std::to_string(server->pid()) + ")" : std::string()) << std::endl;
     const double serverCpu0 = server ? server->CpuSeconds() : 0;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     struct Child {
         pid_t pid;
         int fd;
@@ -271,23 +279,27 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
         << " checked; matches whose two devices held other scores or turns: " << all.mismatches
         << "; bots that failed: " << all.failures << "\n";
     if (server) {
-        std::snprintf(line, sizeof line, "server: %.1f s CPU (%.1f%% of one core), peak resident %.1f MiB\n", serverCpu,
-                      100 * serverCpu / o.seconds, static_cast<double>(serverPeakKiB) / 1024);
+        std::snprintf(line, sizeof line, "server: %.1f s CPU (%.1f%% of one core), peak resident %.1f MiB\n",
+                      serverCpu, 100 * serverCpu / o.seconds, static_cast<double>(serverPeakKiB) / 1024);
         out << line;
     }
     if (all.bots > 0) {
-        std::snprintf(line, sizeof line, "clients: %.3f s CPU per bot (%.2f%% of one core), %.0f KiB resident per bot\n",
-                      all.cpu / static_cast<double>(all.bots), 100 * all.cpu / static_cast<double>(all.bots) / o.seconds,
+        std::snprintf(line, sizeof line,
+                      "clients: %.3f s CPU per bot (%.2f%% of one core), %.0f KiB resident per bot\n",
+                      all.cpu / static_cast<double>(all.bots),
+                      100 * all.cpu / static_cast<double>(all.bots) / o.seconds,
                       static_cast<double>(all.rssKiB) / static_cast<double>(all.bots));
         out << line;
     }
     for (int d = 0; d < 3; ++d) {
         if (all.shots[d] == 0) continue;
         std::snprintf(line, sizeof line,
-                      "%s: %ld strokes (%ld tables differed), SHOT %.1f bytes each, LAST_BALL_POSITION %.1f bytes each\n",
+                      "%s: %ld strokes (%ld tables differed), SHOT %.1f bytes each, LAST_BALL_POSITION %.1f "
+                      "bytes each\n",
                       DisciplineName(static_cast<Discipline>(d)), all.shots[d], all.differed[d],
                       static_cast<double>(all.shotBytes[d]) / static_cast<double>(all.shots[d]),
-                      all.snaps[d] ? static_cast<double>(all.snapBytes[d]) / static_cast<double>(all.snaps[d]) : 0.0);
+                      all.snaps[d] ? static_cast<double>(all.snapBytes[d]) / static_cast<double>(all.snaps[d])
+                                   : 0.0);
         out << line;
     }
     out.flush();

@@ -17,9 +17,9 @@ namespace bot {
 struct LoadOptions {
     int pairs = 200;
     double seconds = 600;
-    int processes = 0;    // 0: one per 50 pairs, at most the cores this process may use
-    int trials = 4;       // the three-cushion search's budget per stroke
-    std::string server;   // empty: a local server of its own
+    int processes = 0;  // 0: one per 50 pairs, at most the cores this process may use
+    int trials = 4;     // the three-cushion search's budget per stroke
+    std::string server; // empty: a local server of its own
     std::uint64_t seed = 1;
 };
 

@@ -90,6 +90,8 @@ void U_Popup_Result::OnClicked_OK() {
 
 void U_Popup_Result::OnClicked_Rematch() {
     if (m_RematchButton) m_RematchButton->gameObject()->SetActive(false);
+    // The other player, still at its result, hears of it before this client leaves the room.
+    MatchLink::Get().Send_Rematch();
     Invoke("Rematch", 0.1f, [this] { Rematch(); });
 }
 

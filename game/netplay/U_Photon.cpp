@@ -10,6 +10,7 @@
 #include "engine/storage/Assets.h"
 #include "game/menus/NoticeHooks.h"
 #include "game/menus/U_Popup_Reconnecting.h"
+#include "game/netplay/PhotonMatchLink.h"
 #include "game/online/GPhotonManager.h"
 #include "game/online/MyEventCode.h"
 #include "game/rules/ItemCatalog.h"
@@ -63,6 +64,9 @@ void U_Photon::Awake() {
         return;
     }
     GSingleton<U_Photon>::Awake();
+    // The table's link to the opponent and the game server, for this World.
+    m_Link = std::make_unique<PhotonMatchLink>(*this);
+    MatchLink::Install(m_Link.get());
     if (m_Inventory.m_Info.empty()) m_Inventory = CatalogueDefaults();
 
     NoticeHooks& notices = NoticeHooks::Get();
@@ -129,6 +133,8 @@ void U_Photon::Start() {
 void U_Photon::OnDestroy() {
     if (!m_WillDestroy)
         if (GPhotonManager* manager = GPhotonManager::S()) manager->RemoveSendMonoMessageTarget(this);
+    // Only this object's own link goes; a test may have put another in its place.
+    if (m_Link && &MatchLink::Get() == m_Link.get()) MatchLink::Install(nullptr);
     GSingleton<U_Photon>::OnDestroy();
 }
 
@@ -144,11 +150,3 @@ eng::Task U_Photon::IE_SignOutWatch() {
         signedIn = now;
     }
 }
-
-// Service callbacks of the match side, until it takes them over.
-void U_Photon::OnJoinedRoom() {}
-void U_Photon::OnJoinRoomFailed(std::int32_t, const std::string&) {}
-void U_Photon::OnCreateRoomFailed(std::int32_t, const std::string&) {}
-void U_Photon::OnJoinRandomFailed(std::int32_t, const std::string&) {}
-void U_Photon::OnPlayerEnteredRoom(const svc::Player&) {}
-void U_Photon::OnPlayerLeftRoom(const svc::Player&, bool) {}

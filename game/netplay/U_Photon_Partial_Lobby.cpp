@@ -8,6 +8,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/storage/Settings.h"
 #include "game/menus/LobbyView.h"
 #include "game/menus/NoticeHooks.h"
 #include "game/menus/U_Popup_Message.h"
@@ -67,6 +68,11 @@ bool LoggedCode(std::uint8_t code) {
     for (int quiet : {6, 7, 20, 30, 31, 34, 40})
         if (code == quiet) return false;
     return true;
+}
+
+// The settings key of a guest id's account token.
+std::string TokenKey(const std::string& gameId) {
+    return "ACCOUNT_TOKEN." + gameId;
 }
 
 void StopRematchTasks(U_Photon& self) {
@@ -144,6 +150,8 @@ bool U_Photon::Login(const std::string& ID, const std::string& Nickname) {
     m_Event_Gift = {};
     ResetInventory();
     manager->m_MasterAddress = MasterAddress();
+    // A guest id signed in before proves it is the same player with the token it was given.
+    manager->Client().Auth.AccountToken = eng::Settings::User().GetString(TokenKey(id));
     return manager->Login(id, id, post.ToJSON(), "1");
 }
 
@@ -401,6 +409,14 @@ void U_Photon::OnCustomAuthenticationFailed(const std::string& reason) {
         eng::Log::Error(code ? "MyErrorCode : " + std::to_string(*code) : "Error : " + reason);
         if (state) state->m_ERROR = U_State::ERROR::AUTHENTICATION;
     }
+}
+
+void U_Photon::OnAccountTokenIssued(const std::string& token) {
+    if (m_WillDestroy || m_GameID.empty()) return;
+    eng::Settings& settings = eng::Settings::User();
+    settings.SetString(TokenKey(m_GameID), token);
+    settings.Save();
+    if (GPhotonManager* manager = GPhotonManager::S()) manager->Client().Auth.AccountToken = token;
 }
 
 void U_Photon::OnJoinedLobby() {

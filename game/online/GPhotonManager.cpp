@@ -141,9 +141,10 @@ void GPhotonManager::Awake() {
     }
     GSingleton<GPhotonManager>::Awake();
 
-    svc::ServiceClient::TransportFactory factory = t_TransportFactory;
-    if (!factory) factory = [] { return svc::MakeWebSocketTransport(); };
-    m_Client = std::make_unique<svc::ServiceClient>(std::move(factory));
+    // Without a test's factory the service client makes WebSocket connections, each given
+    // the disconnect time-out.
+    m_Client = std::make_unique<svc::ServiceClient>(t_TransportFactory);
+    m_Client->DisconnectTimeoutMs = m_DisconnectTimeoutSec * 1000;
 
     // The manager hears every callback first, so the flags are current when the targets
     // (the online client) get the same callback.
@@ -162,7 +163,19 @@ void GPhotonManager::Awake() {
 }
 
 void GPhotonManager::Update() {
-    if (m_Client) m_Client->Service();
+    if (!m_Client) return;
+    // A gap between two frames longer than the background time-out means the game was
+    // suspended (sent to the background): the server has stopped waiting for this socket
+    // long ago, so it is dropped at once and the heartbeat reconnects or rejoins.
+    const double now = RealNow();
+    if (m_LastUpdateRealtime >= 0 && m_BackgroundTimeoutSec > 0 &&
+        now - m_LastUpdateRealtime > m_BackgroundTimeoutSec && !IsDisconnected()) {
+        WriteLog("Background timeout : " + std::to_string(static_cast<int>(now - m_LastUpdateRealtime)) +
+                 " s");
+        m_Client->Drop("the game was paused longer than the background time-out");
+    }
+    m_LastUpdateRealtime = now;
+    m_Client->Service();
 }
 
 void GPhotonManager::OnDestroy() {
@@ -219,8 +232,8 @@ void GPhotonManager::OnJoinRandomFailed(std::int32_t code, const std::string& me
 }
 
 void GPhotonManager::OnDisconnected(const std::string& cause) {
-    WriteLog(std::string("OnDisconnected InternalForceDisconnect : ") + TrueFalse(m_InternalForceDisconnect) +
-             (cause.empty() ? std::string() : " (" + cause + ")"));
+    WriteLog(std::string("OnDisconnected InternalForceDisconnect : ") + TrueFalse(m_InternalForceDisconnect));
+    if (!cause.empty()) WriteLog("OnDisconnected cause : " + cause);
     m_OnJoinedLobby = STATE::FAILED;
     m_Logined = false;
 }

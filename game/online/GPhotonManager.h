@@ -31,7 +31,10 @@ public:
     enum class STATE : std::uint8_t { NONE = 0, OK = 1, FAILED = 2 };
 
     // ---- settings (set at construction; scene data may override them) ----
+    // A pause of the game's frames longer than this (the app in the background) drops the
+    // connection when the game resumes; 0: never.
     int m_BackgroundTimeoutSec = 60;
+    // A connection that hears nothing from the server for this long (pings included) is lost.
     int m_DisconnectTimeoutSec = 10;
     int m_PlayerTTLSec = 30;
     int m_EmptyRoomTTLSec = 30;
@@ -115,4 +118,5 @@ private:
     std::unique_ptr<svc::ServiceClient> m_Client;
     std::vector<svc::ServiceListener*> m_Targets;
     bool m_Disconnecting = false;
+    double m_LastUpdateRealtime = -1; // real time of the last Update, for the background time-out
 };

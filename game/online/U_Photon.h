@@ -26,6 +26,8 @@
 #include "game/online/records/J_Ranking.h"
 #include "game/online/records/J_ServerMaintenance.h"
 #include "game/online/records/J_TurnNext.h"
+#include "game/online/records/J_TurnResult.h"
+#include "game/online/records/J_UserConnectionState.h"
 #include "game/online/records/J_Userinfo.h"
 #include "game/online/records/U_GameType.h"
 #include "game/online/service/ServiceClient.h"
@@ -60,6 +62,14 @@ public:
     // Game time of this client's last shot, moved on by most ball events it sends.
     float m_BallSyncTime = 0;
     eng::TaskId m_IE_Rematch;
+    // The other player of the running match dropped and may come back (the game server said
+    // so); the table waits for them.
+    bool m_OpponentInactive = false;
+    // This client came back into its match's room: the server's start, turn and ball
+    // messages that follow restore the table instead of starting a new match.
+    bool m_Rejoining = false;
+    // This room's match has had its MATCH_RESULT: the other player leaving changes nothing.
+    bool m_MatchEnded = false;
 
     // ---- the account (lobby side) ----
     J_Userinfo m_UserInfo;
@@ -125,6 +135,11 @@ public:
     void Send_Giveup();
     void Send_MathcCheckChalk(int GameTypeID);
     void Send_Turn_Result(int Cushion);
+    // The result as the cue filled it (the turn it was struck in, the pocketed balls).
+    void Send_Turn_Result(const J_TurnResult& Result);
+    // The room wait of a search: Random01 in [0, 1] picks between the settings' bounds for a
+    // private or an open match; the answer is held to 1 ... 60 s.
+    static float DrawRoomWait(bool Private, float Random01);
 
     // ---- events to the opponent (match side) ----
     void Send_Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow);
@@ -150,6 +165,9 @@ public:
     void OnJoinRandomFailed(std::int32_t code, const std::string& message) override;
     void OnDisconnected(const std::string& cause) override;
     void OnCustomAuthenticationFailed(const std::string& reason) override;
+    // A guest id's first sign-in: the token its later sign-ins must present (kept per game id
+    // in the player's settings).
+    void OnAccountTokenIssued(const std::string& token) override;
     void OnPlayerEnteredRoom(const svc::Player& player) override;
     void OnPlayerLeftRoom(const svc::Player& player, bool inactive) override;
 
@@ -178,6 +196,10 @@ private:
     void Proc_BallSyncMessage(const svc::Dict& Content);
     void Proc_Ball4_Throw(const svc::Dict& Content);
     eng::Task IE_Proc_TurnNext(J_TurnNext Next);
+    void Proc_UserConnectionState(const J_UserConnectionState& State);
+    eng::Task IE_HoldShotClock();
+    // The match has started on this device (MATCH_START arrived, no MATCH_RESULT yet).
+    bool InMatch() const;
 
     // The MatchLink this object installs while it lives (defined with the match side).
     std::unique_ptr<MatchLink> m_Link;

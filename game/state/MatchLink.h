@@ -1,9 +1,11 @@
 #pragma once
 // What the table asks of the online client: the events to the opponent and the requests to the
 // game server that a turn produces, and the few questions about the connection that the
-// session steps need. The online client implements it and installs itself; until it does (and
-// in practice, the shot simulator, the tests and the server) the null link answers: it sends
-// nothing and reports no connection. A misspelt or re-signed call fails to compile here.
+// session steps need. The online client implements it and installs it for its World while it
+// lives (so practice on the game's table goes through it too, and sends nothing while signed
+// out); where there is no online client (the shot simulator, a table built on its own, the
+// server) the null link answers: it sends nothing and reports no connection. A misspelt or
+// re-signed call fails to compile here.
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -53,6 +55,7 @@ public:
     virtual void Send_Match_Items() = 0;    // the equipped items, when the match is found
     virtual void Send_Match_Start() = 0;    // the ready popup's time is up
     virtual void Send_Giveup() = 0;
+    virtual void Send_Rematch() = 0; // a private match's rematch asked for, to the other player
     virtual void Send_GetUserinfo(std::int64_t IdxDB) = 0; // a player's card
     // A practice game starts (1) or ends (0) on a table of that type.
     virtual void Send_SingleGame(int Start, GameType Type) = 0;
@@ -97,6 +100,7 @@ public:
     void Send_Match_Items() override {}
     void Send_Match_Start() override {}
     void Send_Giveup() override {}
+    void Send_Rematch() override {}
     void Send_GetUserinfo(std::int64_t) override {}
     void Send_SingleGame(int, GameType) override {}
     void SetHeartbeat(bool) override {}

@@ -62,7 +62,12 @@ std::string_view ClientStateName(ClientState state) {
 }
 
 ServiceClient::ServiceClient(TransportFactory factory) : m_Factory(std::move(factory)) {
-    if (!m_Factory) m_Factory = [] { return MakeWebSocketTransport(); };
+    if (!m_Factory)
+        m_Factory = [this] {
+            TransportOptions options;
+            options.disconnectTimeoutMs = DisconnectTimeoutMs;
+            return MakeWebSocketTransport(options);
+        };
 }
 
 ServiceClient::~ServiceClient() = default;
@@ -154,6 +159,14 @@ void ServiceClient::Disconnect() {
     m_UserDisconnect = true;
     m_State = ClientState::Disconnecting;
     m_Transport->Close();
+}
+
+void ServiceClient::Drop(const std::string& reason) {
+    if (!m_Transport) return;
+    ++m_Generation;
+    m_Transport.reset();
+    m_State = ClientState::Disconnecting;
+    m_DropReason = reason;
 }
 
 void ServiceClient::SendMsg(const Dict& msg) {
@@ -314,6 +327,13 @@ std::int32_t ServiceClient::ServerTimestamp() const {
 }
 
 void ServiceClient::Service() {
+    if (m_DropReason) {
+        std::string reason = std::move(*m_DropReason);
+        m_DropReason.reset();
+        m_UserDisconnect = false;
+        OnClosed(reason);
+        return;
+    }
     if (!m_Transport) return;
     m_Events.clear();
     m_Transport->Poll(m_Events);

@@ -112,6 +112,9 @@ public:
     // Join the lobby (the last one joined, else `Lobby`) whenever the client is signed in on
     // the master: at the first sign-in, after a room and after a reconnect.
     bool AutoJoinLobby = true;
+    // Given to each new WebSocket connection (when no factory was passed): a connection that
+    // hears nothing from the server for this long, not even the answer to a ping, is lost.
+    int DisconnectTimeoutMs = 30000;
     std::string Lobby;
     proto::LobbyType LobbyKind = proto::LobbyType::Default;
 
@@ -122,6 +125,10 @@ public:
     // Straight back to the last game server, rejoining the last room as the same actor.
     bool ReconnectAndRejoin();
     void Disconnect();
+    // Drops the connection at once, without the close handshake, for a socket known to be
+    // dead (the game was paused longer than the server keeps a silent peer). The
+    // disconnection, with `reason` as its cause, is reported at the next Service().
+    void Drop(const std::string& reason);
 
     // Master operations (need ConnectedToMaster or JoinedLobby).
     bool OpJoinLobby(const std::string& lobby = {}, proto::LobbyType type = proto::LobbyType::Default);
@@ -206,6 +213,7 @@ private:
     proto::Role m_Target = proto::Role::None; // role being connected to
     bool m_Authenticated = false;
     bool m_UserDisconnect = false;
+    std::optional<std::string> m_DropReason;
     std::string m_MasterAddress;
     std::string m_GameServerAddress;
     std::string m_Ticket;

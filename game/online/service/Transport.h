@@ -34,6 +34,9 @@ struct TransportOptions {
     std::size_t maxFrameBytes = 64 * 1024;
     std::string caFile;     // PEM of the authorities to trust for wss (empty: the system's)
     bool verifyPeer = true; // never off outside tests of a self-signed server
+    // A connection that hears nothing for this long (a ping is sent at half of it, and its
+    // answer counts) is closed as lost.
+    int disconnectTimeoutMs = 30000;
 };
 
 // WebSocket over Boost.Beast. All such transports share one network thread.

@@ -27,13 +27,15 @@ class WsConnection final : public ConnectionBase, public std::enable_shared_from
 public:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    WsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox, std::size_t maxFrame)
-        : m_Net(std::move(net)), m_Strand(asio::make_strand(m_Net->Io())), m_Inbox(std::move(inbox)),
-          m_Resolver(m_Strand), m_Ws(m_Strand), m_MaxFrame(maxFrame) {}
     WsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
-                 std::shared_ptr<asio::ssl::context> ssl)
+                 std::chrono::milliseconds idleTimeout)
         : m_Net(std::move(net)), m_Strand(asio::make_strand(m_Net->Io())), m_Inbox(std::move(inbox)),
-          m_Resolver(m_Strand), m_Ssl(ssl), m_Ws(m_Strand, *ssl), m_MaxFrame(maxFrame) {}
+          m_Resolver(m_Strand), m_Ws(m_Strand), m_MaxFrame(maxFrame), m_IdleTimeout(idleTimeout) {}
+    WsConnection(std::shared_ptr<NetworkThread> net, std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
+                 std::chrono::milliseconds idleTimeout, std::shared_ptr<asio::ssl::context> ssl)
+        : m_Net(std::move(net)), m_Strand(asio::make_strand(m_Net->Io())), m_Inbox(std::move(inbox)),
+          m_Resolver(m_Strand), m_Ssl(ssl), m_Ws(m_Strand, *ssl), m_MaxFrame(maxFrame),
+          m_IdleTimeout(idleTimeout) {}
 
     void Start(Url url) override {
         auto self = this->shared_from_this();
@@ -105,7 +107,7 @@ private:
         beast::get_lowest_layer(m_Ws).expires_never();
         websocket::stream_base::timeout t{};
         t.handshake_timeout = std::chrono::seconds(10);
-        t.idle_timeout = std::chrono::seconds(30);
+        t.idle_timeout = m_IdleTimeout;
         t.keep_alive_pings = true;
         m_Ws.set_option(t);
         m_Ws.read_message_max(m_MaxFrame);
@@ -187,6 +189,7 @@ private:
     std::shared_ptr<asio::ssl::context> m_Ssl; // before m_Ws: the stream uses it
     websocket::stream<Stream> m_Ws;
     std::size_t m_MaxFrame;
+    std::chrono::milliseconds m_IdleTimeout;
     Url m_Url;
     beast::flat_buffer m_Buffer;
     std::deque<std::string> m_Queue;

@@ -13,6 +13,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -88,9 +89,11 @@ public:
 
 // A new connection, not started yet.
 std::shared_ptr<ConnectionBase> MakePlainConnection(std::shared_ptr<NetworkThread> net,
-                                                    std::shared_ptr<Inbox> inbox, std::size_t maxFrame);
+                                                    std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
+                                                    std::chrono::milliseconds idleTimeout);
 std::shared_ptr<ConnectionBase> MakeTlsConnection(std::shared_ptr<NetworkThread> net,
                                                   std::shared_ptr<Inbox> inbox, std::size_t maxFrame,
+                                                  std::chrono::milliseconds idleTimeout,
                                                   std::shared_ptr<asio::ssl::context> ssl);
 
 } // namespace svc::transport

@@ -7,7 +7,9 @@
 
 #include <boost/asio/ssl/context.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -77,9 +79,9 @@ public:
                 m_Inbox->Push(TransportEvent::Kind::Closed, std::string("TLS set-up failed: ") + e.what());
                 return;
             }
-            m_Connection = MakeTlsConnection(m_Net, m_Inbox, m_Options.maxFrameBytes, m_Ssl);
+            m_Connection = MakeTlsConnection(m_Net, m_Inbox, m_Options.maxFrameBytes, IdleTimeout(), m_Ssl);
         } else {
-            m_Connection = MakePlainConnection(m_Net, m_Inbox, m_Options.maxFrameBytes);
+            m_Connection = MakePlainConnection(m_Net, m_Inbox, m_Options.maxFrameBytes, IdleTimeout());
         }
         m_Connection->Start(*parsed);
     }
@@ -93,6 +95,10 @@ public:
     void Poll(std::vector<TransportEvent>& out) override { m_Inbox->Drain(out); }
 
 private:
+    std::chrono::milliseconds IdleTimeout() const {
+        return std::chrono::milliseconds(std::max(m_Options.disconnectTimeoutMs, 1000));
+    }
+
     TransportOptions m_Options;
     std::shared_ptr<NetworkThread> m_Net;
     std::shared_ptr<Inbox> m_Inbox;

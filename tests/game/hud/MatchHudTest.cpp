@@ -58,6 +58,8 @@ public:
     void Send_Match_Items() override {}
     void Send_Match_Start() override { ++starts; }
     void Send_Giveup() override { ++giveups; }
+    void Send_Rematch() override { ++rematches; }
+    int rematches = 0;
     int giveups = 0;
     void Send_GetUserinfo(std::int64_t idx) override { cards.push_back(idx); }
     void Send_SingleGame(int start, GameType) override { singleGame.push_back(start); }

@@ -16,8 +16,9 @@ using namespace netplaytest;
 
 namespace {
 
-constexpr const char* kHost = "10.1.2.3:7350";
-constexpr const char* kInfoAddress = "http://10.1.2.3:7350/serverinfo";
+// Nothing listens there: a sign-in that gets past the check is refused at once.
+constexpr const char* kHost = "127.0.0.1:1";
+constexpr const char* kInfoAddress = "http://127.0.0.1:1/serverinfo";
 
 struct LogoRig : NetplayRig {
     U_LogoScene* logo = nullptr;

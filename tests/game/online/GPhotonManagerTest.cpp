@@ -446,6 +446,28 @@ TEST_F(GPhotonManagerTest, WithoutRoomRejoinATimeOutInARoomStopsTheHeartbeat) {
     EXPECT_EQ(m->m_Event_ReconnectingCount, 0);
 }
 
+// A frame gap longer than the background time-out (the game was suspended) drops the socket
+// at once; the heartbeat then rejoins. A shorter one keeps it.
+TEST_F(GPhotonManagerTest, APauseLongerThanTheBackgroundTimeOutDropsTheConnection) {
+    struct Case {
+        float pause;
+        bool dropped;
+    } cases[] = {{m->m_BackgroundTimeoutSec - 1.0f, false}, {m->m_BackgroundTimeoutSec + 1.0f, true}};
+    SignIn();
+    EnterRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pause);
+        ASSERT_TRUE(RunUntil([&] { return m->m_InRoom && !m->m_Event_Reconnecting; }, 10.0f));
+        const int connects = service.connects;
+        headless.Frame(c.pause);
+        headless.Frame(kDt);
+        EXPECT_EQ(service.live == nullptr || m->m_Event_Reconnecting, c.dropped);
+        EXPECT_EQ(m->m_Logined, !c.dropped);
+        ASSERT_TRUE(RunUntil([&] { return m->m_InRoom && !m->m_Event_Reconnecting; }, 10.0f));
+        EXPECT_EQ(service.connects, connects + (c.dropped ? 1 : 0));
+    }
+}
+
 TEST_F(GPhotonManagerTest, JoinFailureCodesAndTheUserStillActiveInTheRoom) {
     struct Case {
         std::int32_t code;
@@ -527,6 +549,38 @@ TEST_F(GPhotonManagerTest, LeaveRoomLeavesAsAnInactivePlayer) {
     EXPECT_EQ(leave->Bool(1), true);
     ASSERT_TRUE(RunUntil([&] { return m->m_OnJoinedLobby == STATE::OK; }));
     EXPECT_TRUE(m->InMasterServer());
+}
+
+// The manager's lines, exactly as written, and none of them while the switch is off.
+TEST_F(GPhotonManagerTest, DiagnosticLinesOnlyWhileTheLogSwitchIsOn) {
+    LogCapture log;
+    SignIn();
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 5.0f));
+    if (!AppSettings::isDebugBuild()) {
+        for (const char* line : {"OnJoinedLobby", "OnDisconnected", "IE_Heartbeat"})
+            EXPECT_EQ(log.Count(line), 0) << line;
+    }
+
+    m->m_Log = true;
+    log.Clear();
+    service.Drop();
+    ASSERT_TRUE(RunUntil([&] { return m->m_Event_Reconnecting; }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !m->m_Event_Reconnecting; }, 5.0f));
+    m->OnJoinRoomFailed(svc::proto::kGameFull, "room full");
+    std::vector<std::string> lines;
+    for (const LogCapture::Entry& e : log.Entries())
+        lines.push_back(e.line);
+    const std::vector<std::string> expected = {
+        "OnDisconnected InternalForceDisconnect : False",
+        "OnDisconnected cause : connection lost",
+        "IE_Heartbeat : Timeout , IsInRoom : False",
+        "IE_Heartbeat : Reconnect",
+        "OnJoinedLobby",
+        "OnJoinRoomFailed [32765] room full",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(GPhotonManagerTest, ADuplicateStaysInert) {

@@ -590,6 +590,8 @@ TEST_P(ServiceTest, AReaderTooFarBehindIsDroppedAndRejoins) {
                         std::chrono::milliseconds(10000)))
         << "b was never dropped after " << sent << " shots";
     EXPECT_EQ(a.left.front(), std::make_pair(2, true));
+    // The service tells the room before it writes the close line: wait for the line.
+    EXPECT_TRUE(WaitFor([&] { return server.LogCount("send queue overflow") > 0; }));
     EXPECT_EQ(server.LogCount("send queue overflow"), 1);
     EXPECT_TRUE(b.WaitGone()) << "the server still holds b's socket";
 
