@@ -159,8 +159,12 @@ bool BotTable::Apply(const BallPositions& positions) {
 TrialTable::TrialTable(Discipline discipline) : m_Table(discipline) {}
 
 Trial TrialTable::Try(const BotTable& from, const Stroke& stroke, int cueBall, const BotTable::Rules& rules) {
-    // The same numbers at the same rack places, then the match table's positions.
-    const auto want = from.sim().State();
+    return Try(from.sim().State(), stroke, cueBall, rules);
+}
+
+Trial TrialTable::Try(const std::vector<ShotSimulator::BallState>& want, const Stroke& stroke, int cueBall,
+                      const BotTable::Rules& rules) {
+    // The same numbers at the same rack places, then the balls where they lie.
     auto have = m_Table.sim().State();
     bool same = want.size() == have.size();
     for (size_t i = 0; same && i < want.size(); ++i)
@@ -171,11 +175,14 @@ Trial TrialTable::Try(const BotTable& from, const Stroke& stroke, int cueBall, c
             if (b.number != ball8::kCueBall) numbers.push_back(b.number);
         m_Table.Rack(&numbers);
     }
-    m_Table.Apply(from.Positions());
+    std::vector<std::pair<int, eng::Vector2>> on;
+    for (const auto& b : want)
+        if (b.onTable) on.push_back({b.number, {b.position.x, b.position.z}});
+    if (!m_Table.sim().PlaceBalls(on)) return {};
     const BotTable::Shot shot = m_Table.Play(stroke, cueBall, rules);
     const int code = static_cast<int>(shot.result);
     Trial t;
-    if (from.discipline() != Discipline::Ball8) {
+    if (m_Table.discipline() != Discipline::Ball8) {
         t.good = code > 0;
         t.score = code > 0 ? 100 : code;
         return t;

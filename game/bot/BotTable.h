@@ -81,6 +81,9 @@ class TrialTable {
 public:
     explicit TrialTable(Discipline discipline);
     Trial Try(const BotTable& from, const Stroke& stroke, int cueBall, const BotTable::Rules& rules);
+    // The same from a table's balls as they lie (rack order: number, position, on the table).
+    Trial Try(const std::vector<ShotSimulator::BallState>& balls, const Stroke& stroke, int cueBall,
+              const BotTable::Rules& rules);
 
 private:
     BotTable m_Table;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/bot/BotClient.h"
 #include "game/bot/BotProgram.h"
+#include "game/bot/OnlineBot.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/support/RunProgram.h"
 
@@ -14,9 +15,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,6 +286,83 @@ TEST_F(OnlineMatch, AClientCutMidTurnRejoinsAndTheMatchGoesOn) {
     for (const auto& e : a->Result()->m_Info)
         EXPECT_FALSE(e.Giveup);
     ExpectSameTables(*a, *b);
+}
+
+TEST_F(OnlineMatch, TwoPlayersThroughTheGameObjectsMeetStartAndPlayTurns) {
+    // The table scene, its HUD and the online client on each side, each player on a thread of
+    // its own (a World's singletons belong to its thread): sign-in with U_Photon, the HUD's
+    // search, the ready popup's start, and strokes by the HUD operations that the other device
+    // replays and the server judges. (Whole matches this way are left to the wire-level bots
+    // above: see game/bot/README.md.)
+    struct Side {
+        std::string id;
+        std::vector<std::string> lines;
+        std::string error;
+        std::vector<J_TurnNext> nexts;
+        std::atomic<int> strokes{0}, judged{0};
+    };
+    std::array<Side, 2> sides;
+    sides[0].id = "oa";
+    sides[1].id = "ob";
+    std::atomic<bool> enough{false};
+    std::mutex mutex;
+    const auto play = [&](Side& side) {
+        bot::OnlineBot::Options o;
+        o.server = server->Address();
+        o.userId = side.id;
+        o.discipline = Discipline::Ball8;
+        o.kind = MatchKind::Private;
+        o.code = "5150";
+        o.seed = std::hash<std::string>{}(side.id);
+        o.trials = 1;
+        o.pace = 8;
+        o.print = [&](const std::string& l) {
+            std::lock_guard lock(mutex);
+            side.lines.push_back(l);
+        };
+        bot::OnlineBot b(o);
+        b.Start();
+        const auto until = Clock::now() + std::chrono::seconds(90);
+        while (Clock::now() < until && !enough && !b.Failed()) {
+            b.Step();
+            side.strokes = b.Strokes();
+            int judged = 0;
+            for (const J_TurnNext& n : b.TurnNexts())
+                judged += n.m_ResultCushion != static_cast<int>(CUSHION::TIMEOUT);
+            side.judged = judged;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard lock(mutex);
+        side.error = b.Failed() ? b.Error() : "";
+        side.nexts = b.TurnNexts();
+    };
+    std::thread watch([&] {
+        const auto until = Clock::now() + std::chrono::seconds(95);
+        while (Clock::now() < until && !enough) {
+            enough = sides[0].strokes >= 1 && sides[1].strokes >= 1 && sides[0].judged >= 2 &&
+                     sides[1].judged >= 2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::thread ta(play, std::ref(sides[0]));
+    std::thread tb(play, std::ref(sides[1]));
+    ta.join();
+    tb.join();
+    enough = true;
+    watch.join();
+    std::string all;
+    for (const Side& side : sides)
+        for (const auto& l : side.lines)
+            all += l + "\n";
+    for (const Side& side : sides) {
+        EXPECT_EQ(side.error, "") << side.id << "\n" << all;
+        EXPECT_GE(side.strokes, 1) << side.id << "\n" << all;
+        EXPECT_GE(side.judged, 2) << side.id << "\n" << all;
+    }
+    // Both hold the server's turns alike, as far as the shorter goes.
+    const size_t n = std::min(sides[0].nexts.size(), sides[1].nexts.size());
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(sides[0].nexts[i], sides[1].nexts[i]) << i;
 }
 
 TEST(BotProgram, BadOptionsExitWithTwo) {
