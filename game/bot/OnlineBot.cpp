@@ -60,7 +60,8 @@ void OnlineBot::Start() {
     U_Photon* photon = U_Photon::S();
     GPhotonManager* manager = GPhotonManager::S();
     if (!photon || !manager || !U_State::S()) return Fail("the game state's holder is incomplete");
-    manager->AddEventCall([this](std::uint8_t code, const svc::Value& content, int) { OnEvent(code, content); });
+    manager->AddEventCall(
+        [this](std::uint8_t code, const svc::Value& content, int) { OnEvent(code, content); });
     photon->m_MasterServerAddress = m_O.server;
     m_Started = m_PhaseSince = Clock::now();
     m_GameStart = world.time().time;
@@ -76,8 +77,8 @@ void OnlineBot::OnEvent(std::uint8_t code, const svc::Value& content) {
         if (auto s = J_MatchStart::FromJSON(*text); s && !s->m_Info.empty()) {
             m_Striker = s->m_Info[0].ID;
             if (m_O.printTurns && s->m_Info.size() > 1)
-                Say(std::string(DisciplineName(m_O.discipline)) + " " + MatchKindName(m_O.kind) + " match: " +
-                    s->m_Info[0].ID + " breaks against " + s->m_Info[1].ID);
+                Say(std::string(DisciplineName(m_O.discipline)) + " " + MatchKindName(m_O.kind) +
+                    " match: " + s->m_Info[0].ID + " breaks against " + s->m_Info[1].ID);
         }
         break;
     case MyEventCode::TURN_NEXT:
@@ -106,7 +107,8 @@ void OnlineBot::OnEvent(std::uint8_t code, const svc::Value& content) {
                 score << (i ? " : " : "") << r->m_Info[i].ID << " " << r->m_Info[i].Points;
             }
             if (m_O.printTurns)
-                Say("match " + std::string(DisciplineName(m_O.discipline)) + ": winner " + winner + ", " + score.str());
+                Say("match " + std::string(DisciplineName(m_O.discipline)) + ": winner " + winner + ", " +
+                    score.str());
             m_Phase = Phase::Done;
         }
         break;
@@ -128,7 +130,8 @@ void OnlineBot::Step() {
     Current();
     eng::World& world = m_Driver->world();
     // Game time follows the wall clock at the pace, a few frames at most per step.
-    const double target = m_GameStart + std::chrono::duration<double>(Clock::now() - m_Started).count() * m_O.pace;
+    const double target =
+        m_GameStart + std::chrono::duration<double>(Clock::now() - m_Started).count() * m_O.pace;
     for (int i = 0; i < 8 && world.time().time < target; ++i)
         m_Driver->Frames(1);
     if (m_Phase == Phase::Done || m_Phase == Phase::Failed) return;
@@ -157,12 +160,15 @@ void OnlineBot::Step() {
         state->SetDefault();
         if (m_O.kind == MatchKind::Ranking) {
             std::optional<U_GameType> t = RankingGameType(photon->m_GameTypeList, m_O.discipline, version);
-            if (!t) return Fail(std::string("the server offers no ranking room of ") + DisciplineName(m_O.discipline));
+            if (!t)
+                return Fail(std::string("the server offers no ranking room of ") +
+                            DisciplineName(m_O.discipline));
             photon->m_GameType = *t;
             // The chalk check's answer loads the table.
             photon->Send_MathcCheckChalk(t->m_TypeDB);
         } else {
-            photon->m_GameType = FriendlyGameType(m_O.discipline, version, m_O.kind == MatchKind::Private ? m_O.code : "");
+            photon->m_GameType =
+                FriendlyGameType(m_O.discipline, version, m_O.kind == MatchKind::Private ? m_O.code : "");
             state->m_SingleGame = true;
             state->LoadMap(GameType::NONE);
         }
