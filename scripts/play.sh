@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is missing and starts the game on the practice table (arguments go to the client:
 # --table four-ball, --lang ko, ...). On a machine without a display it says so in one line
-# and plays a practice game of each discipline headless instead.
+# and runs billiards-bot --demo instead: a local server and two headless players who play an
+# online match of each discipline.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -10,13 +11,10 @@ build="$root/build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target billiards billiards-sim >/dev/null
+cmake --build "$build" -j"$(nproc)" --target billiards billiards-bot billiards-server >/dev/null
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display here: playing a practice game of each discipline headless instead."
-  for table in three-cushion four-ball eight-ball; do
-    "$build/bin/billiards-sim" --practice --table "$table" --shots 10 --seed 1
-  done
-  exit 0
+  echo "No display here: two headless players play an online match of each discipline on a local server instead."
+  exec "$build/bin/billiards-bot" --demo
 fi
 exec "$build/bin/billiards" "$@"

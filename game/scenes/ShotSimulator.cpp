@@ -88,7 +88,15 @@ U_Ball* ShotSimulator::CueBall() const {
     return m_Rack->GetWhiteBall();
 }
 
+U_Ball* ShotSimulator::Ball(int number) const {
+    for (const Ref<U_Ball>& r : m_Rack->m_Balls)
+        if (U_Ball* b = r.Get(); b && b->m_BallNumber == number) return b;
+    return nullptr;
+}
+
 bool ShotSimulator::PlaceBalls(const std::vector<std::pair<int, Vector2>>& balls) {
+    // Stopping and hiding a ball reach the table's singletons: they must be this world's.
+    m_World.MakeCurrent();
     for (const auto& [number, at] : balls) {
         const bool known =
             std::any_of(m_Rack->m_Balls.begin(), m_Rack->m_Balls.end(),
@@ -124,7 +132,7 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
     m_Events.clear();
     m_Events.reserve(4096); // a shot's events, collected without allocating during its steps
     m_Paths.clear();
-    U_Ball* cueBall = CueBall();
+    U_Ball* cueBall = stroke.cueBall < 0 ? CueBall() : Ball(stroke.cueBall);
     if (!cueBall || !cueBall->IsActive() || !BALL::S()) {
         result.balls = State();
         result.stopped = true;

@@ -36,6 +36,7 @@ public:
         eng::Vector2 spin;  // spin point, -1..1 each (side, vertical)
         float power = 0.5f; // the HUD's shot power, 0..1
         float cutFollow = 0.5f;
+        int cueBall = -1; // the number of the ball struck; -1: the table's cue ball
     };
     struct Event {
         double time;
@@ -78,6 +79,8 @@ public:
     void Run(double seconds);
     // The cue ball of the table (white, or 16 in eight-ball).
     U_Ball* CueBall() const;
+    // The ball of that number, or null.
+    U_Ball* Ball(int number) const;
 
     Result Shoot(const Stroke& stroke);
 

@@ -1,0 +1,53 @@
+#include "game/bot/BotTable.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using bot::BotTable;
+using bot::Discipline;
+
+// The final positions as the other device reads them: a ball off the table at y = -1000 (its x
+// and z kept), the eight-ball cue ball that went down at the centre spot; put back, the same
+// positions come out, and a stroke from there is the same to the bit on another table.
+TEST(BotTable, FinalPositionsRoundTripAndReplayAlike) {
+    eng::LogCapture log;
+    for (Discipline d : {Discipline::Cushion3, Discipline::Ball8}) {
+        BotTable a(d), b(d);
+        ASSERT_TRUE(a.ok() && b.ok());
+        a.Rack();
+        b.Rack();
+        bot::BallPositions p = a.Positions();
+        const size_t cue = d == Discipline::Ball8 ? p.size() - 1 : 0;
+        const size_t gone = d == Discipline::Ball8 ? 0 : 2; // a red, or the rack's first ball
+        p[gone].y = -1000;
+        p[cue].x -= 1.5f; // the cue ball moved off its spot
+        ASSERT_TRUE(b.Apply(p));
+        const bot::BallPositions back = b.Positions();
+        EXPECT_EQ(back[gone].y, -1000);
+        EXPECT_EQ(back[gone].x, p[gone].x);
+        EXPECT_EQ(back[cue].x, p[cue].x);
+        EXPECT_FALSE(b.Apply(bot::BallPositions(p.begin(), p.end() - 1))); // not this rack's count
+
+        ASSERT_TRUE(a.Apply(back));
+        EXPECT_TRUE(bot::BitIdentical(a.Positions(), b.Positions()));
+        const bot::Stroke s{.angle = 80, .spin = {0.2f, -0.1f}, .power = 0.9f, .cutFollow = 0.5f};
+        const int cueNumber = d == Discipline::Ball8 ? ball8::kCueBall : 0;
+        a.Play(s, cueNumber, {});
+        b.Play(s, cueNumber, {});
+        EXPECT_TRUE(bot::BitIdentical(a.Positions(), b.Positions()));
+    }
+    // The eight-ball cue ball that went down is sent at the centre spot.
+    BotTable t(Discipline::Ball8);
+    bot::BallPositions p = t.Positions();
+    p.back().y = -1000;
+    ASSERT_TRUE(t.Apply(p));
+    const eng::Vector3 at = t.Positions().back();
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.z, 0);
+    EXPECT_GT(at.y, -1000);
+}
+
+} // namespace
