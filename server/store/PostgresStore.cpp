@@ -158,8 +158,8 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
 
 bool PostgresStore::Create(Account& account, std::string_view reason) {
     if (account.CreatedAt.empty()) account.CreatedAt = UtcNowText();
-    Exec("BEGIN");
-    try {
+    StoreTransaction tx(*this);
+    {
         Params p;
         p.Add(account.UserId).Add(account.TokenHash).Add(account.Nickname).Add(account.NationISO2);
         p.Add(std::int64_t{account.SysLevel}).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree);
@@ -174,7 +174,6 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
         if (!Ok(ins)) {
             bool duplicate = ins.State() == "23505";
             std::string what = PQerrorMessage(m_Conn);
-            PQclear(PQexec(m_Conn, "ROLLBACK"));
             if (duplicate) return false;
             throw StoreError("postgresql: " + what);
         }
@@ -194,12 +193,9 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
             "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
             6, nullptr, lp.data(), nullptr, nullptr, 0));
         if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
-        Exec("COMMIT");
-        return true;
-    } catch (...) {
-        PQclear(PQexec(m_Conn, "ROLLBACK"));
-        throw;
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
@@ -245,8 +241,8 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                                nullptr, 0);
         return std::make_unique<Result>(r);
     };
-    Exec("BEGIN");
-    try {
+    StoreTransaction tx(*this);
+    {
         Params e;
         e.Add(endedAt).Add(winner).Add(reason).Add(matchId);
         // Only an open match ends; the row lock makes a second ending wait and then find none.
@@ -255,10 +251,7 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                 "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
                 e);
         if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
-        if (end->Rows() == 0) {
-            Exec("ROLLBACK");
-            return false;
-        }
+        if (end->Rows() == 0) return false;
         std::int64_t gameType = end->Int(0, 0);
         std::int64_t ranked = end->Int(0, 1);
         for (const MatchStatsRow& s : stats) {
@@ -272,12 +265,9 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                     p);
             if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
         }
-        Exec("COMMIT");
-        return true;
-    } catch (...) {
-        PQclear(PQexec(m_Conn, "ROLLBACK"));
-        throw;
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<std::string> PostgresStore::OpenMatches() {
@@ -355,16 +345,16 @@ std::int64_t PostgresStore::Execute(std::string_view sql, const std::vector<SqlV
     return m_LastChanges;
 }
 
-void PostgresStore::Begin() {
+void PostgresStore::BeginOutermost() {
     Exec("BEGIN");
 }
 
-void PostgresStore::Commit() {
-    Exec("COMMIT");
+void PostgresStore::TransactionStatement(const char* sql) {
+    Exec(sql);
 }
 
-void PostgresStore::Rollback() noexcept {
-    PQclear(PQexec(m_Conn, "ROLLBACK"));
+bool PostgresStore::TransactionUsable() noexcept {
+    return PQtransactionStatus(m_Conn) == PQTRANS_INTRANS;
 }
 
 } // namespace srv
