@@ -160,17 +160,27 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
         r.Reason = "accounts unavailable, try again later";
         post([answer, r]() mutable { (*answer)(std::move(r)); });
     };
-    m_Store.Post(
+    // A grouped job, so that sign-ins (one per match and player: players come back to the
+    // lobby between matches) do not split the groups of match turns; answered once committed.
+    // A rerun (the group's commit failed) starts from scratch; only the new-account bucket
+    // may then count the attempt twice.
+    struct Outcome {
+        SignInResult result;
+        std::optional<Account> account;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
-            SignInResult result;
+            *outcome = {};
+            SignInResult& result = outcome->result;
             auto window = ReadMaintenanceWindow(store);
             self->SetOperatorWindow(window);
             if (window && WindowRunning(window->Start, window->End)) {
                 result.Reason = std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE));
-                post([result, answer]() mutable { (*answer)(std::move(result)); });
                 return;
             }
-            std::optional<Account> account = store.Find(userId);
+            std::optional<Account>& account = outcome->account;
+            account = store.Find(userId);
             bool limited = false;
             if (!account && !self->m_NewAccounts.Take(address, std::chrono::steady_clock::now())) {
                 limited = true;
@@ -206,9 +216,11 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
                 result.Nickname = account->Nickname;
                 GrantDefaultItems(store, self->m_ShopData->Catalog, account->Idx);
             }
-            post([self, sessionId, result, account, answer]() mutable {
-                if (result.Ok && account) self->m_Accounts[sessionId] = *account;
-                (*answer)(std::move(result));
+        },
+        [=] {
+            post([self, sessionId, outcome, answer]() mutable {
+                if (outcome->result.Ok && outcome->account) self->m_Accounts[sessionId] = *outcome->account;
+                (*answer)(std::move(outcome->result));
             });
         },
         unavailable);
@@ -328,6 +340,10 @@ bool GameServer::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const 
 
 void GameServer::OnTick(std::chrono::steady_clock::time_point now) {
     m_Matches->OnTick(now);
+    if (!m_Polling && now >= m_NextPoll) {
+        m_NextPoll = now + std::chrono::milliseconds(m_Config.operatorPollMs);
+        PollOperatorChanges();
+    }
 }
 
 void GameServer::AnswerMaintenance(std::uint64_t sessionId) {

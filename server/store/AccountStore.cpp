@@ -29,7 +29,10 @@ void AccountStore::Commit() {
     if (!TransactionUsable())
         throw StoreError(std::string(Backend()) + ": the transaction was ended by an earlier error");
     if (m_Marks.size() > 1) {
-        TransactionStatement(("RELEASE SAVEPOINT " + SavepointName(m_Marks.size() - 1)).c_str());
+        // The savepoint is kept rather than released: RELEASE would cost a round trip to the
+        // database per level, and a kept one changes nothing (the next savepoint of this level
+        // takes the same name, and ROLLBACK TO finds the newest; the outermost COMMIT or
+        // ROLLBACK ends them all).
         m_Marks.pop_back();
         return;
     }
