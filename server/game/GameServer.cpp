@@ -83,6 +83,48 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
         MakeLedgerMatchPurse());
     // Matches that were running when the server stopped end without a winner: their fees go back.
     m_Matches->EndInterruptedMatches();
+    PollOperatorChanges();
+}
+
+void GameServer::PollOperatorChanges() {
+    m_Polling = true;
+    auto self = this;
+    m_Store.Post(
+        [self](AccountStore& store) {
+            struct Change {
+                std::int64_t account;
+                Balance balance;
+            };
+            std::vector<Change> changes;
+            // Up to the end of the ledger as it is now, so the rows of the server's own changes
+            // are passed over once.
+            std::int64_t end = store.Query("SELECT COALESCE(MAX(id), 0) FROM ledger").at(0).Int(0);
+            if (self->m_LedgerSeen >= 0)
+                for (const auto& r :
+                     store.Query("SELECT l.account_idx, a.gold, a.chalk, a.chalk_free FROM ledger l "
+                                 "JOIN accounts a ON a.idx = l.account_idx WHERE l.id > ? AND l.id <= ? "
+                                 "AND l.ref LIKE 'operator:%' ORDER BY l.id",
+                                 {self->m_LedgerSeen, end}))
+                    changes.push_back({r.Int(0), {r.Int(1), r.Int(2), r.Int(3)}});
+            self->m_LedgerSeen = end;
+            self->m_Post([self, changes] {
+                self->m_Polling = false;
+                for (const Change& c : changes)
+                    for (auto& [session, account] : self->m_Accounts) {
+                        if (account.Idx != c.account) continue;
+                        account.Gold = c.balance.Gold;
+                        account.Chalk = c.balance.Chalk;
+                        account.ChalkFree = c.balance.ChalkFree;
+                        if (self->m_Service)
+                            self->m_Service->SendEvent(session, ToByte(MyEventCode::CHALK_CHIP),
+                                                       svc::Value(ChalkChipJson(c.balance)));
+                    }
+            });
+        },
+        [self](std::string_view what) {
+            self->m_Log.Write("store.error", {{"what", what}, {"job", "operator changes"}});
+            self->m_Post([self] { self->m_Polling = false; });
+        });
 }
 
 void GameServer::Reconfigure() {
