@@ -83,6 +83,13 @@ PostgresStore::~PostgresStore() {
 }
 
 void PostgresStore::Exec(const char* sql) {
+    // Savepoints not sent yet go first, each on its own (this path is rare).
+    std::vector<std::string> pending = std::move(m_PendingSavepoints);
+    m_PendingSavepoints.clear();
+    for (const std::string& sp : pending) {
+        Result r(PQexec(m_Conn, sp.c_str()));
+        if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    }
     Result r(PQexec(m_Conn, sql));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
 }
@@ -125,7 +132,8 @@ std::string PostgresStore::Location() const {
 }
 
 int PostgresStore::SchemaVersion() {
-    Result r(PQexec(m_Conn, "SELECT COALESCE(MAX(version), 0) FROM schema_version"));
+    Result r(Send("SELECT COALESCE(MAX(version), 0) FROM schema_version", 0, nullptr, nullptr, nullptr,
+                  nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     return r.Rows() ? static_cast<int>(r.Int(0, 0)) : 0;
 }
@@ -134,11 +142,9 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
     Params p;
     p.Add(userId);
     auto ptrs = p.Pointers();
-    Result r(
-        PQexecParams(m_Conn,
-                     "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
-                     "winning_points, created_at FROM accounts WHERE user_id = $1",
-                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(Send("SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
+                  "winning_points, created_at FROM accounts WHERE user_id = $1",
+                  1, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     if (r.Rows() == 0) return std::nullopt;
     Account a;
@@ -165,12 +171,11 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
         p.Add(std::int64_t{account.SysLevel}).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree);
         p.Add(account.WinningPoints).Add(account.CreatedAt);
         auto ptrs = p.Pointers();
-        Result ins(PQexecParams(
-            m_Conn,
-            "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
-            "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
-            "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
-            10, nullptr, ptrs.data(), nullptr, nullptr, 0));
+        Result ins(
+            Send("INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
+                 "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
+                 "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
+                 10, nullptr, ptrs.data(), nullptr, nullptr, 0));
         if (!Ok(ins)) {
             bool duplicate = ins.State() == "23505";
             std::string what = PQerrorMessage(m_Conn);
@@ -186,12 +191,11 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
             .Add(reason)
             .Add(account.CreatedAt);
         auto lp = l.Pointers();
-        Result led(PQexecParams(
-            m_Conn,
-            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
-            "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
-            "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
-            6, nullptr, lp.data(), nullptr, nullptr, 0));
+        Result led(
+            Send("INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
+                 "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
+                 "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
+                 6, nullptr, lp.data(), nullptr, nullptr, 0));
         if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     }
     tx.Commit();
@@ -202,11 +206,9 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
     Params p;
     p.Add(accountIdx);
     auto ptrs = p.Pointers();
-    Result r(
-        PQexecParams(m_Conn,
-                     "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
-                     "ledger WHERE account_idx = $1::bigint ORDER BY id",
-                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(Send("SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
+                  "ledger WHERE account_idx = $1::bigint ORDER BY id",
+                  1, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     std::vector<LedgerRow> rows;
     for (int i = 0; i < r.Rows(); ++i)
@@ -215,7 +217,7 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
 }
 
 std::int64_t PostgresStore::CountAccounts() {
-    Result r(PQexec(m_Conn, "SELECT COUNT(*) FROM accounts"));
+    Result r(Send("SELECT COUNT(*) FROM accounts", 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     return r.Int(0, 0);
 }
@@ -225,11 +227,9 @@ void PostgresStore::OpenMatch(const MatchRow& m) {
     p.Add(m.MatchId).Add(std::int64_t{m.GameType}).Add(std::int64_t{m.TypeDb}).Add(std::int64_t{m.Ranked});
     p.Add(m.Player0).Add(m.Player1).Add(m.StartedAt);
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(
-        m_Conn,
-        "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
-        "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
-        7, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(Send("INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+                  "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
+                  7, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
 }
 
@@ -237,8 +237,7 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                                std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) {
     auto run = [&](const char* sql, const Params& p) {
         auto ptrs = p.Pointers();
-        auto* r = PQexecParams(m_Conn, sql, static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                               nullptr, 0);
+        auto* r = Send(sql, static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
         return std::make_unique<Result>(r);
     };
     StoreTransaction tx(*this);
@@ -271,7 +270,8 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
 }
 
 std::vector<std::string> PostgresStore::OpenMatches() {
-    Result r(PQexec(m_Conn, "SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at"));
+    Result r(Send("SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at", 0, nullptr,
+                  nullptr, nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     std::vector<std::string> ids;
     for (int i = 0; i < r.Rows(); ++i)
@@ -283,11 +283,10 @@ PlayerTotals PostgresStore::Totals(std::int64_t accountIdx, int gameType) {
     Params p;
     p.Add(accountIdx).Add(std::int64_t{gameType});
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(m_Conn,
-                          "SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
-                          "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
-                          "game_type = $2::int",
-                          2, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    Result r(Send("SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
+                  "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
+                  "game_type = $2::int",
+                  2, nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
 }
@@ -325,8 +324,7 @@ std::vector<SqlRow> PostgresStore::Query(std::string_view sql, const std::vector
     }
     auto ptrs = p.Pointers();
     std::string text = Numbered(sql);
-    Result r(PQexecParams(m_Conn, text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                          nullptr, 0));
+    Result r(Send(text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
     std::vector<SqlRow> rows;
     int cols = PQnfields(r.Get());
@@ -350,7 +348,65 @@ void PostgresStore::BeginOutermost() {
 }
 
 void PostgresStore::TransactionStatement(const char* sql) {
-    Exec(sql);
+    const std::string_view text(sql);
+    if (text.substr(0, 10) == "SAVEPOINT ") {
+        // Sent together with the statement that follows it: one round trip, not two.
+        m_PendingSavepoints.emplace_back(text);
+        return;
+    }
+    if (text == "COMMIT" || text == "ROLLBACK") {
+        // Savepoints nothing was written after change nothing for the end of the transaction.
+        m_PendingSavepoints.clear();
+        Exec(sql);
+        return;
+    }
+    Result r(Send(sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+}
+
+PGresult* PostgresStore::Send(const char* sql, int n, const Oid* types, const char* const* values,
+                              const int* lengths, const int* formats, int resultFormat) {
+    if (m_PendingSavepoints.empty())
+        return PQexecParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat);
+    std::vector<std::string> pending = std::move(m_PendingSavepoints);
+    m_PendingSavepoints.clear();
+    if (PQenterPipelineMode(m_Conn) != 1) {
+        for (const std::string& sp : pending)
+            Exec(sp.c_str());
+        return PQexecParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat);
+    }
+    // The savepoints and the statement in one pipeline, answered together after one sync.
+    bool sent = true;
+    for (const std::string& sp : pending)
+        sent = sent && PQsendQueryParams(m_Conn, sp.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat) == 1;
+    sent = sent && PQpipelineSync(m_Conn) == 1;
+    std::string fault = sent ? "" : PQerrorMessage(m_Conn);
+    PGresult* last = nullptr;
+    if (sent) {
+        for (std::size_t q = 0; q <= pending.size(); ++q)
+            while (PGresult* r = PQgetResult(m_Conn)) {
+                if (q < pending.size()) {
+                    if (PQresultStatus(r) != PGRES_COMMAND_OK && fault.empty())
+                        fault = PQresultErrorMessage(r);
+                    PQclear(r);
+                } else {
+                    if (last) PQclear(last);
+                    last = r;
+                }
+            }
+        while (PGresult* r = PQgetResult(m_Conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(m_Conn);
+    if (!fault.empty() || !last) {
+        if (last) PQclear(last);
+        throw StoreError("postgresql: " + (fault.empty() ? std::string("no answer to a statement") : fault));
+    }
+    return last;
 }
 
 bool PostgresStore::TransactionUsable() noexcept {

@@ -5,7 +5,12 @@
 
 #include "server/store/AccountStore.h"
 
+#include <string>
+#include <vector>
+
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+typedef unsigned int Oid;
 
 namespace srv {
 
@@ -38,6 +43,10 @@ protected:
     bool TransactionUsable() noexcept override;
 
 private:
+    // PQexecParams, with the savepoints not sent yet pipelined before the statement.
+    PGresult* Send(const char* sql, int n, const Oid* types, const char* const* values, const int* lengths,
+                   const int* formats, int resultFormat);
+    std::vector<std::string> m_PendingSavepoints;
     void Exec(const char* sql);
     void Migrate();
     PGconn* m_Conn = nullptr;
