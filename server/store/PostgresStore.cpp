@@ -134,7 +134,7 @@ std::string PostgresStore::Location() const {
 int PostgresStore::SchemaVersion() {
     Result r(Send("SELECT COALESCE(MAX(version), 0) FROM schema_version", 0, nullptr, nullptr, nullptr,
                   nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return r.Rows() ? static_cast<int>(r.Int(0, 0)) : 0;
 }
 
@@ -145,7 +145,7 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
     Result r(Send("SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
                   "winning_points, created_at FROM accounts WHERE user_id = $1",
                   1, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     if (r.Rows() == 0) return std::nullopt;
     Account a;
     a.Idx = r.Int(0, 0);
@@ -178,7 +178,7 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
                  10, nullptr, ptrs.data(), nullptr, nullptr, 0));
         if (!Ok(ins)) {
             bool duplicate = ins.State() == "23505";
-            std::string what = PQerrorMessage(m_Conn);
+            std::string what = LastError();
             if (duplicate) return false;
             throw StoreError("postgresql: " + what);
         }
@@ -196,7 +196,7 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
                  "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
                  "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
                  6, nullptr, lp.data(), nullptr, nullptr, 0));
-        if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+        if (!Ok(led)) throw StoreError(std::string("postgresql: ") + LastError());
     }
     tx.Commit();
     return true;
@@ -209,7 +209,7 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
     Result r(Send("SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
                   "ledger WHERE account_idx = $1::bigint ORDER BY id",
                   1, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<LedgerRow> rows;
     for (int i = 0; i < r.Rows(); ++i)
         rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Text(i, 4), r.Text(i, 5)});
@@ -218,7 +218,7 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
 
 std::int64_t PostgresStore::CountAccounts() {
     Result r(Send("SELECT COUNT(*) FROM accounts", 0, nullptr, nullptr, nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return r.Int(0, 0);
 }
 
@@ -230,7 +230,7 @@ void PostgresStore::OpenMatch(const MatchRow& m) {
     Result r(Send("INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
                   "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
                   7, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
 }
 
 bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
@@ -249,7 +249,7 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
             run("UPDATE matches SET ended_at = $1::bigint, winner = NULLIF($2::bigint, 0), end_reason = $3 "
                 "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
                 e);
-        if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+        if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + LastError());
         if (end->Rows() == 0) return false;
         std::int64_t gameType = end->Int(0, 0);
         std::int64_t ranked = end->Int(0, 1);
@@ -262,7 +262,7 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                     "high_run, won, ranked) VALUES ($1::bigint,$2,$3::int,$4::bigint,$5::int,$6::int,"
                     "$7::int,$8::int,$9::int)",
                     p);
-            if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+            if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + LastError());
         }
     }
     tx.Commit();
@@ -272,7 +272,7 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
 std::vector<std::string> PostgresStore::OpenMatches() {
     Result r(Send("SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at", 0, nullptr,
                   nullptr, nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<std::string> ids;
     for (int i = 0; i < r.Rows(); ++i)
         ids.push_back(r.Text(i, 0));
@@ -287,7 +287,7 @@ PlayerTotals PostgresStore::Totals(std::int64_t accountIdx, int gameType) {
                   "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
                   "game_type = $2::int",
                   2, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
 }
 
@@ -325,7 +325,7 @@ std::vector<SqlRow> PostgresStore::Query(std::string_view sql, const std::vector
     auto ptrs = p.Pointers();
     std::string text = Numbered(sql);
     Result r(Send(text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<SqlRow> rows;
     int cols = PQnfields(r.Get());
     for (int i = 0; i < r.Rows(); ++i) {
@@ -361,7 +361,11 @@ void PostgresStore::TransactionStatement(const char* sql) {
         return;
     }
     Result r(Send(sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
+}
+
+std::string PostgresStore::LastError() const {
+    return m_PipelineError.empty() ? std::string(PQerrorMessage(m_Conn)) : m_PipelineError;
 }
 
 PGresult* PostgresStore::Send(const char* sql, int n, const Oid* types, const char* const* values,
@@ -402,6 +406,8 @@ PGresult* PostgresStore::Send(const char* sql, int n, const Oid* types, const ch
         }
     }
     PQexitPipelineMode(m_Conn);
+    // The connection's own message does not outlive the pipeline: the statement's is kept.
+    if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) m_PipelineError = PQresultErrorMessage(last);
     if (!fault.empty() || !last) {
         if (last) PQclear(last);
         throw StoreError("postgresql: " + (fault.empty() ? std::string("no answer to a statement") : fault));

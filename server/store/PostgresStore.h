@@ -47,6 +47,9 @@ private:
     PGresult* Send(const char* sql, int n, const Oid* types, const char* const* values, const int* lengths,
                    const int* formats, int resultFormat);
     std::vector<std::string> m_PendingSavepoints;
+    // The fault of the last statement: the connection's message, or the pipelined statement's.
+    std::string LastError() const;
+    std::string m_PipelineError;
     void Exec(const char* sql);
     void Migrate();
     PGconn* m_Conn = nullptr;

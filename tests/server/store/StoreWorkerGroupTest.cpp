@@ -49,7 +49,12 @@ TEST_P(StoreWorkerGroupTest, AnswersFollowTheCommitAndAFaultyWriteFailsAlone) {
                 auto rows = other->Query("SELECT COUNT(*) FROM grouped_probe WHERE x = ?", {x});
                 note("done " + std::to_string(x) + " seen " + std::to_string(rows.at(0).Int(0)));
             },
-            [&, x](std::string_view) { note("fail " + std::to_string(x)); });
+            [&, x](std::string_view what) {
+                // The database's own words, naming the table (also when the statement went in
+                // one pipeline with its savepoint).
+                note("fail " + std::to_string(x) +
+                     (what.find("grouped_probe") != std::string_view::npos ? "" : " without the cause"));
+            });
     };
     auto plain = [&](std::string name) {
         worker.Post([&, name](AccountStore&) { note(name); },
