@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -181,16 +182,39 @@ namespace {
 
 // Operation 100 with the code in key 0 and the arguments in keys 1, 2, … in order; dropped
 // by the connection manager when not connected.
-void SendRequest(MyEventCode code, std::initializer_list<svc::Value> args = {}) {
+// The request id's key in a money request.
+constexpr std::uint8_t kRequestIdKey = 10;
+// Money requests kept for a resend at most; an older one still waiting is given up.
+constexpr std::size_t kMaxPendingMoneyRequests = 16;
+
+void SendRequest(MyEventCode code, const std::vector<svc::Value>& args, const std::string* requestId) {
     GPhotonManager* manager = GPhotonManager::S();
     if (!manager) return;
     svc::Dict param;
-    param.Reserve(args.size() + 1);
+    param.Reserve(args.size() + 2);
     param.Set(0, svc::Value(ToByte(code)));
     std::uint8_t key = 1;
     for (const svc::Value& arg : args)
         param.Set(key++, arg);
+    if (requestId) param.Set(kRequestIdKey, svc::Value(*requestId));
     manager->SendOperation(param, kGameOperation);
+}
+
+void SendRequest(MyEventCode code, std::initializer_list<svc::Value> args = {}) {
+    SendRequest(code, std::vector<svc::Value>(args), nullptr);
+}
+
+// 128 random bits as 32 hex digits: unique per request, also across restarts of the game.
+std::string NewRequestId() {
+    std::random_device device;
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t word = device();
+        for (int b = 0; b < 8; ++b, word >>= 4)
+            id.push_back(hex[word & 15]);
+    }
+    return id;
 }
 
 } // namespace
@@ -230,7 +254,7 @@ void U_Photon::Send_Equip(const std::string& ItemType, const std::string& ItemNa
 }
 
 void U_Photon::Send_Buy(std::int64_t IdxItem, const std::string& ItemType) {
-    SendRequest(MyEventCode::BUY, {svc::Value(IdxItem), svc::Value(ItemType)});
+    SendMoneyRequest(MyEventCode::BUY, {svc::Value(IdxItem), svc::Value(ItemType)});
 }
 
 void U_Photon::Send_Event_Video_AD() {
@@ -238,11 +262,31 @@ void U_Photon::Send_Event_Video_AD() {
 }
 
 void U_Photon::Send_Event_Video_AD_Reward(const std::string& Type) {
-    SendRequest(MyEventCode::EVENT_VIDEO_AD_REWARD, {svc::Value(Type)});
+    SendMoneyRequest(MyEventCode::EVENT_VIDEO_AD_REWARD, {svc::Value(Type)});
 }
 
 void U_Photon::Send_Charge_Chip(int Tier) {
-    SendRequest(MyEventCode::CHARGE_CHIP, {svc::Value(std::int32_t{Tier})});
+    SendMoneyRequest(MyEventCode::CHARGE_CHIP, {svc::Value(std::int32_t{Tier})});
+}
+
+void U_Photon::SendMoneyRequest(MyEventCode code, std::vector<svc::Value> args) {
+    if (m_MoneyRequests.size() >= kMaxPendingMoneyRequests) m_MoneyRequests.pop_front();
+    m_MoneyRequests.push_back({code, std::move(args), NewRequestId()});
+    const MoneyRequest& r = m_MoneyRequests.back();
+    SendRequest(r.Code, r.Args, &r.RequestId);
+}
+
+void U_Photon::ResendMoneyRequests() {
+    for (const MoneyRequest& r : m_MoneyRequests)
+        SendRequest(r.Code, r.Args, &r.RequestId);
+}
+
+void U_Photon::MoneyRequestAnswered(MyEventCode code) {
+    for (auto it = m_MoneyRequests.begin(); it != m_MoneyRequests.end(); ++it)
+        if (it->Code == code) {
+            m_MoneyRequests.erase(it);
+            return;
+        }
 }
 
 void U_Photon::Send_AccountMigrationCheck(const std::string& MasterDeviceID) {
@@ -305,6 +349,8 @@ void U_Photon::CallbackLobbyEvent(std::uint8_t eventCode, const svc::Value& cont
         if (auto list = Record<J_Itemlist>(content)) view.ShowItemlist(*list);
         break;
     case MyEventCode::INVENTORY:
+        // The answer to a purchase (and to an inventory request, which changes nothing).
+        MoneyRequestAnswered(MyEventCode::BUY);
         if (auto inventory = Record<J_Inventory>(content)) {
             m_Inventory = std::move(*inventory);
             view.RefreshCueDisplay();
@@ -314,9 +360,11 @@ void U_Photon::CallbackLobbyEvent(std::uint8_t eventCode, const svc::Value& cont
         if (auto offers = Record<J_Event_Video_AD>(content)) view.TakeVideoAd(*offers);
         break;
     case MyEventCode::EVENT_VIDEO_AD_REWARD:
+        MoneyRequestAnswered(MyEventCode::EVENT_VIDEO_AD_REWARD);
         if (auto reward = Record<J_Event_Video_Ad_Reward>(content)) view.TakeVideoAdReward(*reward);
         break;
     case MyEventCode::CHARGE_RESULT:
+        MoneyRequestAnswered(MyEventCode::CHARGE_CHIP);
         if (auto result = Record<J_ChalkChip>(content)) {
             m_UserInfo.Chalk = result->Chalk;
             m_UserInfo.ChalkFree = result->ChalkFree;
@@ -385,6 +433,8 @@ void U_Photon::Proc_USERINFO(const J_Userinfo& Info) {
     // Later reconnects present the nickname the server knows.
     if (GPhotonManager* manager = GPhotonManager::S())
         manager->Client().Auth.PostData = GetLoginInfo(m_Nickname, false).ToJSON();
+    // Signed in again after a lost connection: what was asked and never answered goes again.
+    ResendMoneyRequests();
 }
 
 // ---- service callbacks ----

@@ -16,6 +16,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/task/Task.h"
 #include "game/base/Singletons.h"
+#include "game/online/MyEventCode.h"
 #include "game/online/records/J_CCU2.h"
 #include "game/online/records/J_ChampInfo.h"
 #include "game/online/records/J_Event_Gift.h"
@@ -36,8 +37,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MatchLink;
 namespace eng {
@@ -120,6 +123,12 @@ public:
     void Send_Event_Video_AD();
     void Send_Event_Video_AD_Reward(const std::string& Type);
     void Send_Charge_Chip(int Tier);
+    // The purse-changing requests above (BUY, CHARGE_CHIP, EVENT_VIDEO_AD_REWARD) each carry a
+    // request id of their own in key 10 and are kept until their answer arrives; after a
+    // sign-in (a reconnect) the ones still waiting go again with the same ids, so the server
+    // applies each once.
+    void ResendMoneyRequests();
+    std::size_t PendingMoneyRequests() const { return m_MoneyRequests.size(); }
     void Send_AccountMigrationCheck(const std::string& MasterDeviceID);
     void Send_AccountMigration(const std::string& MasterDeviceID);
     void Send_DeleteAccount();
@@ -185,6 +194,15 @@ private:
     eng::Task IE_SignOutWatch();
     J_Inventory m_DefaultInventory;
     std::array<float, 4> m_Send_Ranking_Time{};
+    struct MoneyRequest {
+        MyEventCode Code;
+        std::vector<svc::Value> Args;
+        std::string RequestId;
+    };
+    std::deque<MoneyRequest> m_MoneyRequests;
+    void SendMoneyRequest(MyEventCode code, std::vector<svc::Value> args);
+    // The answer to the oldest waiting request of that code arrived.
+    void MoneyRequestAnswered(MyEventCode code);
     svc::Dict m_CCU_OP;
 
     // match side

@@ -114,6 +114,7 @@ const Key kKeys[] = {
     {"empty_room_ttl_ms", nullptr, Kind::Integer, &ServerConfig::emptyRoomTtlMs, 0, kDay},
     {"ticket_ttl_ms", nullptr, Kind::Integer, &ServerConfig::ticketTtlMs, 1, kIntMax},
     {"turn_grace_ms", nullptr, Kind::Integer, &ServerConfig::turnGraceMs, 0, kDay},
+    {"operator_poll_ms", nullptr, Kind::Integer, &ServerConfig::operatorPollMs, 1, kDay},
     {"min_version_code", "BILLIARDS_MIN_VERSION_CODE", Kind::Integer, &ServerConfig::minVersionCode, 0,
      kIntMax},
     {"dev_platform_verifier", "BILLIARDS_DEV_PLATFORM_VERIFIER", Kind::Bool,

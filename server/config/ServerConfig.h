@@ -65,6 +65,8 @@ struct ServerConfig {
     int ticketTtlMs = 3600000;  // a session ticket for the game server role
     // A striker silent for the room's shot time plus this long loses the turn (server/game/RULES.md).
     int turnGraceMs = 10000;
+    // How often the running server looks for purse changes an operator made beside it.
+    int operatorPollMs = 1000;
 
     // Sign-in and accounts
     int minVersionCode = 0;           // older builds are refused with "1"

@@ -83,6 +83,48 @@ GameServer::GameServer(const ServerConfig& config, StoreWorker& store, EventLog&
         MakeLedgerMatchPurse());
     // Matches that were running when the server stopped end without a winner: their fees go back.
     m_Matches->EndInterruptedMatches();
+    PollOperatorChanges();
+}
+
+void GameServer::PollOperatorChanges() {
+    m_Polling = true;
+    auto self = this;
+    m_Store.Post(
+        [self](AccountStore& store) {
+            struct Change {
+                std::int64_t account;
+                Balance balance;
+            };
+            std::vector<Change> changes;
+            // Up to the end of the ledger as it is now, so the rows of the server's own changes
+            // are passed over once.
+            std::int64_t end = store.Query("SELECT COALESCE(MAX(id), 0) FROM ledger").at(0).Int(0);
+            if (self->m_LedgerSeen >= 0)
+                for (const auto& r :
+                     store.Query("SELECT l.account_idx, a.gold, a.chalk, a.chalk_free FROM ledger l "
+                                 "JOIN accounts a ON a.idx = l.account_idx WHERE l.id > ? AND l.id <= ? "
+                                 "AND l.ref LIKE 'operator:%' ORDER BY l.id",
+                                 {self->m_LedgerSeen, end}))
+                    changes.push_back({r.Int(0), {r.Int(1), r.Int(2), r.Int(3)}});
+            self->m_LedgerSeen = end;
+            self->m_Post([self, changes] {
+                self->m_Polling = false;
+                for (const Change& c : changes)
+                    for (auto& [session, account] : self->m_Accounts) {
+                        if (account.Idx != c.account) continue;
+                        account.Gold = c.balance.Gold;
+                        account.Chalk = c.balance.Chalk;
+                        account.ChalkFree = c.balance.ChalkFree;
+                        if (self->m_Service)
+                            self->m_Service->SendEvent(session, ToByte(MyEventCode::CHALK_CHIP),
+                                                       svc::Value(ChalkChipJson(c.balance)));
+                    }
+            });
+        },
+        [self](std::string_view what) {
+            self->m_Log.Write("store.error", {{"what", what}, {"job", "operator changes"}});
+            self->m_Post([self] { self->m_Polling = false; });
+        });
 }
 
 void GameServer::Reconfigure() {
@@ -160,17 +202,27 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
         r.Reason = "accounts unavailable, try again later";
         post([answer, r]() mutable { (*answer)(std::move(r)); });
     };
-    m_Store.Post(
+    // A grouped job, so that sign-ins (one per match and player: players come back to the
+    // lobby between matches) do not split the groups of match turns; answered once committed.
+    // A rerun (the group's commit failed) starts from scratch; only the new-account bucket
+    // may then count the attempt twice.
+    struct Outcome {
+        SignInResult result;
+        std::optional<Account> account;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
-            SignInResult result;
+            *outcome = {};
+            SignInResult& result = outcome->result;
             auto window = ReadMaintenanceWindow(store);
             self->SetOperatorWindow(window);
             if (window && WindowRunning(window->Start, window->End)) {
                 result.Reason = std::to_string(static_cast<int>(MyErrorCode::MAINTENANCE));
-                post([result, answer]() mutable { (*answer)(std::move(result)); });
                 return;
             }
-            std::optional<Account> account = store.Find(userId);
+            std::optional<Account>& account = outcome->account;
+            account = store.Find(userId);
             bool limited = false;
             if (!account && !self->m_NewAccounts.Take(address, std::chrono::steady_clock::now())) {
                 limited = true;
@@ -206,9 +258,11 @@ void GameServer::SignIn(const SignInRequest& request, std::function<void(SignInR
                 result.Nickname = account->Nickname;
                 GrantDefaultItems(store, self->m_ShopData->Catalog, account->Idx);
             }
-            post([self, sessionId, result, account, answer]() mutable {
-                if (result.Ok && account) self->m_Accounts[sessionId] = *account;
-                (*answer)(std::move(result));
+        },
+        [=] {
+            post([self, sessionId, outcome, answer]() mutable {
+                if (outcome->result.Ok && outcome->account) self->m_Accounts[sessionId] = *outcome->account;
+                (*answer)(std::move(outcome->result));
             });
         },
         unavailable);
@@ -328,6 +382,10 @@ bool GameServer::OnRoomEvent(const SessionRef& sender, std::uint8_t code, const 
 
 void GameServer::OnTick(std::chrono::steady_clock::time_point now) {
     m_Matches->OnTick(now);
+    if (!m_Polling && now >= m_NextPoll) {
+        m_NextPoll = now + std::chrono::milliseconds(m_Config.operatorPollMs);
+        PollOperatorChanges();
+    }
 }
 
 void GameServer::AnswerMaintenance(std::uint64_t sessionId) {

@@ -95,6 +95,16 @@ private:
     std::unique_ptr<AccountRequests> m_AccountRequests;
     std::string m_CcuCache;
     std::chrono::steady_clock::time_point m_CcuAt{};
+
+    // Purse changes made beside the server (`admin grant`, `admin refund`: ledger rows with an
+    // "operator:" reference): every `operator_poll_ms` one storage job reads the ledger rows
+    // after the last one seen, and each signed-in owner's copy of the account takes the
+    // store's balance and gets CHALK_CHIP. The first poll, queued before any sign-in, only
+    // notes where the ledger ends.
+    void PollOperatorChanges();
+    std::int64_t m_LedgerSeen = -1; // storage thread
+    bool m_Polling = false;         // network thread
+    std::chrono::steady_clock::time_point m_NextPoll{};
 };
 
 } // namespace srv

@@ -278,18 +278,26 @@ void MatchRooms::Load(Match& m, Seat& seat) {
     auto post = m_Post;
     auto types = m_Config.gameTypes;
     std::int64_t now = UtcSeconds() + m_Config.clockOffsetSeconds;
-    m_Store.Post(
+    // Only reads, but queued as a grouped job: a plain job between the turns would end their
+    // group, and each group costs a flush to disk.
+    struct Loaded {
+        std::optional<Account> account;
+        PlayerTotals totals;
+        std::array<std::int64_t, 2> ranks{}; // season, week; 0 when not placed
+    };
+    auto loaded = std::make_shared<Loaded>();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
-            std::optional<Account> account = store.Find(user);
-            PlayerTotals totals;
-            std::array<std::int64_t, 2> ranks{}; // season, week; 0 when not placed
-            if (account) {
-                totals = store.Totals(account->Idx, gameType);
-                const RankPeriod periods[] = {RankPeriod::Season, RankPeriod::Week};
-                for (std::size_t i = 0; i < 2; ++i)
-                    for (const RankEntry& e : RankTable(store, periods[i], now, types))
-                        if (e.Account == account->Idx) ranks[i] = e.Rank;
+            *loaded = {};
+            loaded->account = store.Find(user);
+            if (loaded->account) {
+                loaded->totals = store.Totals(loaded->account->Idx, gameType);
+                auto ranks = PlayerRanks(store, {RankPeriod::Season, RankPeriod::Week}, now, types,
+                                         loaded->account->Idx);
+                loaded->ranks = {ranks[0], ranks[1]};
             }
+        },
+        [=] {
             post([=] {
                 Match* match = self->Find(room);
                 if (!match) return;
@@ -297,10 +305,11 @@ void MatchRooms::Load(Match& m, Seat& seat) {
                 if (i < 0) return;
                 Seat& s = match->Seats[static_cast<std::size_t>(i)];
                 s.Loading = false;
-                s.Player = account;
-                s.Totals = totals;
-                s.Ranks = ranks;
-                if (!account) self->m_Log.Write("match.no_account", {{"user", std::string_view(user)}});
+                s.Player = loaded->account;
+                s.Totals = loaded->totals;
+                s.Ranks = loaded->ranks;
+                if (!loaded->account)
+                    self->m_Log.Write("match.no_account", {{"user", std::string_view(user)}});
                 self->SendUserinfo(*match);
             });
         },
@@ -423,15 +432,23 @@ void MatchRooms::Begin(Match& m) {
                             failed);
         return;
     }
-    m_Store.Post(
+    // The fees, the row and the purses read back: one savepoint of the grouped commit, so a
+    // ranked start costs no flush of its own and is still all-or-nothing.
+    struct Outcome {
+        bool paid = false;
+        PurseTexts purses;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_Store.PostGrouped(
         [=](AccountStore& store) {
-            bool paid = purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
-            if (paid) store.OpenMatch(row);
-            PurseTexts purses;
-            if (paid) purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
-            started(paid, purses);
+            *outcome = {};
+            outcome->paid = purse->TakeEntryFees(store, id, {row.Player0, row.Player1}, terms);
+            if (outcome->paid) {
+                store.OpenMatch(row);
+                outcome->purses = ReadPurses(store, {{{users[0], row.Player0}, {users[1], row.Player1}}});
+            }
         },
-        failed);
+        [=] { started(outcome->paid, outcome->purses); }, failed);
 }
 
 void MatchRooms::CallOff(Match& m, std::string_view why) {
@@ -682,30 +699,50 @@ void MatchRooms::Finish(Match& m, int winner, std::string_view reason) {
         self->SendAll(*match, MyEventCode::MATCH_RESULT, match->ResultJson);
         self->SendPurses(*match, purses);
     };
-    m_Store.Post(
-        [=](AccountStore& store) mutable {
-            bool ended = store.CloseMatch(id, winnerIdx, why, UtcSeconds(),
-                                          played ? stats : std::vector<MatchStatsRow>{});
-            if (ended && ranked) {
-                if (played)
-                    purse->PayPrize(store, id, winnerIdx);
-                else
-                    purse->RefundEntryFees(store, id, why);
+    // The end first, committed with the grouped writes queued beside it (usually the match's
+    // last turn); a decided ranking match's prize then in a group of its own, so that a server
+    // that stops in the payout finds the winner on record and pays them at its restart.
+    struct Outcome {
+        J_MatchResult result;
+        PurseTexts purses;
+        bool ended = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool payout = ranked && played;
+    // What the result shows of the purses, read after the money moved.
+    auto readBack = [=](AccountStore& store) {
+        outcome->result = result;
+        outcome->purses.clear();
+        for (std::size_t i = 0; i < 2; ++i)
+            if (auto a = store.Find(users[i])) {
+                outcome->result.m_Info[i].Gold = static_cast<int>(a->Gold);
+                outcome->result.m_Info[i].TotalWinningPoints = a->WinningPoints;
             }
-            J_MatchResult r = result;
-            for (std::size_t i = 0; i < 2; ++i)
-                if (auto a = store.Find(users[i])) {
-                    r.m_Info[i].Gold = static_cast<int>(a->Gold);
-                    r.m_Info[i].TotalWinningPoints = a->WinningPoints;
-                }
-            PurseTexts purses;
-            if (ended && ranked) purses = ReadPurses(store, {{{users[0], idx[0]}, {users[1], idx[1]}}});
-            post([deliver, r, purses] { deliver(r, purses); });
+        if (outcome->ended && ranked)
+            outcome->purses = ReadPurses(store, {{{users[0], idx[0]}, {users[1], idx[1]}}});
+    };
+    auto fail = [=](std::string_view what) {
+        self->m_Log.Write("store.error", {{"what", what}, {"job", "match end"}});
+        post([deliver, result] { deliver(result, {}); });
+    };
+    auto send = [=] { post([deliver, outcome] { deliver(outcome->result, outcome->purses); }); };
+    m_Store.PostGrouped(
+        [=](AccountStore& store) {
+            outcome->ended = store.CloseMatch(id, winnerIdx, why, UtcSeconds(),
+                                              played ? stats : std::vector<MatchStatsRow>{});
+            if (outcome->ended && ranked && !played) purse->RefundEntryFees(store, id, why);
+            if (!(outcome->ended && payout)) readBack(store);
         },
-        [=](std::string_view what) {
-            self->m_Log.Write("store.error", {{"what", what}, {"job", "match end"}});
-            post([deliver, result] { deliver(result, {}); });
-        });
+        [=] {
+            if (!(outcome->ended && payout)) return send();
+            self->m_Store.PostGrouped(
+                [=](AccountStore& store) {
+                    purse->PayPrize(store, id, winnerIdx);
+                    readBack(store);
+                },
+                send, fail);
+        },
+        fail);
 }
 
 void MatchRooms::SendPurses(const Match& m, const std::vector<std::pair<std::string, std::string>>& purses) {

@@ -47,6 +47,27 @@ float WinRate(const Stats& s) {
     return s.Matches > 0 ? static_cast<float>(s.Wins) / static_cast<float>(s.Matches) : 0.0f;
 }
 
+// Exact order of two averages (points per inning, 0 without innings): <0, 0 or >0. Compared
+// as fractions, so that the table and one player's rank agree to the last tie.
+int CompareAverage(std::int64_t pointsA, std::int64_t inningsA, std::int64_t pointsB, std::int64_t inningsB) {
+    std::int64_t numA = inningsA > 0 ? pointsA : 0, denA = inningsA > 0 ? inningsA : 1;
+    std::int64_t numB = inningsB > 0 ? pointsB : 0, denB = inningsB > 0 ? inningsB : 1;
+    std::int64_t l = numA * denB, r = numB * denA;
+    return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// "CASE m.game_type WHEN ? THEN ? … ELSE 0 END": a ranked win's winning points by game type,
+// with its parameters appended to `params`.
+std::string WinningPointsCase(const std::vector<J_GameType::INFO>& types, std::vector<SqlValue>& params) {
+    std::string sql = "CASE m.game_type";
+    for (const auto& t : types) {
+        sql += " WHEN ? THEN ?";
+        params.emplace_back(std::int64_t{t.Type});
+        params.emplace_back(std::int64_t{t.WinningPoints});
+    }
+    return sql + " ELSE 0 END";
+}
+
 std::int64_t RankOf(const std::vector<RankEntry>& table, std::int64_t account) {
     for (const auto& e : table)
         if (e.Account == account) return e.Rank;
@@ -104,12 +125,76 @@ std::vector<RankEntry> RankTable(AccountStore& store, RankPeriod period, std::in
     std::sort(table.begin(), table.end(), [](const RankEntry& a, const RankEntry& b) {
         if (a.WinningPoints != b.WinningPoints) return a.WinningPoints > b.WinningPoints;
         if (a.Wins != b.Wins) return a.Wins > b.Wins;
-        if (a.Average() != b.Average()) return a.Average() > b.Average();
+        if (int c = CompareAverage(a.Points, a.Innings, b.Points, b.Innings); c != 0) return c > 0;
         return a.Account < b.Account;
     });
     for (std::size_t i = 0; i < table.size(); ++i)
         table[i].Rank = static_cast<std::int64_t>(i) + 1;
     return table;
+}
+
+std::vector<std::int64_t> PlayerRanks(AccountStore& store, const std::vector<RankPeriod>& periods,
+                                      std::int64_t now, const std::vector<J_GameType::INFO>& types,
+                                      std::int64_t account) {
+    // The player's own sums in each period, from one query over their ranked rows.
+    std::vector<SqlValue> mine;
+    std::string sums;
+    for (RankPeriod period : periods) {
+        auto [from, to] = PeriodBounds(period, now);
+        std::string in = "CASE WHEN m.ended_at >= ? AND m.ended_at < ? THEN ";
+        auto cell = [&](const std::string& value) {
+            sums +=
+                (sums.empty() ? "" : ", ") + std::string("COALESCE(SUM(") + in + value + " ELSE 0 END), 0)";
+            mine.insert(mine.end(), {from, to});
+        };
+        cell("1");
+        sums += ", COALESCE(SUM(" + in;
+        mine.insert(mine.end(), {from, to});
+        sums += "m.won * " + WinningPointsCase(types, mine) + " ELSE 0 END), 0)";
+        cell("m.won");
+        cell("m.points");
+        cell("m.innings");
+    }
+    mine.push_back(account);
+    auto me =
+        store
+            .Query("SELECT " + sums +
+                       " FROM match_stats m JOIN accounts a ON a.idx = m.account_id AND a.deleted_at = '' "
+                       "WHERE m.account_id = ? AND m.ranked = 1",
+                   mine)
+            .at(0);
+    std::vector<std::int64_t> ranks;
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        const std::size_t c = k * 5;
+        if (me.Int(c) == 0) {
+            ranks.push_back(0);
+            continue;
+        }
+        auto [from, to] = PeriodBounds(periods[k], now);
+        const std::int64_t wp = me.Int(c + 1), wins = me.Int(c + 2), pts = me.Int(c + 3), inn = me.Int(c + 4);
+        // The average as a fraction num/den (0/1 without innings), compared by cross-multiplying.
+        const std::int64_t num = inn > 0 ? pts : 0, den = inn > 0 ? inn : 1;
+        std::vector<SqlValue> params;
+        std::string perType = WinningPointsCase(types, params);
+        params.insert(params.end(), {from, to, wp, wp, wins, wins, den, num, den, num, account});
+        auto ahead = store.Query(
+            "SELECT COUNT(*) FROM (SELECT m.account_id AS id, SUM(m.won * " + perType +
+                ") AS wp, SUM(m.won) AS w, "
+                "CASE WHEN SUM(m.innings) > 0 THEN SUM(m.points) ELSE 0 END AS num, "
+                "CASE WHEN SUM(m.innings) > 0 THEN SUM(m.innings) ELSE 1 END AS den "
+                "FROM match_stats m JOIN accounts a ON a.idx = m.account_id AND a.deleted_at = '' "
+                "WHERE m.ranked = 1 AND m.ended_at >= ? AND m.ended_at < ? GROUP BY m.account_id) t "
+                "WHERE t.wp > ? OR (t.wp = ? AND (t.w > ? OR (t.w = ? AND (t.num * ? > ? * t.den "
+                "OR (t.num * ? = ? * t.den AND t.id < ?)))))",
+            params);
+        ranks.push_back(ahead.at(0).Int(0) + 1);
+    }
+    return ranks;
+}
+
+std::int64_t PlayerRank(AccountStore& store, RankPeriod period, std::int64_t now,
+                        const std::vector<J_GameType::INFO>& types, std::int64_t account) {
+    return PlayerRanks(store, {period}, now, types, account).at(0);
 }
 
 std::string RankingJson(AccountStore& store, RankPeriod period, std::int64_t position, std::int64_t asking,
@@ -193,9 +278,11 @@ std::optional<std::string> UserinfoJson(AccountStore& store, std::int64_t accoun
     out.NationISO2 = a[0].Text(1);
     out.PicURL = a[0].Text(2);
     out.WinningPoints = a[0].Int(3);
-    out.Rank = RankOf(RankTable(store, RankPeriod::Season, now, types), account);
-    out.RankMonthly = RankOf(RankTable(store, RankPeriod::Month, now, types), account);
-    out.RankWeekly = RankOf(RankTable(store, RankPeriod::Week, now, types), account);
+    auto ranks =
+        PlayerRanks(store, {RankPeriod::Season, RankPeriod::Month, RankPeriod::Week}, now, types, account);
+    out.Rank = ranks[0];
+    out.RankMonthly = ranks[1];
+    out.RankWeekly = ranks[2];
     Stats all = AccountStats(store, account, INT64_MIN, INT64_MAX);
     out.PointsAverage = Average(all);
     out.WinRate = WinRate(all);

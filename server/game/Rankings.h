@@ -44,6 +44,15 @@ struct RankEntry {
 std::vector<RankEntry> RankTable(AccountStore& store, RankPeriod period, std::int64_t now,
                                  const std::vector<J_GameType::INFO>& types);
 
+// One player's place in the period holding `now` (from 1; 0 when not placed), by a query of
+// its own: the same order as RankTable, without reading the table.
+std::int64_t PlayerRank(AccountStore& store, RankPeriod period, std::int64_t now,
+                        const std::vector<J_GameType::INFO>& types, std::int64_t account);
+// The same for several periods, the player's own sums read in one query.
+std::vector<std::int64_t> PlayerRanks(AccountStore& store, const std::vector<RankPeriod>& periods,
+                                      std::int64_t now, const std::vector<J_GameType::INFO>& types,
+                                      std::int64_t account);
+
 // The records, as JSON texts. RANKING: entries from `position` (at most 50), and the asking
 // player's own entry appended when placed. MYINFO: the week, month and season, and the bests.
 // GET_USERINFO: none when the account does not exist or is deleted.

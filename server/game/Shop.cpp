@@ -9,6 +9,7 @@
 #include "game/online/records/J_Inventory.h"
 #include "game/online/records/J_Itemlist.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -109,13 +110,14 @@ ShopData LoadShopData(const std::string& assetsDir) {
 
 void GrantDefaultItems(AccountStore& store, const rules::ItemCatalog& catalog, std::int64_t accountIdx) {
     Purse purse(store);
+    // One look at what the account owns (every sign-in asks; most have all three kinds).
+    std::vector<std::string> owned;
+    for (const auto& r :
+         store.Query("SELECT DISTINCT item_type FROM items_owned WHERE account_idx = ?", {accountIdx}))
+        owned.push_back(r.Text(0));
     for (rules::ItemType t : {rules::ItemType::Cue, rules::ItemType::Chalk, rules::ItemType::Ball}) {
         std::string type(rules::ItemTypeName(t));
-        if (!store
-                 .Query("SELECT 1 FROM items_owned WHERE account_idx = ? AND item_type = ?",
-                        {accountIdx, type})
-                 .empty())
-            continue;
+        if (std::find(owned.begin(), owned.end(), type) != owned.end()) continue;
         const rules::ItemInfo& item = catalog.Default(t);
         StoreTransaction tx(store);
         // The zero-cost ledger row keeps "every owned item has its row" true for gifts too.

@@ -5,6 +5,7 @@
 // thread at a time (the server's storage worker). Database failures throw StoreError.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -116,9 +117,33 @@ public:
     virtual std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
     // A write transaction: SQLite takes its write lock at the start (BEGIN IMMEDIATE), so two
     // processes never interleave; PostgreSQL uses row locks of the UPDATEs inside.
-    virtual void Begin() = 0;
-    virtual void Commit() = 0;
-    virtual void Rollback() noexcept = 0;
+    // Transactions nest: a Begin inside an open transaction sets a savepoint, its Commit
+    // releases it and its Rollback undoes the writes since it (and only those), so a piece of
+    // work that is all-or-nothing on its own stays so inside a larger transaction (the storage
+    // worker's grouped commit). Only the outermost Commit makes anything durable.
+    void Begin();
+    void Commit();
+    void Rollback() noexcept;
+    // How many Begins are open (0: none).
+    int TransactionDepth() const { return static_cast<int>(m_Marks.size()); }
+    // Runs `f` once the writes made so far are durable: at once outside a transaction, else
+    // after the outermost Commit; dropped when the level it was queued at is rolled back.
+    void AfterCommit(std::function<void()> f);
+
+protected:
+    // The backend's own statements: the outermost BEGIN, and the rest (COMMIT, ROLLBACK,
+    // SAVEPOINT, RELEASE, ROLLBACK TO) as plain text. Throw StoreError.
+    virtual void BeginOutermost() = 0;
+    virtual void TransactionStatement(const char* sql) = 0;
+    // Whether the database still holds the open transaction: false once it ended it on its own
+    // (SQLite rolls back on some errors; PostgreSQL refuses all but a rollback after a failed
+    // statement), so that a later savepoint or commit fails instead of writing outside it.
+    virtual bool TransactionUsable() noexcept = 0;
+
+private:
+    // Per open level, how many AfterCommit functions were queued when it began.
+    std::vector<std::size_t> m_Marks;
+    std::vector<std::function<void()>> m_AfterCommit;
 };
 
 // Begin() on construction, Rollback() on destruction unless Commit() ran.

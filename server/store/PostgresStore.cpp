@@ -83,6 +83,13 @@ PostgresStore::~PostgresStore() {
 }
 
 void PostgresStore::Exec(const char* sql) {
+    // Savepoints not sent yet go first, each on its own (this path is rare).
+    std::vector<std::string> pending = std::move(m_PendingSavepoints);
+    m_PendingSavepoints.clear();
+    for (const std::string& sp : pending) {
+        Result r(PQexec(m_Conn, sp.c_str()));
+        if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    }
     Result r(PQexec(m_Conn, sql));
     if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
 }
@@ -125,8 +132,9 @@ std::string PostgresStore::Location() const {
 }
 
 int PostgresStore::SchemaVersion() {
-    Result r(PQexec(m_Conn, "SELECT COALESCE(MAX(version), 0) FROM schema_version"));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT COALESCE(MAX(version), 0) FROM schema_version", 0, nullptr, nullptr, nullptr,
+                  nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return r.Rows() ? static_cast<int>(r.Int(0, 0)) : 0;
 }
 
@@ -134,12 +142,10 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
     Params p;
     p.Add(userId);
     auto ptrs = p.Pointers();
-    Result r(
-        PQexecParams(m_Conn,
-                     "SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
-                     "winning_points, created_at FROM accounts WHERE user_id = $1",
-                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT idx, user_id, token_hash, nickname, nation, sys_level, gold, chalk, chalk_free, "
+                  "winning_points, created_at FROM accounts WHERE user_id = $1",
+                  1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     if (r.Rows() == 0) return std::nullopt;
     Account a;
     a.Idx = r.Int(0, 0);
@@ -158,23 +164,21 @@ std::optional<Account> PostgresStore::Find(std::string_view userId) {
 
 bool PostgresStore::Create(Account& account, std::string_view reason) {
     if (account.CreatedAt.empty()) account.CreatedAt = UtcNowText();
-    Exec("BEGIN");
-    try {
+    StoreTransaction tx(*this);
+    {
         Params p;
         p.Add(account.UserId).Add(account.TokenHash).Add(account.Nickname).Add(account.NationISO2);
         p.Add(std::int64_t{account.SysLevel}).Add(account.Gold).Add(account.Chalk).Add(account.ChalkFree);
         p.Add(account.WinningPoints).Add(account.CreatedAt);
         auto ptrs = p.Pointers();
-        Result ins(PQexecParams(
-            m_Conn,
-            "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
-            "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
-            "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
-            10, nullptr, ptrs.data(), nullptr, nullptr, 0));
+        Result ins(
+            Send("INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
+                 "chalk_free, winning_points, created_at) VALUES ($1,$2,$3,$4,$5::int,$6::bigint,"
+                 "$7::bigint,$8::bigint,$9::bigint,$10) RETURNING idx",
+                 10, nullptr, ptrs.data(), nullptr, nullptr, 0));
         if (!Ok(ins)) {
             bool duplicate = ins.State() == "23505";
-            std::string what = PQerrorMessage(m_Conn);
-            PQclear(PQexec(m_Conn, "ROLLBACK"));
+            std::string what = LastError();
             if (duplicate) return false;
             throw StoreError("postgresql: " + what);
         }
@@ -187,31 +191,25 @@ bool PostgresStore::Create(Account& account, std::string_view reason) {
             .Add(reason)
             .Add(account.CreatedAt);
         auto lp = l.Pointers();
-        Result led(PQexecParams(
-            m_Conn,
-            "INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
-            "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
-            "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
-            6, nullptr, lp.data(), nullptr, nullptr, 0));
-        if (!Ok(led)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
-        Exec("COMMIT");
-        return true;
-    } catch (...) {
-        PQclear(PQexec(m_Conn, "ROLLBACK"));
-        throw;
+        Result led(
+            Send("INSERT INTO ledger (account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, "
+                 "created_at, gold_after, chalk_after, chalk_free_after) VALUES ($1::bigint,$2::bigint,"
+                 "$3::bigint,$4::bigint,$5,$6,$2::bigint,$3::bigint,$4::bigint)",
+                 6, nullptr, lp.data(), nullptr, nullptr, 0));
+        if (!Ok(led)) throw StoreError(std::string("postgresql: ") + LastError());
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
     Params p;
     p.Add(accountIdx);
     auto ptrs = p.Pointers();
-    Result r(
-        PQexecParams(m_Conn,
-                     "SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
-                     "ledger WHERE account_idx = $1::bigint ORDER BY id",
-                     1, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT account_idx, gold_delta, chalk_delta, chalk_free_delta, reason, created_at FROM "
+                  "ledger WHERE account_idx = $1::bigint ORDER BY id",
+                  1, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<LedgerRow> rows;
     for (int i = 0; i < r.Rows(); ++i)
         rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Text(i, 4), r.Text(i, 5)});
@@ -219,8 +217,8 @@ std::vector<LedgerRow> PostgresStore::Ledger(std::int64_t accountIdx) {
 }
 
 std::int64_t PostgresStore::CountAccounts() {
-    Result r(PQexec(m_Conn, "SELECT COUNT(*) FROM accounts"));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT COUNT(*) FROM accounts", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return r.Int(0, 0);
 }
 
@@ -229,24 +227,21 @@ void PostgresStore::OpenMatch(const MatchRow& m) {
     p.Add(m.MatchId).Add(std::int64_t{m.GameType}).Add(std::int64_t{m.TypeDb}).Add(std::int64_t{m.Ranked});
     p.Add(m.Player0).Add(m.Player1).Add(m.StartedAt);
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(
-        m_Conn,
-        "INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
-        "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
-        7, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("INSERT INTO matches (match_id, game_type, type_db, ranked, player0, player1, started_at) "
+                  "VALUES ($1,$2::int,$3::int,$4::int,$5::bigint,$6::bigint,$7::bigint)",
+                  7, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
 }
 
 bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
                                std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) {
     auto run = [&](const char* sql, const Params& p) {
         auto ptrs = p.Pointers();
-        auto* r = PQexecParams(m_Conn, sql, static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                               nullptr, 0);
+        auto* r = Send(sql, static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
         return std::make_unique<Result>(r);
     };
-    Exec("BEGIN");
-    try {
+    StoreTransaction tx(*this);
+    {
         Params e;
         e.Add(endedAt).Add(winner).Add(reason).Add(matchId);
         // Only an open match ends; the row lock makes a second ending wait and then find none.
@@ -254,11 +249,8 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
             run("UPDATE matches SET ended_at = $1::bigint, winner = NULLIF($2::bigint, 0), end_reason = $3 "
                 "WHERE match_id = $4 AND ended_at IS NULL RETURNING game_type, ranked",
                 e);
-        if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
-        if (end->Rows() == 0) {
-            Exec("ROLLBACK");
-            return false;
-        }
+        if (!Ok(*end)) throw StoreError(std::string("postgresql: ") + LastError());
+        if (end->Rows() == 0) return false;
         std::int64_t gameType = end->Int(0, 0);
         std::int64_t ranked = end->Int(0, 1);
         for (const MatchStatsRow& s : stats) {
@@ -270,19 +262,17 @@ bool PostgresStore::CloseMatch(std::string_view matchId, std::int64_t winner, st
                     "high_run, won, ranked) VALUES ($1::bigint,$2,$3::int,$4::bigint,$5::int,$6::int,"
                     "$7::int,$8::int,$9::int)",
                     p);
-            if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+            if (!Ok(*ins)) throw StoreError(std::string("postgresql: ") + LastError());
         }
-        Exec("COMMIT");
-        return true;
-    } catch (...) {
-        PQclear(PQexec(m_Conn, "ROLLBACK"));
-        throw;
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<std::string> PostgresStore::OpenMatches() {
-    Result r(PQexec(m_Conn, "SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at"));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT match_id FROM matches WHERE ended_at IS NULL ORDER BY started_at", 0, nullptr,
+                  nullptr, nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<std::string> ids;
     for (int i = 0; i < r.Rows(); ++i)
         ids.push_back(r.Text(i, 0));
@@ -293,12 +283,11 @@ PlayerTotals PostgresStore::Totals(std::int64_t accountIdx, int gameType) {
     Params p;
     p.Add(accountIdx).Add(std::int64_t{gameType});
     auto ptrs = p.Pointers();
-    Result r(PQexecParams(m_Conn,
-                          "SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
-                          "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
-                          "game_type = $2::int",
-                          2, nullptr, ptrs.data(), nullptr, nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send("SELECT COUNT(*), COALESCE(SUM(won), 0), COALESCE(SUM(points), 0), "
+                  "COALESCE(SUM(innings), 0) FROM match_stats WHERE account_id = $1::bigint AND "
+                  "game_type = $2::int",
+                  2, nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
 }
 
@@ -335,9 +324,8 @@ std::vector<SqlRow> PostgresStore::Query(std::string_view sql, const std::vector
     }
     auto ptrs = p.Pointers();
     std::string text = Numbered(sql);
-    Result r(PQexecParams(m_Conn, text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                          nullptr, 0));
-    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_Conn));
+    Result r(Send(text.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
     std::vector<SqlRow> rows;
     int cols = PQnfields(r.Get());
     for (int i = 0; i < r.Rows(); ++i) {
@@ -355,16 +343,80 @@ std::int64_t PostgresStore::Execute(std::string_view sql, const std::vector<SqlV
     return m_LastChanges;
 }
 
-void PostgresStore::Begin() {
+void PostgresStore::BeginOutermost() {
     Exec("BEGIN");
 }
 
-void PostgresStore::Commit() {
-    Exec("COMMIT");
+void PostgresStore::TransactionStatement(const char* sql) {
+    const std::string_view text(sql);
+    if (text.substr(0, 10) == "SAVEPOINT ") {
+        // Sent together with the statement that follows it: one round trip, not two.
+        m_PendingSavepoints.emplace_back(text);
+        return;
+    }
+    if (text == "COMMIT" || text == "ROLLBACK") {
+        // Savepoints nothing was written after change nothing for the end of the transaction.
+        m_PendingSavepoints.clear();
+        Exec(sql);
+        return;
+    }
+    Result r(Send(sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!Ok(r)) throw StoreError(std::string("postgresql: ") + LastError());
 }
 
-void PostgresStore::Rollback() noexcept {
-    PQclear(PQexec(m_Conn, "ROLLBACK"));
+std::string PostgresStore::LastError() const {
+    return m_PipelineError.empty() ? std::string(PQerrorMessage(m_Conn)) : m_PipelineError;
+}
+
+PGresult* PostgresStore::Send(const char* sql, int n, const Oid* types, const char* const* values,
+                              const int* lengths, const int* formats, int resultFormat) {
+    if (m_PendingSavepoints.empty())
+        return PQexecParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat);
+    std::vector<std::string> pending = std::move(m_PendingSavepoints);
+    m_PendingSavepoints.clear();
+    if (PQenterPipelineMode(m_Conn) != 1) {
+        for (const std::string& sp : pending)
+            Exec(sp.c_str());
+        return PQexecParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat);
+    }
+    // The savepoints and the statement in one pipeline, answered together after one sync.
+    bool sent = true;
+    for (const std::string& sp : pending)
+        sent = sent && PQsendQueryParams(m_Conn, sp.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryParams(m_Conn, sql, n, types, values, lengths, formats, resultFormat) == 1;
+    sent = sent && PQpipelineSync(m_Conn) == 1;
+    std::string fault = sent ? "" : PQerrorMessage(m_Conn);
+    PGresult* last = nullptr;
+    if (sent) {
+        for (std::size_t q = 0; q <= pending.size(); ++q)
+            while (PGresult* r = PQgetResult(m_Conn)) {
+                if (q < pending.size()) {
+                    if (PQresultStatus(r) != PGRES_COMMAND_OK && fault.empty())
+                        fault = PQresultErrorMessage(r);
+                    PQclear(r);
+                } else {
+                    if (last) PQclear(last);
+                    last = r;
+                }
+            }
+        while (PGresult* r = PQgetResult(m_Conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(m_Conn);
+    // The connection's own message does not outlive the pipeline: the statement's is kept.
+    if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) m_PipelineError = PQresultErrorMessage(last);
+    if (!fault.empty() || !last) {
+        if (last) PQclear(last);
+        throw StoreError("postgresql: " + (fault.empty() ? std::string("no answer to a statement") : fault));
+    }
+    return last;
+}
+
+bool PostgresStore::TransactionUsable() noexcept {
+    return PQtransactionStatus(m_Conn) == PQTRANS_INTRANS;
 }
 
 } // namespace srv

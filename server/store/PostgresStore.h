@@ -5,7 +5,12 @@
 
 #include "server/store/AccountStore.h"
 
+#include <string>
+#include <vector>
+
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+typedef unsigned int Oid;
 
 namespace srv {
 
@@ -31,11 +36,20 @@ public:
     PlayerTotals Totals(std::int64_t accountIdx, int gameType) override;
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override;
     std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params) override;
-    void Begin() override;
-    void Commit() override;
-    void Rollback() noexcept override;
+
+protected:
+    void BeginOutermost() override;
+    void TransactionStatement(const char* sql) override;
+    bool TransactionUsable() noexcept override;
 
 private:
+    // PQexecParams, with the savepoints not sent yet pipelined before the statement.
+    PGresult* Send(const char* sql, int n, const Oid* types, const char* const* values, const int* lengths,
+                   const int* formats, int resultFormat);
+    std::vector<std::string> m_PendingSavepoints;
+    // The fault of the last statement: the connection's message, or the pipelined statement's.
+    std::string LastError() const;
+    std::string m_PipelineError;
     void Exec(const char* sql);
     void Migrate();
     PGconn* m_Conn = nullptr;

@@ -21,33 +21,20 @@ std::string Text(std::int64_t v) {
 } // namespace
 
 Purse::Scope::Scope(Purse& purse) : m_Purse(purse) {
-    if (m_Purse.m_Depth == 0) m_Purse.m_Store.Begin();
-    ++m_Purse.m_Depth;
+    m_Purse.m_Store.Begin();
 }
 
 Purse::Scope::~Scope() {
-    if (m_Done) return;
-    if (--m_Purse.m_Depth == 0) {
-        m_Purse.m_Store.Rollback();
-        m_Purse.m_AfterCommit.clear();
-    }
+    if (!m_Done) m_Purse.m_Store.Rollback();
 }
 
 void Purse::Scope::Commit() {
-    m_Done = true;
-    if (--m_Purse.m_Depth > 0) return;
     m_Purse.m_Store.Commit();
-    auto points = std::move(m_Purse.m_AfterCommit);
-    m_Purse.m_AfterCommit.clear();
-    for (const char* p : points)
-        KillPoint(p);
+    m_Done = true;
 }
 
 void Purse::AfterCommit(const char* point) {
-    if (m_Depth == 0)
-        KillPoint(point);
-    else
-        m_AfterCommit.push_back(point);
+    m_Store.AfterCommit([point] { KillPoint(point); });
 }
 
 std::optional<Balance> Purse::Get(std::int64_t accountIdx) {

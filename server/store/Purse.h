@@ -135,9 +135,8 @@ public:
     std::vector<std::string> LedgerCheck();
 
 private:
-    // A transaction that nests: only the outermost begins and commits, so the operations
-    // above run inside Once() as one transaction with the stored answer. Every early return
-    // of an operation comes before its first write.
+    // The store's nesting transaction: inside Once(), or inside the storage worker's grouped
+    // commit, an operation is a savepoint of the outer transaction and commits with it.
     class Scope {
     public:
         explicit Scope(Purse& purse);
@@ -155,8 +154,6 @@ private:
     void AfterCommit(const char* point);
 
     AccountStore& m_Store;
-    int m_Depth = 0;
-    std::vector<const char*> m_AfterCommit;
 };
 
 } // namespace srv

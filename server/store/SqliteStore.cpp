@@ -189,8 +189,8 @@ std::optional<Account> SqliteStore::Find(std::string_view userId) {
 
 bool SqliteStore::Create(Account& account, std::string_view reason) {
     if (account.CreatedAt.empty()) account.CreatedAt = UtcNowText();
-    Exec("BEGIN IMMEDIATE;");
-    try {
+    StoreTransaction tx(*this);
+    {
         Statement ins(m_Db,
                       "INSERT INTO accounts (user_id, token_hash, nickname, nation, sys_level, gold, chalk, "
                       "chalk_free, winning_points, created_at) VALUES (?,?,?,?,?,?,?,?,?,?)");
@@ -200,10 +200,7 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
             .Bind(4, account.NationISO2);
         ins.Bind(5, std::int64_t{account.SysLevel}).Bind(6, account.Gold).Bind(7, account.Chalk);
         ins.Bind(8, account.ChalkFree).Bind(9, account.WinningPoints).Bind(10, account.CreatedAt);
-        if (!ins.StepUnlessConstraint()) {
-            Exec("ROLLBACK;");
-            return false;
-        }
+        if (!ins.StepUnlessConstraint()) return false;
         account.Idx = sqlite3_last_insert_rowid(m_Db);
         Statement led(
             m_Db,
@@ -213,12 +210,9 @@ bool SqliteStore::Create(Account& account, std::string_view reason) {
         led.Bind(5, reason).Bind(6, account.CreatedAt);
         led.Bind(7, account.Gold).Bind(8, account.Chalk).Bind(9, account.ChalkFree);
         led.Step();
-        Exec("COMMIT;");
-        return true;
-    } catch (...) {
-        sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        throw;
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<LedgerRow> SqliteStore::Ledger(std::int64_t accountIdx) {
@@ -248,14 +242,11 @@ void SqliteStore::OpenMatch(const MatchRow& m) {
 
 bool SqliteStore::CloseMatch(std::string_view matchId, std::int64_t winner, std::string_view reason,
                              std::int64_t endedAt, const std::vector<MatchStatsRow>& stats) {
-    Exec("BEGIN IMMEDIATE;");
-    try {
+    StoreTransaction tx(*this);
+    {
         Statement find(m_Db, "SELECT game_type, ranked FROM matches WHERE match_id = ? AND ended_at IS NULL");
         find.Bind(1, matchId);
-        if (!find.Step()) {
-            Exec("ROLLBACK;");
-            return false;
-        }
+        if (!find.Step()) return false;
         std::int64_t gameType = find.Int(0);
         std::int64_t ranked = find.Int(1);
         Statement end(m_Db, "UPDATE matches SET ended_at = ?, winner = NULLIF(?, 0), end_reason = ? "
@@ -272,12 +263,9 @@ bool SqliteStore::CloseMatch(std::string_view matchId, std::int64_t winner, std:
             ins.Bind(8, std::int64_t{r.Won}).Bind(9, ranked);
             ins.Step();
         }
-        Exec("COMMIT;");
-        return true;
-    } catch (...) {
-        sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        throw;
     }
+    tx.Commit();
+    return true;
 }
 
 std::vector<std::string> SqliteStore::OpenMatches() {
@@ -336,16 +324,16 @@ std::int64_t SqliteStore::Execute(std::string_view sql, const std::vector<SqlVal
     return sqlite3_changes64(m_Db);
 }
 
-void SqliteStore::Begin() {
+void SqliteStore::BeginOutermost() {
     Exec("BEGIN IMMEDIATE;");
 }
 
-void SqliteStore::Commit() {
-    Exec("COMMIT;");
+void SqliteStore::TransactionStatement(const char* sql) {
+    Exec(sql);
 }
 
-void SqliteStore::Rollback() noexcept {
-    sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
+bool SqliteStore::TransactionUsable() noexcept {
+    return sqlite3_get_autocommit(m_Db) == 0;
 }
 
 } // namespace srv

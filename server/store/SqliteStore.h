@@ -31,9 +31,11 @@ public:
     PlayerTotals Totals(std::int64_t accountIdx, int gameType) override;
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override;
     std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params) override;
-    void Begin() override;
-    void Commit() override;
-    void Rollback() noexcept override;
+
+protected:
+    void BeginOutermost() override;
+    void TransactionStatement(const char* sql) override;
+    bool TransactionUsable() noexcept override;
 
 private:
     void Exec(const char* sql);

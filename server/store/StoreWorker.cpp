@@ -74,8 +74,15 @@ void StoreWorker::Run() {
 bool StoreWorker::RunAlone(Job& job) {
     std::string what;
     try {
-        job.run(*m_Store);
-        if (job.done) Answer(job.done, "done");
+        if (job.done) {
+            // A grouped write alone is still all-or-nothing: its own transaction.
+            StoreTransaction tx(*m_Store);
+            job.run(*m_Store);
+            tx.Commit();
+            Answer(job.done, "done");
+        } else {
+            job.run(*m_Store);
+        }
         return true;
     } catch (const std::exception& e) {
         what = e.what();
@@ -87,23 +94,44 @@ bool StoreWorker::RunAlone(Job& job) {
 }
 
 void StoreWorker::RunGroup(std::vector<Job>& group) {
+    // Each write in a savepoint of its own: one that throws is undone to its savepoint and
+    // fails alone, the others commit together. The answers go out in queue order once the
+    // commit is done.
+    std::vector<std::string> faults(group.size());
+    std::vector<bool> failed(group.size(), false);
     bool committed = false;
     try {
         StoreTransaction tx(*m_Store);
-        for (Job& job : group)
-            job.run(*m_Store);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            try {
+                StoreTransaction savepoint(*m_Store);
+                group[i].run(*m_Store);
+                savepoint.Commit();
+            } catch (const std::exception& e) {
+                failed[i] = true;
+                faults[i] = e.what();
+            } catch (...) {
+                failed[i] = true;
+                faults[i] = "unknown fault";
+            }
+        }
         tx.Commit();
         committed = true;
     } catch (...) {
-        // Rolled back whole; each write on its own, so that only the faulty one fails.
+        // The transaction itself failed (its commit, or the database ended it): nothing of it
+        // is kept, and each write runs again on its own, so that only a faulty one fails.
     }
     if (!committed) {
         for (Job& job : group)
             RunAlone(job);
         return;
     }
-    for (Job& job : group)
-        Answer(job.done, "done");
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (!failed[i])
+            Answer(group[i].done, "done");
+        else if (group[i].fail)
+            Answer([&] { group[i].fail(faults[i]); }, faults[i]);
+    }
 }
 
 } // namespace srv

@@ -27,14 +27,16 @@ public:
     // `fail` runs on the storage thread, with the fault's text, when `job` throws; it answers
     // the job's caller in place of the job.
     void Post(std::function<void(AccountStore&)> job, std::function<void(std::string_view what)> fail);
-    // A plain write that shares one transaction, and so one commit (one flush to disk), with
-    // the grouped writes queued next to it: at a thousand match turns a second a commit each
-    // would keep the worker waiting on the disk. `write` runs inside that transaction and must
-    // not open its own; it may run twice, since a group that fails is rolled back and each of
-    // its writes run again alone. `done` runs on the storage thread once the write is
-    // committed (it posts the answer), `fail` in its place with the fault. Queue order holds:
-    // a group is the grouped writes at the front of the queue, and the job after it runs
-    // after every `done` of the group.
+    // A write that shares one transaction, and so one commit (one flush to disk), with the
+    // grouped writes queued next to it: at a thousand match turns a second a commit each
+    // would keep the worker waiting on the disk. `write` runs in a savepoint of that
+    // transaction (it may open transactions of its own: they nest), so it is all-or-nothing:
+    // a write that throws is undone to its savepoint and only its `fail` runs, with the fault,
+    // while the others commit. It may run twice, since a group whose commit fails is rolled
+    // back and each of its writes run again alone; anything it hands to `done` it must set
+    // afresh on each run. `done` runs on the storage thread once the write is committed (it
+    // posts the answer). Queue order holds: a group is the grouped writes at the front of the
+    // queue, the answers go out in their order, and the job after it runs after every answer.
     void PostGrouped(std::function<void(AccountStore&)> write, std::function<void()> done,
                      std::function<void(std::string_view what)> fail);
     std::string_view Backend() const { return m_Backend; }

@@ -91,6 +91,11 @@ public:
     }
 
     bool Started() const { return !m_Address.empty(); }
+    // " --data-dir D --db S": where `billiards-server admin` finds this server's accounts.
+    std::string AdminWhere() const {
+        return " --data-dir '" + m_Dir.string() + "' --db 'sqlite:" + (m_Dir / "accounts.sqlite3").string() +
+               "'";
+    }
     // "ws://127.0.0.1:PORT/"
     const std::string& Address() const { return m_Address; }
     std::string Text() const {

@@ -7,6 +7,12 @@
 
 #include "server/store/Purse.h"
 
+#include "game/online/MyEventCode.h"
+#include "game/online/records/J_ChalkChip.h"
+#include "game/online/records/J_Userinfo.h"
+
+#include <optional>
+
 using testsupport::ServerProcess;
 using testsupport::WaitFor;
 
@@ -114,6 +120,54 @@ TEST_P(Admin, WorksBesideARunningServer) {
     EXPECT_EQ(AdminCommand("grant --help").status, 0);
     EXPECT_EQ(AdminCommand("frobnicate").status, 2);
     EXPECT_TRUE(server.Alive()) << "the server ran through it all";
+}
+
+// A grant made beside the running server reaches the signed-in owner: the server finds the
+// operator's ledger row, takes the store's balance into its copy of the account (USERINFO at
+// the next lobby join shows it) and pushes CHALK_CHIP with it.
+TEST_P(Admin, AGrantReachesTheSignedInPlayer) {
+    testsupport::TestDatabase db(GetParam());
+    const std::string where = " --data-dir '" + db.Dir() + "' --db '" + db.Setting() + "'";
+    ServerProcess server({.config = R"({"operator_poll_ms": 50})"}, db.Dir(), db.Setting());
+    ASSERT_TRUE(server.Started()) << server.Text();
+    server.ReadInBackground();
+    Guest player("dev-granted"), bystander("dev-bystander");
+    std::vector<J_ChalkChip> pushed, pushedToBystander;
+    std::optional<J_Userinfo> info;
+    player.client.AddEventCallback([&](std::uint8_t code, const svc::Value& content, int) {
+        const std::string* text = content.As<std::string>();
+        if (!text) return;
+        if (code == ToByte(MyEventCode::CHALK_CHIP))
+            if (auto r = J_ChalkChip::FromJSON(*text)) pushed.push_back(*r);
+        if (code == ToByte(MyEventCode::USERINFO)) info = J_Userinfo::FromJSON(*text);
+    });
+    bystander.client.AddEventCallback([&](std::uint8_t code, const svc::Value& content, int) {
+        if (code == ToByte(MyEventCode::CHALK_CHIP) && content.As<std::string>())
+            if (auto r = J_ChalkChip::FromJSON(*content.As<std::string>())) pushedToBystander.push_back(*r);
+    });
+    ASSERT_EQ(player.SignIn(server.Address()), "lobby");
+    ASSERT_EQ(bystander.SignIn(server.Address()), "lobby");
+    ASSERT_TRUE(WaitFor([&] { return info.has_value(); }, [&] { player.client.Service(); }));
+    const std::int64_t gold = info->Gold, chalk = info->Chalk;
+
+    auto r = AdminCommand("grant --account dev-granted --chips 250 --chalk 7 --reason 'apology'" + where);
+    ASSERT_EQ(r.status, 0) << r.text;
+    ASSERT_TRUE(WaitFor([&] { return !pushed.empty(); },
+                        [&] {
+                            player.client.Service();
+                            bystander.client.Service();
+                        }))
+        << server.Text();
+    EXPECT_EQ(pushed.back().Gold, gold + 250);
+    EXPECT_EQ(pushed.back().Chalk, chalk + 7);
+    EXPECT_TRUE(pushedToBystander.empty()) << "only the owner hears of it";
+
+    // The server's copy of the account took it too: the next lobby join's USERINFO shows it.
+    info.reset();
+    player.client.OpJoinLobby();
+    ASSERT_TRUE(WaitFor([&] { return info.has_value(); }, [&] { player.client.Service(); }));
+    EXPECT_EQ(info->Gold, gold + 250);
+    EXPECT_EQ(info->Chalk, chalk + 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Admin, ::testing::Values("sqlite", "postgresql"),

@@ -67,6 +67,66 @@ protected:
     }
 };
 
+// One player's rank by its own query puts every player where the whole table does, through
+// each tie-break: winning points (by game type), wins, the average (an exact tie, and none
+// without innings), the older account; unranked matches, other periods and deleted accounts
+// do not count, and a player without a ranked match is not placed.
+TEST_P(RankingsTest, OnePlayersRankIsItsPlaceInTheTable) {
+    testsupport::TestDatabase db(GetParam());
+    auto store = srv::OpenAccountStore(db.Setting(), db.Dir());
+    std::vector<std::int64_t> ids;
+    for (const char* name :
+         {"dev-r0", "dev-r1", "dev-r2", "dev-r3", "dev-r4", "dev-r5", "dev-r6", "dev-r7"}) {
+        srv::Account a;
+        a.UserId = name;
+        ASSERT_TRUE(store->Create(a, "test"));
+        ids.push_back(a.Idx);
+    }
+    std::vector<J_GameType::INFO> types(2);
+    types[0].Type = 0;
+    types[0].WinningPoints = 10;
+    types[1].Type = 1;
+    types[1].WinningPoints = 30;
+    const char* in = "2027-01-05 12:00:00";
+    // 30 winning points each: r0 by one four-ball win, r1 and r2 by three three-cushion wins,
+    // r1 at an average of 2, r2 of 1.5.
+    Stat(*store, ids[0], "m0", 1, in, 5, 5, 2, 1, 1);
+    for (const char* m : {"m1a", "m1b", "m1c"})
+        Stat(*store, ids[1], m, 0, in, 4, 2, 2, 1, 1);
+    for (const char* m : {"m2a", "m2b", "m2c"})
+        Stat(*store, ids[2], m, 0, in, 3, 2, 2, 1, 1);
+    // r3 and r4: one win each (10), averages 2/4 and 1/2: an exact tie, the older account first.
+    Stat(*store, ids[3], "m3", 0, in, 2, 4, 1, 1, 1);
+    Stat(*store, ids[4], "m4", 0, in, 1, 2, 1, 1, 1);
+    // r5: no win, no innings (average 0); r6: no win, a positive average.
+    Stat(*store, ids[5], "m5", 0, in, 0, 0, 0, 0, 1);
+    Stat(*store, ids[6], "m6", 0, in, 1, 3, 1, 0, 1);
+    // Not counted: r7 only friendly and in another week; r1's friendly win; a deleted account.
+    Stat(*store, ids[7], "m7a", 1, in, 9, 1, 9, 1, 0);
+    Stat(*store, ids[7], "m7b", 1, "2026-12-20 12:00:00", 9, 1, 9, 1, 1);
+    Stat(*store, ids[1], "m1d", 1, in, 9, 1, 9, 1, 0);
+    srv::Account gone;
+    gone.UserId = "dev-r-gone";
+    ASSERT_TRUE(store->Create(gone, "test"));
+    Stat(*store, gone.Idx, "mg", 1, in, 9, 1, 9, 1, 1);
+    store->Execute("UPDATE accounts SET deleted_at = '2027-01-05 13:00:00' WHERE idx = ?", {gone.Idx});
+
+    const std::int64_t now = At("2027-01-06 00:00:00");
+    auto table = srv::RankTable(*store, srv::RankPeriod::Week, now, types);
+    std::vector<std::int64_t> order;
+    for (const auto& e : table)
+        order.push_back(e.Account);
+    EXPECT_EQ(order, (std::vector<std::int64_t>{ids[1], ids[2], ids[0], ids[3], ids[4], ids[6], ids[5]}));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::int64_t expected = 0;
+        for (const auto& e : table)
+            if (e.Account == ids[i]) expected = e.Rank;
+        EXPECT_EQ(srv::PlayerRank(*store, srv::RankPeriod::Week, now, types, ids[i]), expected)
+            << "dev-r" << i;
+    }
+    EXPECT_EQ(srv::PlayerRank(*store, srv::RankPeriod::Week, now, types, gone.Idx), 0);
+}
+
 TEST_P(RankingsTest, AWeekTurningOverStartsAFreshWeeklyRanking) {
     // The server's clock: Monday 28 December 2026, 00:00:30 UTC.
     const std::int64_t offset = At("2026-12-28 00:00:30") - static_cast<std::int64_t>(std::time(nullptr));

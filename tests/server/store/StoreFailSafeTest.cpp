@@ -50,9 +50,11 @@ public:
     // No tables behind this fake: queries find nothing and change nothing.
     std::vector<SqlRow> Query(std::string_view, const std::vector<SqlValue>&) override { return {}; }
     std::int64_t Execute(std::string_view, const std::vector<SqlValue>&) override { return 0; }
-    void Begin() override {}
-    void Commit() override {}
-    void Rollback() noexcept override {}
+
+protected:
+    void BeginOutermost() override {}
+    void TransactionStatement(const char*) override {}
+    bool TransactionUsable() noexcept override { return true; }
 
 private:
     std::map<std::string, Account> m_Accounts;
