@@ -48,7 +48,7 @@ public:
     Session(std::shared_ptr<Listener::Impl> listener, std::uint64_t id, std::string address, Socket socket,
             Args&&... args)
         : m_L(std::move(listener)), m_Id(id), m_Address(std::move(address)), m_Timer(socket.get_executor()),
-          m_Ws(std::move(socket), std::forward<Args>(args)...),
+          m_IdleTimer(socket.get_executor()), m_Ws(std::move(socket), std::forward<Args>(args)...),
           m_OnNetworkThread(&m_Timer.get_executor().context() == &m_L->io) {}
 
     // Network thread: the rest of the connection's life runs on its socket's thread.
@@ -157,17 +157,22 @@ private:
         auto self = this->shared_from_this();
         if (websocket::is_upgrade(req)) {
             DisarmTimer();
+            // The idle time-out is this session's own (WatchIdle): the stream's would move a
+            // timer on every frame read.
             websocket::stream_base::timeout t{};
             t.handshake_timeout = std::chrono::seconds(10);
-            t.idle_timeout = m_L->opt.idleTimeout;
-            t.keep_alive_pings = true;
+            t.idle_timeout = websocket::stream_base::none();
+            t.keep_alive_pings = false;
             m_Ws.set_option(t);
+            m_Ws.control_callback([this](websocket::frame_type, beast::string_view) { m_Heard = true; });
             m_Ws.read_message_max(m_L->opt.maxFrameBytes);
             m_Ws.binary(true);
             m_Ws.auto_fragment(false);
             m_Ws.async_accept(req, [self](beast::error_code ec) {
                 if (ec) return self->Finish("WebSocket handshake failed: " + ec.message());
                 self->m_Open = true;
+                self->m_Heard = true;
+                self->WatchIdle();
                 if (self->OnNetworkThread())
                     self->m_L->handler.OnOpen(self);
                 else
@@ -219,6 +224,43 @@ private:
         });
     }
 
+    // The idle time-out, checked every half of it rather than moved on every frame: a
+    // connection that sent nothing (no frame, no ping answer) for half the time is pinged, and
+    // one still silent half the time later is dropped.
+    void WatchIdle() {
+        m_IdleTimer.expires_after(m_L->opt.idleTimeout / 2);
+        std::weak_ptr<Session> weak = this->shared_from_this();
+        m_IdleTimer.async_wait([weak](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->m_Finished) return;
+            self->OnIdleCheck();
+        });
+    }
+
+    void OnIdleCheck() {
+        if (m_Heard) {
+            m_Heard = false;
+            m_Pinged = false;
+        } else if (!m_Pinged) {
+            m_Pinged = true;
+            if (!m_Closing && !m_Pinging) {
+                m_Pinging = true;
+                auto self = this->shared_from_this();
+                m_Ws.async_ping({}, [self](beast::error_code) {
+                    self->m_Pinging = false;
+                    // A close asked for while the ping was under way goes now.
+                    if (self->m_Closing && !self->m_Writing && !self->m_Finished) self->DoClose();
+                });
+            }
+        } else {
+            m_IdleTimedOut = true;
+            beast::error_code ignored;
+            Lowest().close(ignored); // the read under way ends, and with it the connection
+            return;
+        }
+        WatchIdle();
+    }
+
     void DoRead() {
         auto self = this->shared_from_this();
         m_Ws.async_read(m_ReadBuf, [self](beast::error_code ec, std::size_t) { self->OnRead(ec); });
@@ -226,6 +268,7 @@ private:
 
     void OnRead(beast::error_code ec) {
         if (ec) {
+            if (m_IdleTimedOut) return Finish("idle time-out");
             if (ec == websocket::error::closed)
                 return Finish(m_Closing ? m_CloseReason : "closed by the client");
             if (ec == websocket::error::message_too_big)
@@ -233,6 +276,7 @@ private:
             if (ec == beast::error::timeout) return Finish("idle time-out");
             return Finish(m_Closing ? m_CloseReason : "connection lost: " + ec.message());
         }
+        m_Heard = true;
         if (!m_Ws.got_binary()) {
             m_ReadBuf.consume(m_ReadBuf.size());
             Close("text frames are not accepted; send binary frames");
@@ -275,7 +319,7 @@ private:
                 return self->Finish(self->m_Closing ? self->m_CloseReason : "write failed: " + ec.message());
             if (!self->m_Queue.empty())
                 self->DoWrite();
-            else if (self->m_Closing)
+            else if (self->m_Closing && !self->m_Pinging)
                 self->DoClose();
         });
     }
@@ -290,11 +334,11 @@ private:
             Lowest().close(ignored);
             return;
         }
-        if (!m_Writing) {
+        if (!m_Writing && !m_Pinging) {
             DoClose();
             return;
         }
-        // The close frame waits for the write under way; a peer that stops reading must not
+        // The close frame waits for the write or ping under way; a peer that stops reading must not
         // hold the connection open past the close's deadline.
         ArmTimer(kCloseTimeout);
     }
@@ -313,6 +357,7 @@ private:
         if (!m_Writing) m_Queue.clear(); // a pending write still reads its frame
         m_QueuedBytes = 0;
         DisarmTimer();
+        m_IdleTimer.cancel();
         beast::error_code ignored;
         Lowest().close(ignored);
         auto self = this->shared_from_this();
@@ -326,6 +371,7 @@ private:
     std::uint64_t m_Id;
     std::string m_Address;
     asio::steady_timer m_Timer;
+    asio::steady_timer m_IdleTimer;
     websocket::stream<Stream> m_Ws;
     beast::flat_buffer m_Buffer;
     beast::flat_buffer m_ReadBuf;
@@ -337,6 +383,10 @@ private:
     bool m_Closing = false;
     bool m_Finished = false;
     bool m_CloseRequested = false; // network thread only: Close or Shutdown was called
+    bool m_Heard = false;          // a frame (data or control) came since the last idle check
+    bool m_Pinged = false;         // the last idle check found the peer silent and pinged it
+    bool m_Pinging = false;        // a ping is being written: a close frame waits for it
+    bool m_IdleTimedOut = false;
     websocket::close_code m_CloseCode = websocket::close_code::policy_error;
     std::string m_CloseReason;
     const bool m_OnNetworkThread;
