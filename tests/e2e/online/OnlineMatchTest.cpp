@@ -356,7 +356,7 @@ protected:
 };
 
 TEST_P(GameObjectsMatch, TwoPlayersFinishARankingMatchWithTheServersScores) {
-    const auto sides = Play(GetParam(), MatchKind::Ranking, "", 60);
+    const auto sides = Play(GetParam(), MatchKind::Ranking, "", 90);
     const std::string all = Lines(sides);
     for (const Side& side : sides) {
         ASSERT_EQ(side.error, "") << side.id << "\n" << all;
