@@ -18,7 +18,10 @@
 #include "game/table/U_Ball8.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace bot {
 namespace {
@@ -28,10 +31,55 @@ constexpr double kSearchSeconds = 120; // wall seconds for the search and the st
 
 } // namespace
 
+// The trial table lives and plays on a thread of its own: a World's singletons are registered
+// per thread, and the holder's (GPhotonManager, U_Photon, U_State) are not found again on a
+// thread where another World has been current. Run() hands it one job and waits for it.
+class OnlineBot::TrialThread {
+public:
+    explicit TrialThread(Discipline discipline)
+        : m_Thread([this, discipline] {
+              TrialTable table(discipline);
+              std::unique_lock lock(m_Mutex);
+              for (;;) {
+                  m_Wake.wait(lock, [&] { return m_Quit || m_Job; });
+                  if (m_Quit) return;
+                  std::function<void(TrialTable&)> job = std::move(m_Job);
+                  m_Job = nullptr;
+                  lock.unlock();
+                  job(table);
+                  lock.lock();
+                  m_Finished = true;
+                  m_Wake.notify_all();
+              }
+          }) {}
+    ~TrialThread() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    void Run(std::function<void(TrialTable&)> job) {
+        std::unique_lock lock(m_Mutex);
+        m_Job = std::move(job);
+        m_Finished = false;
+        m_Wake.notify_all();
+        m_Wake.wait(lock, [&] { return m_Finished; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::function<void(TrialTable&)> m_Job;
+    bool m_Finished = false, m_Quit = false;
+    std::thread m_Thread; // last: it starts once the rest is made
+};
+
 OnlineBot::OnlineBot(Options options) : m_O(std::move(options)), m_Random(m_O.seed) {
     PracticeDriver::Options d;
     m_Driver = std::make_unique<PracticeDriver>(d);
-    if (m_O.trials > 1) m_Trial = std::make_unique<TrialTable>(m_O.discipline);
+    if (m_O.trials > 1) m_Trial = std::make_unique<TrialThread>(m_O.discipline);
 }
 
 OnlineBot::~OnlineBot() {
@@ -100,6 +148,13 @@ void OnlineBot::OnEvent(std::uint8_t code, const svc::Value& content) {
     case MyEventCode::MATCH_RESULT:
         if (auto r = J_MatchResult::FromJSON(*text)) {
             m_Result = *r;
+            m_Shown.clear();
+            if (U_HUD* hud = U_HUD::S())
+                for (const auto& e : r->m_Info) {
+                    U_HUD::INFO* top = hud->GetTop(e.ID);
+                    if (!top) top = hud->GetTop_Ball8(e.ID);
+                    if (top) m_Shown[e.ID] = top->m_PointsValue;
+                }
             std::string winner = "nobody";
             std::ostringstream score;
             for (size_t i = 0; i < r->m_Info.size(); ++i) {
@@ -220,15 +275,18 @@ void OnlineBot::PlayStroke() {
     U_Ball8* b8 = U_Ball8::S();
     view.group = b8 ? b8->m_Ball8_Group : ball8::BALL_GROUP::OPEN;
     view.breakShot = m_O.discipline == Discipline::Ball8 && b8 && b8->m_Ball8_ShotCount == 0;
-    Judge judge;
     const BotTable::Rules rules{view.group};
+    const int budget = m_O.discipline == Discipline::Cushion3 ? m_O.trials : std::max(1, m_O.trials / 3);
+    Stroke stroke;
     if (m_Trial && !view.breakShot) {
         const int cueBall = view.cueBall;
-        judge = [&, cueBall](const Stroke& s) { return m_Trial->Try(balls, s, cueBall, rules); };
+        m_Trial->Run([&](TrialTable& trial) {
+            const Judge judge = [&](const Stroke& s) { return trial.Try(balls, s, cueBall, rules); };
+            stroke = ChooseStroke(view, m_Random, judge, budget);
+        });
+    } else {
+        stroke = ChooseStroke(view, m_Random, Judge{}, budget);
     }
-    const int budget = m_O.discipline == Discipline::Cushion3 ? m_O.trials : std::max(1, m_O.trials / 3);
-    const Stroke stroke = ChooseStroke(view, m_Random, judge, budget);
-    Current(); // the trial table had its own world current
 
     // The player's inputs: the heading, the spin point, the power, the cut/follow slider, and
     // the shot button, whose release plays the stroke.

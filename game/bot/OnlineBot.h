@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ public:
     int Strokes() const { return m_Strokes; }
     const std::vector<J_TurnNext>& TurnNexts() const { return m_Nexts; }
     const std::optional<J_MatchResult>& Result() const { return m_Result; }
+    // The scores the HUD showed for each player when the result came (four-ball in tens).
+    const std::map<std::string, int>& ShownPoints() const { return m_Shown; }
 
 private:
     enum class Phase { Idle, SigningIn, Choosing, Searching, Playing, Done, Failed };
@@ -74,7 +77,8 @@ private:
 
     Options m_O;
     std::unique_ptr<PracticeDriver> m_Driver;
-    std::unique_ptr<TrialTable> m_Trial;
+    class TrialThread;
+    std::unique_ptr<TrialThread> m_Trial; // the chooser's trial table, on a thread of its own
     eng::Random m_Random;
     Phase m_Phase = Phase::Idle;
     std::string m_Error;
@@ -82,6 +86,7 @@ private:
     double m_GameStart = 0;
     std::vector<J_TurnNext> m_Nexts;
     std::optional<J_MatchResult> m_Result;
+    std::map<std::string, int> m_Shown;
     std::string m_Striker;
     int m_TurnCount = 0;
     int m_Strokes = 0;

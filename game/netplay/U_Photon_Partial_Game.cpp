@@ -636,6 +636,7 @@ void U_Photon::Proc_Match_Start(const J_MatchStart& Start) {
     }
     const bool breaker = Start.m_Info[0].ID == m_GameID;
     state->m_CanShot = breaker;
+    state->m_WaitLastBallPosition = false;
     state->m_MyTurn = breaker;
     state->m_MyWhiteBall = breaker;
     state->m_MatchStart = true;
@@ -716,6 +717,10 @@ void U_Photon::Proc_LastBallPosition(const svc::Dict& Content) {
     if (U_State* state = U_State::S()) {
         state->m_StrokeReady = true;
         state->m_ReadyBallReplay = false;
+        if (state->m_WaitLastBallPosition) {
+            state->m_WaitLastBallPosition = false;
+            state->m_CanShot = state->m_MyTurn && state->m_MatchStart;
+        }
     }
 }
 
@@ -856,9 +861,12 @@ eng::Task U_Photon::IE_Proc_TurnNext(J_TurnNext Next) {
     const bool wasMine = state->m_MyTurn;
     const bool mine = !m_GameID.empty() && Next.ID == m_GameID;
     if (mine != wasMine) state->m_Ball4_Point = 0;
-    state->m_CanShot = mine;
-    state->m_MyTurn = mine;
     const bool cameToMe = mine && !wasMine;
+    // A turn taken over from the other device starts from its final table, which it sends on
+    // this same message (step 17 there): the stroke waits for it. A restored turn has none.
+    state->m_WaitLastBallPosition = cameToMe && !restoring;
+    state->m_CanShot = mine && !state->m_WaitLastBallPosition;
+    state->m_MyTurn = mine;
     // 8. Four-ball's final three-cushion phase.
     if (ball4) {
         for (std::size_t i = 0; i < Next.m_Info.size(); ++i) {

@@ -184,7 +184,7 @@ void U_State::ResetAllVariables() {
     m_OfflineMode = m_NetworkGamePlaying = m_MatchStart = m_MyTurn = m_oMyTurn = false;
     m_StrokeReady = m_CanShot = m_DontShowShotTimeoutToast = m_RankingMatch = m_SingleGame = false;
     m_BallRecReplay = m_BallMove = m_FineTune = m_EqualizingInning = m_PenaltyShots = m_ReadyBallReplay =
-        false;
+        m_WaitLastBallPosition = false;
     m_MyWhiteBall = true;
     m_Ball4_Point = 0;
     m_MyPoints = 0;

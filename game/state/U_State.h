@@ -82,8 +82,11 @@ public:
     bool m_PenaltyShots = false;
     bool m_oMyTurn = true;          // m_MyTurn as last acted upon
     bool m_ReadyBallReplay = false; // the opponent's shot arrived; its replay is pending or running
-    int m_Ball4_Point = 0;          // points of the current four-ball run
-    int m_MyPoints = 0; // this player's match score, from the server's last next turn (0 in practice)
+    // The turn came over from the other device, whose final table (LAST_BALL_POSITION) is still
+    // to come: no stroke until it has, or its snap would stop the stroke in flight.
+    bool m_WaitLastBallPosition = false;
+    int m_Ball4_Point = 0; // points of the current four-ball run
+    int m_MyPoints = 0;    // this player's match score, from the server's last next turn (0 in practice)
     BALL4_THROW m_Ball4_Throw = BALL4_THROW::NONE;
     int m_TurnCount = 0;    // the server's turn number
     int m_CurTurnCount = 0; // m_TurnCount when this player struck

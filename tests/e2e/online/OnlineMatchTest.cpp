@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -288,83 +289,116 @@ TEST_F(OnlineMatch, AClientCutMidTurnRejoinsAndTheMatchGoesOn) {
     ExpectSameTables(*a, *b);
 }
 
-TEST_F(OnlineMatch, TwoPlayersThroughTheGameObjectsMeetStartAndBreak) {
-    // The table scene, its HUD and the online client on each side, each player on a thread of
-    // its own (a World's singletons belong to its thread): sign-in with U_Photon, the HUD's
-    // search, the ready popup's start, and the break by the HUD operations, which the server
-    // judges. (Whole matches this way are left to the wire-level bots above: see
-    // game/bot/README.md.)
+// Two players through the game's own objects: the table scene, its HUD and the online client on
+// each side, each on a thread of its own (a World's singletons belong to its thread). They sign
+// in with U_Photon, meet through the HUD's search, start through the ready popup and play every
+// stroke by the HUD operations until the server's result.
+class GameObjectsMatch : public OnlineMatch, public ::testing::WithParamInterface<Discipline> {
+protected:
     struct Side {
         std::string id;
         std::vector<std::string> lines;
         std::string error;
         std::vector<J_TurnNext> nexts;
-        std::atomic<int> strokes{0}, judged{0};
+        std::optional<J_MatchResult> result;
+        std::map<std::string, int> shown; // the scores the device's HUD shows at the end
+        int strokes = 0;
     };
-    std::array<Side, 2> sides;
-    sides[0].id = "oa";
-    sides[1].id = "ob";
-    std::atomic<bool> enough{false};
-    std::mutex mutex;
-    const auto play = [&](Side& side) {
-        bot::OnlineBot::Options o;
-        o.server = server->Address();
-        o.userId = side.id;
-        o.discipline = Discipline::Ball8;
-        o.kind = MatchKind::Private;
-        o.code = "5150";
-        o.seed = std::hash<std::string>{}(side.id);
-        o.trials = 1;
-        o.pace = 8;
-        o.print = [&](const std::string& l) {
+
+    std::array<Side, 2> Play(Discipline d, MatchKind kind, const std::string& code, double seconds) {
+        std::array<Side, 2> sides;
+        const std::string tag = bot::DisciplineName(d);
+        sides[0].id = "oa-" + tag;
+        sides[1].id = "ob-" + tag;
+        std::mutex mutex;
+        const auto play = [&](Side& side) {
+            bot::OnlineBot::Options o;
+            o.server = server->Address();
+            o.userId = side.id;
+            o.discipline = d;
+            o.kind = kind;
+            o.code = code;
+            o.seed = std::hash<std::string>{}(side.id);
+            o.trials = 12; // three-cushion takes a stroke that scores when one is found
+            o.pace = 8;
+            o.print = [&](const std::string& l) {
+                std::lock_guard lock(mutex);
+                side.lines.push_back(l);
+            };
+            bot::OnlineBot b(o);
+            b.Start();
+            const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+            while (Clock::now() < until && !b.Done() && !b.Failed()) {
+                b.Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::lock_guard lock(mutex);
-            side.lines.push_back(l);
-        };
-        bot::OnlineBot b(o);
-        b.Start();
-        const auto until = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < until && !enough && !b.Failed()) {
-            b.Step();
+            side.error = b.Failed() ? b.Error() : b.Done() ? "" : "no result in time";
+            side.nexts = b.TurnNexts();
+            side.result = b.Result();
+            side.shown = b.ShownPoints();
             side.strokes = b.Strokes();
-            int judged = 0;
-            for (const J_TurnNext& n : b.TurnNexts())
-                judged += n.m_ResultCushion != static_cast<int>(CUSHION::TIMEOUT);
-            side.judged = judged;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::lock_guard lock(mutex);
-        side.error = b.Failed() ? b.Error() : "";
-        side.nexts = b.TurnNexts();
-    };
-    std::thread watch([&] {
-        const auto until = Clock::now() + std::chrono::seconds(65);
-        while (Clock::now() < until && !enough) {
-            enough = sides[0].strokes >= 1 && sides[1].strokes >= 1 && sides[0].judged >= 2 &&
-                     sides[1].judged >= 2;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    std::thread ta(play, std::ref(sides[0]));
-    std::thread tb(play, std::ref(sides[1]));
-    ta.join();
-    tb.join();
-    enough = true;
-    watch.join();
-    std::string all;
-    for (const Side& side : sides)
-        for (const auto& l : side.lines)
-            all += l + "\n";
-    // The breaker's stroke went in by the HUD and came back judged (not timed out) to both.
-    EXPECT_GE(sides[0].strokes + sides[1].strokes, 1) << all;
-    for (const Side& side : sides) {
-        EXPECT_EQ(side.error, "") << side.id << "\n" << all;
-        EXPECT_GE(side.judged, 1) << side.id << "\n" << all;
+        };
+        std::thread ta(play, std::ref(sides[0]));
+        std::thread tb(play, std::ref(sides[1]));
+        ta.join();
+        tb.join();
+        return sides;
     }
-    // Both hold the server's turns alike, as far as the shorter goes.
-    const size_t n = std::min(sides[0].nexts.size(), sides[1].nexts.size());
-    for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(sides[0].nexts[i], sides[1].nexts[i]) << i;
+
+    static std::string Lines(const std::array<Side, 2>& sides) {
+        std::string all;
+        for (const Side& side : sides)
+            for (const auto& l : side.lines)
+                all += l + "\n";
+        return all;
+    }
+};
+
+TEST_P(GameObjectsMatch, TwoPlayersFinishARankingMatchWithTheServersScores) {
+    const auto sides = Play(GetParam(), MatchKind::Ranking, "", 90);
+    const std::string all = Lines(sides);
+    for (const Side& side : sides) {
+        ASSERT_EQ(side.error, "") << side.id << "\n" << all;
+        ASSERT_TRUE(side.result) << side.id;
+    }
+    EXPECT_GE(sides[0].strokes + sides[1].strokes, 1) << all;
+    EXPECT_EQ(sides[0].result->ToJSON(), sides[1].result->ToJSON());
+    EXPECT_EQ(sides[0].nexts, sides[1].nexts);
+    // Each device's HUD ends on the server's scores: carom those of the result (four-ball shows
+    // ten times them); eight-ball, whose result counts the balls potted, those of the last turn,
+    // with the result's winner at the win point.
+    const Discipline d = GetParam();
+    ASSERT_FALSE(sides[0].nexts.empty());
+    const J_TurnNext& last = sides[0].nexts.back();
+    for (const Side& side : sides) {
+        ASSERT_EQ(side.shown.size(), 2u) << side.id;
+        for (const auto& e : side.result->m_Info) {
+            ASSERT_TRUE(side.shown.count(e.ID)) << side.id << " shows no score of " << e.ID;
+            const int shown = side.shown.at(e.ID);
+            if (d != Discipline::Ball8) {
+                EXPECT_EQ(shown, d == Discipline::Ball4 ? e.Points * 10 : e.Points)
+                    << side.id << " of " << e.ID;
+                continue;
+            }
+            const J_TurnNext::INFO* turn = last.Get(e.ID);
+            ASSERT_NE(turn, nullptr) << e.ID;
+            EXPECT_EQ(shown, turn->Points) << side.id << " of " << e.ID;
+            EXPECT_EQ(e.MatchRank == 0, turn->Points >= turn->WinPoint) << side.id << " of " << e.ID;
+        }
+    }
 }
+
+// Four-ball is left out: its match does not finish reliably within the limit this way (the
+// break can time out while the balls are thrown, and the final three-cushion phase is long for
+// a chooser that does not aim for it); see game/bot/README.md.
+INSTANTIATE_TEST_SUITE_P(Disciplines, GameObjectsMatch,
+                         ::testing::Values(Discipline::Cushion3, Discipline::Ball8),
+                         [](const ::testing::TestParamInfo<Discipline>& p) {
+                             std::string n = bot::DisciplineName(p.param);
+                             std::erase(n, '-');
+                             return n;
+                         });
 
 TEST(BotProgram, BadOptionsExitWithTwo) {
     for (const std::string args :

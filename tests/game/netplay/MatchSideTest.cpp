@@ -480,11 +480,51 @@ TEST_F(MatchSide, TheTurnComesWithItsNotices) {
                                                Localization::Get("YOUR_TURN")}))
         << "one toast after the other";
     EXPECT_TRUE(state->m_MyTurn);
-    EXPECT_TRUE(state->m_CanShot);
+    EXPECT_FALSE(state->m_CanShot) << "the other device's table is still to come";
     EXPECT_TRUE(state->m_EqualizingInning);
     EXPECT_EQ(state->m_TurnCount, 12);
     EXPECT_TRUE(wire.Sent(MyEventCode::LAST_BALL_POSITION).empty()) << "the other device struck";
     EXPECT_EQ(U_HUD::S()->GetTop("me")->m_Points->text(), "18/20");
+}
+
+TEST_F(MatchSide, ATurnFromTheOtherDeviceStartsFromItsTable) {
+    // The other device sends its final table once it has the server's next turn, so it comes
+    // after that turn here; a stroke played before it would be stopped in flight by its snap
+    // and never reported.
+    Open();
+    StartMatch();
+    state->m_MyTurn = false;
+    state->m_CanShot = false;
+    state->m_TurnCount = 3;
+    T_BallPosition* rack = T_BallPosition::S();
+    J_TurnNext next;
+    next.ID = "me";
+    next.Inning = 2;
+    next.TurnCount = 4;
+    next.WhiteBall = true;
+    next.m_Info = {{.ID = "me", .Points = 0, .WinPoint = 20}, {.ID = "other", .Points = 1, .WinPoint = 20}};
+    Server(MyEventCode::TURN_NEXT, next.ToJSON());
+    d->Frames(30);
+    EXPECT_TRUE(state->m_MyTurn);
+    EXPECT_FALSE(state->m_CanShot);
+    U_HUD::S()->Clicked_Shot();
+    d->Frames(5);
+    EXPECT_TRUE(rack->IsBallStoped()) << "the shot button does nothing yet";
+    svc::Dict table;
+    for (std::size_t i = 0; i < rack->m_Balls.size(); ++i) {
+        const Vector3 p = rack->m_Balls[i]->Body()->position();
+        table.Set(static_cast<std::uint8_t>(i), i == 0 ? Vector3{5, p.y, 2} : p);
+    }
+    Player(MyEventCode::LAST_BALL_POSITION, table);
+    EXPECT_TRUE(state->m_CanShot);
+    EXPECT_NEAR(rack->m_Balls[0]->Body()->position().x, 5, 1e-5);
+    // A turn this device keeps starts from its own table: it sends it and plays on.
+    next.TurnCount = 5;
+    next.m_Info[0].Points = 1;
+    Server(MyEventCode::TURN_NEXT, next.ToJSON());
+    d->Frames(30);
+    EXPECT_TRUE(state->m_CanShot);
+    EXPECT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u);
 }
 
 TEST_F(MatchSide, AnOpponentWhoDropsIsWaitedFor) {
