@@ -387,19 +387,23 @@ eng::Task U_LogoScene::IE_GLogin() {
     eng::Log::Info(std::string("Platform Logined : ") + seconds);
     Login();
 
+    co_await IE_AfterLogin(true);
+}
+
+eng::Task U_LogoScene::IE_AfterLogin(bool ButtonsFirst) {
     bool joined = false;
     co_await WaitForLobby(joined);
     if (joined) co_return;
-    state = U_State::S();
-    if (state && state->m_ERROR != U_State::ERROR::NONE) {
-        ShowLoginButtons();
-        SignOut();
-        co_return;
+    U_State* state = U_State::S();
+    const bool failed = state && state->m_ERROR != U_State::ERROR::NONE;
+    if (!failed) {
+        SetNetMsg("LOGINFAILED");
+        co_await eng::WaitForSeconds(1.0f);
     }
-    SetNetMsg("LOGINFAILED");
-    co_await eng::WaitForSeconds(1.0f);
-    ShowLoginButtons();
+    // The platform sign-in shows the buttons first, the guest's signs out first.
+    if (ButtonsFirst) ShowLoginButtons();
     SignOut();
+    if (!ButtonsFirst) ShowLoginButtons();
 }
 
 eng::Task U_LogoScene::IE_Guest() {
@@ -415,19 +419,7 @@ eng::Task U_LogoScene::IE_Guest() {
     state->m_LoginType = U_State::LOGIN::GUEST;
     Login();
 
-    bool joined = false;
-    co_await WaitForLobby(joined);
-    if (joined) co_return;
-    state = U_State::S();
-    if (state && state->m_ERROR != U_State::ERROR::NONE) {
-        SignOut();
-        ShowLoginButtons();
-        co_return;
-    }
-    SetNetMsg("LOGINFAILED");
-    co_await eng::WaitForSeconds(1.0f);
-    SignOut();
-    ShowLoginButtons();
+    co_await IE_AfterLogin(false);
 }
 
 eng::Task U_LogoScene::IE_OfflineMode() {

@@ -69,6 +69,9 @@ private:
     // Waits up to 5 s for the lobby; true when it was joined (then "LOGIN" is stored and the
     // main menu loads).
     eng::Task WaitForLobby(bool& Joined);
+    // After the game-server sign-in: the lobby joined, or the buttons back and signed out (with
+    // "LOGINFAILED" for a second when no error says why).
+    eng::Task IE_AfterLogin(bool ButtonsFirst);
 
     bool m_LoadSeverInfo = false;
     bool m_DebugSkipServerInfo = false;

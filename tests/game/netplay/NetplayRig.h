@@ -6,6 +6,9 @@
 // `extra`. The other scene names of the game are registered with the same objects (without
 // the extras), so a scene load goes on as in the game, the holder surviving it.
 
+// The player's settings (sign-in kind, account tokens, device id) go to a folder of this run:
+// PracticeTestSupport.h registers it for the whole program.
+#include "../PracticeTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/platform/Headless.h"
 #include "engine/render/Camera.h"
@@ -30,25 +33,6 @@
 #include <thread>
 
 namespace netplaytest {
-
-// The player's settings (sign-in kind, account tokens, device id) in a folder of this run.
-class ConfigDirEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        m_Dir = std::filesystem::temp_directory_path() / ("billiards-netplay-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_Dir);
-        ::setenv("BILLIARDS_CONFIG_DIR", m_Dir.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Dir, ec);
-    }
-
-private:
-    std::filesystem::path m_Dir;
-};
-
-inline testing::Environment* const kConfigDir = testing::AddGlobalTestEnvironment(new ConfigDirEnvironment);
 
 // Counts what the lobby side hands the menus.
 struct RecordingView final : NullLobbyView {
