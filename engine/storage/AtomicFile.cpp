@@ -64,7 +64,8 @@ bool AtomicFile::Write(const std::string& path, std::string_view contents, std::
         ::unlink(temp.c_str());
         return false;
     };
-    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
+    // mkstemp makes it owner-only already; said once more so that no umask or libc changes it.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, contents) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("cannot write " + temp, err);

@@ -9,8 +9,9 @@
 namespace eng {
 
 struct AtomicFile {
-    // Creates missing folders on the way. On failure returns false with a reason in `error`,
-    // and leaves neither a temporary file nor a changed target behind.
+    // Creates missing folders on the way. The file is readable and writable by its owner only
+    // (0600): the player's files may hold secrets. On failure returns false with a reason in
+    // `error`, and leaves neither a temporary file nor a changed target behind.
     static bool Write(const std::string& path, std::string_view contents, std::string& error);
 
     enum class ReadResult { Ok, Missing, Failed };

@@ -30,6 +30,11 @@ Settings& Settings::User() {
     return settings;
 }
 
+Settings& Settings::UserSecrets() {
+    static Settings secrets(SecretsPath());
+    return secrets;
+}
+
 std::string Settings::ConfigDir() {
     if (std::string dir = Env("BILLIARDS_CONFIG_DIR"); !dir.empty()) return dir;
     // The XDG rules ignore a relative XDG_CONFIG_HOME.
@@ -41,6 +46,10 @@ std::string Settings::ConfigDir() {
 
 std::string Settings::DefaultPath() {
     return ConfigDir() + "/settings.txt";
+}
+
+std::string Settings::SecretsPath() {
+    return ConfigDir() + "/credentials.txt";
 }
 
 Settings::Settings(std::string path) : m_Path(std::move(path)) {

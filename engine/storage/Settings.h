@@ -19,11 +19,16 @@ class Settings {
 public:
     // The user's settings, loaded from DefaultPath() on first use.
     static Settings& User();
+    // The player's secrets (the account tokens), kept apart from the settings in SecretsPath():
+    // the same format and atomic saves, and like every file AtomicFile writes readable by its
+    // owner only (0600). Nothing here logs a value; keep it so in the callers.
+    static Settings& UserSecrets();
 
     // $BILLIARDS_CONFIG_DIR if set (tests), else $XDG_CONFIG_HOME/billiards, else
     // ~/.config/billiards.
     static std::string ConfigDir();
     static std::string DefaultPath(); // ConfigDir() + "/settings.txt"
+    static std::string SecretsPath(); // ConfigDir() + "/credentials.txt"
 
     // A store backed by `path`, loaded now.
     explicit Settings(std::string path);

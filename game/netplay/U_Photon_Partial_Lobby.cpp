@@ -15,12 +15,14 @@
 #include "game/menus/U_Popup_Reconnecting.h"
 #include "game/menus/U_Popup_ServerMaintenance.h"
 #include "game/menus/U_Popup_Wait.h"
+#include "game/netplay/PhotonWire.h"
 #include "game/online/GPhotonManager.h"
 #include "game/online/MyEventCode.h"
 #include "game/online/US_Settings.h"
 #include "game/online/records/J_ChalkChip.h"
 #include "game/state/U_State.h"
 #include "game/util/KeyChain.h"
+#include "game/util/PlatformServices.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -71,9 +73,31 @@ bool LoggedCode(std::uint8_t code) {
     return true;
 }
 
-// The settings key of a guest id's account token.
+// The keychain's name of a guest id's account token (also its settings key in older builds).
 std::string TokenKey(const std::string& gameId) {
     return "ACCOUNT_TOKEN." + gameId;
+}
+
+// The account token kept for a game id, empty when none. Older builds kept it in the player's
+// settings: such an entry moves to the keychain once and leaves the settings (it stays there
+// only while the keychain cannot take it, so it is never lost).
+std::string StoredToken(const std::string& gameId) {
+    PlatformServices& platform = PlatformServices::Get();
+    const std::string key = TokenKey(gameId);
+    eng::Settings& settings = eng::Settings::User();
+    if (!settings.Has(key)) return platform.ReadSecret(key);
+    const std::string old = settings.GetString(key);
+    std::string kept = platform.ReadSecret(key);
+    if (kept.empty() && !old.empty()) {
+        if (!platform.WriteSecret(key, old)) {
+            eng::Log::Warning("U_Photon: the account token stays in the settings until it can be kept apart");
+            return old;
+        }
+        kept = old;
+    }
+    settings.Delete(key);
+    settings.Save();
+    return kept;
 }
 
 void StopRematchTasks(U_Photon& self) {
@@ -151,8 +175,12 @@ bool U_Photon::Login(const std::string& ID, const std::string& Nickname) {
     m_Event_Gift = {};
     ResetInventory();
     manager->m_MasterAddress = MasterAddress();
-    // A guest id signed in before proves it is the same player with the token it was given.
-    manager->Client().Auth.AccountToken = eng::Settings::User().GetString(TokenKey(id));
+    // A guest id signed in before proves it is the same player with the token it was given;
+    // a platform id with the platform's credential.
+    manager->Client().Auth.AccountToken = StoredToken(id);
+    manager->Client().Auth.PlatformCredential = state->m_LoginType == U_State::LOGIN::GUEST
+                                                    ? std::string()
+                                                    : PlatformServices::Get().LocalUserCredential();
     return manager->Login(id, id, post.ToJSON(), "1");
 }
 
@@ -187,9 +215,10 @@ constexpr std::uint8_t kRequestIdKey = 10;
 // Money requests kept for a resend at most; an older one still waiting is given up.
 constexpr std::size_t kMaxPendingMoneyRequests = 16;
 
+// The platform credential's key in the migration requests.
+constexpr std::uint8_t kCredentialKey = 9;
+
 void SendRequest(MyEventCode code, const std::vector<svc::Value>& args, const std::string* requestId) {
-    GPhotonManager* manager = GPhotonManager::S();
-    if (!manager) return;
     svc::Dict param;
     param.Reserve(args.size() + 2);
     param.Set(0, svc::Value(ToByte(code)));
@@ -197,7 +226,17 @@ void SendRequest(MyEventCode code, const std::vector<svc::Value>& args, const st
     for (const svc::Value& arg : args)
         param.Set(key++, arg);
     if (requestId) param.Set(kRequestIdKey, svc::Value(*requestId));
-    manager->SendOperation(param, kGameOperation);
+    PhotonWire::Get().SendOperation(param, kGameOperation);
+}
+
+// A migration request: the platform id to take over in key 1, and in key 9 the platform's
+// proof that this player owns it (the server moves nothing without it).
+void SendMigrationRequest(MyEventCode code, const std::string& platformId) {
+    svc::Dict param;
+    param.Set(0, svc::Value(ToByte(code)));
+    param.Set(1, svc::Value(platformId));
+    param.Set(kCredentialKey, svc::Value(PlatformServices::Get().LocalUserCredential()));
+    PhotonWire::Get().SendOperation(param, kGameOperation);
 }
 
 void SendRequest(MyEventCode code, std::initializer_list<svc::Value> args = {}) {
@@ -291,11 +330,11 @@ void U_Photon::MoneyRequestAnswered(MyEventCode code) {
 
 void U_Photon::Send_AccountMigrationCheck(const std::string& MasterDeviceID) {
     eng::Log::Info("ACCOUNT_MIGRATION_CHECK: " + MasterDeviceID);
-    SendRequest(MyEventCode::ACCOUNT_MIGRATION_CHECK, {svc::Value(MasterDeviceID)});
+    SendMigrationRequest(MyEventCode::ACCOUNT_MIGRATION_CHECK, MasterDeviceID);
 }
 
 void U_Photon::Send_AccountMigration(const std::string& MasterDeviceID) {
-    SendRequest(MyEventCode::ACCOUNT_MIGRATION, {svc::Value(MasterDeviceID)});
+    SendMigrationRequest(MyEventCode::ACCOUNT_MIGRATION, MasterDeviceID);
 }
 
 void U_Photon::Send_DeleteAccount() {
@@ -466,10 +505,11 @@ void U_Photon::OnCustomAuthenticationFailed(const std::string& reason) {
 
 void U_Photon::OnAccountTokenIssued(const std::string& token) {
     if (m_WillDestroy || m_GameID.empty()) return;
-    eng::Settings& settings = eng::Settings::User();
-    settings.SetString(TokenKey(m_GameID), token);
-    settings.Save();
+    // This session's reconnects present it whatever happens to the keychain.
     if (GPhotonManager* manager = GPhotonManager::S()) manager->Client().Auth.AccountToken = token;
+    if (!PlatformServices::Get().WriteSecret(TokenKey(m_GameID), token))
+        eng::Log::Error("U_Photon: the account token of " + m_GameID +
+                        " could not be kept; the next start cannot sign this guest in");
 }
 
 void U_Photon::OnJoinedLobby() {

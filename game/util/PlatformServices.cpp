@@ -3,6 +3,7 @@
 #include "game/util/PlatformServices.h"
 
 #include "engine/core/World.h"
+#include "engine/storage/Settings.h"
 
 #include <cstdint>
 #include <map>
@@ -32,4 +33,22 @@ void PlatformServices::Install(PlatformServices* Services) {
         Installed()[CurrentWorld()] = Services;
     else
         Installed().erase(CurrentWorld());
+}
+
+std::string NullPlatformServices::ReadSecret(const std::string& Name) {
+    return eng::Settings::UserSecrets().GetString(Name);
+}
+
+bool NullPlatformServices::WriteSecret(const std::string& Name, const std::string& Secret) {
+    eng::Settings& secrets = eng::Settings::UserSecrets();
+    const bool had = secrets.Has(Name);
+    const std::string before = secrets.GetString(Name);
+    secrets.SetString(Name, Secret);
+    if (secrets.Save()) return true;
+    // Not kept: the store in memory says what the file says.
+    if (had)
+        secrets.SetString(Name, before);
+    else
+        secrets.Delete(Name);
+    return false;
 }

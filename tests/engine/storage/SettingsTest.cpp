@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,6 +152,26 @@ TEST_F(SettingsTest, SaveCreatesTheFolderAndLeavesOnlyTheFile) {
     ASSERT_TRUE(s.Save()); // replacing an existing file
     EXPECT_EQ(FilesIn(m_Dir), std::set<std::string>{"settings.txt"});
     EXPECT_EQ(Settings(File().string()).GetInt("LOGIN"), 3);
+}
+
+// The secrets (account tokens) have a file of their own, and no saved file is readable by
+// anyone but its owner, whatever the umask.
+TEST_F(SettingsTest, SecretsHaveTheirOwnFileAndEveryFileIsOwnerOnly) {
+    EXPECT_EQ(Settings::SecretsPath(), (m_Dir / "credentials.txt").string());
+    const mode_t umaskBefore = ::umask(0);
+    Settings settings(File().string());
+    settings.SetInt("LOGIN", 1);
+    Settings secrets(Settings::SecretsPath());
+    secrets.SetString("ACCOUNT_TOKEN.g", "s3cret");
+    const bool saved = settings.Save() && secrets.Save() && secrets.Save();
+    ::umask(umaskBefore);
+    ASSERT_TRUE(saved);
+    for (const fs::path& file : {File(), m_Dir / "credentials.txt"}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(ReadFile(File()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(Settings(Settings::SecretsPath()).GetString("ACCOUNT_TOKEN.g"), "s3cret");
 }
 
 TEST_F(SettingsTest, FailedSaveWarnsKeepsTheValuesAndLeavesNoTemporaryFile) {
