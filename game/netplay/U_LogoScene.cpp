@@ -4,6 +4,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Widget.h"
@@ -107,34 +108,44 @@ void U_LogoScene::OnDestroy() {
 
 // ---- the buttons ----
 
-void U_LogoScene::SetButtonAlpha(eng::GameObject* Button, float Alpha) {
+void U_LogoScene::ShowButton(eng::GameObject* Button, bool Shown) {
     if (!Button) return;
     for (eng::Widget* w : Button->GetComponentsInChildren<eng::Widget>(true))
-        w->SetAlpha(Alpha);
+        w->SetAlpha(Shown ? 1.0f : 0.0f);
+    // A transparent button takes no taps either.
+    for (eng::Button* b : Button->GetComponentsInChildren<eng::Button>(true))
+        b->SetState(Shown);
 }
 
 void U_LogoScene::HideLoginButtons() {
-    SetButtonAlpha(m_BtnGLogin.Get(), 0);
-    SetButtonAlpha(m_BtnGuest.Get(), 0);
+    ShowButton(m_BtnGLogin.Get(), false);
+    ShowButton(m_BtnGuest.Get(), false);
     if (m_BtnOffline) m_BtnOffline->SetActive(false);
 }
 
 void U_LogoScene::ShowLoginButtons() {
     if (U_Popup_Wait* wait = U_Popup_Wait::S()) wait->Hide();
-    SetButtonAlpha(m_BtnGLogin.Get(), 1);
-    SetButtonAlpha(m_BtnGuest.Get(), 1);
+    ShowButton(m_BtnGLogin.Get(), true);
+    ShowButton(m_BtnGuest.Get(), true);
     if (m_BtnOffline) m_BtnOffline->SetActive(true);
     if (U_State* state = U_State::S()) state->m_NetMsg.clear();
 }
 
-void U_LogoScene::Clicked_GLogin() {
+void U_LogoScene::StartSignIn(eng::Task SignIn) {
+    if (IsSigningIn()) {
+        eng::Log::Info("U_LogoScene: a sign-in is running; the second one is ignored");
+        return;
+    }
     if (U_State* state = U_State::S()) state->m_IMEI = true;
-    StartCoroutine(IE_GLogin());
+    ieSignIn = StartCoroutine(std::move(SignIn));
+}
+
+void U_LogoScene::Clicked_GLogin() {
+    StartSignIn(IE_GLogin());
 }
 
 void U_LogoScene::Clicked_Guest() {
-    if (U_State* state = U_State::S()) state->m_IMEI = true;
-    StartCoroutine(IE_Guest());
+    StartSignIn(IE_Guest());
 }
 
 void U_LogoScene::Clicked_LocalReal() {

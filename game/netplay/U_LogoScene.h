@@ -7,6 +7,10 @@
 // It works without a screen: the buttons, the labels and the "Test" group are looked up by
 // name under its object when it wakes, and whatever is missing is skipped, so tests and bots
 // drive it through the Clicked_ handlers alone.
+//
+// One sign-in at a time: while the platform or the guest sign-in runs, the two sign-in
+// buttons are transparent and take no taps, and a Clicked_GLogin or Clicked_Guest that still
+// comes (a tap in the same frame, code) is ignored.
 
 #include "engine/core/GameObject.h"
 #include "engine/task/Task.h"
@@ -44,6 +48,8 @@ public:
     void Clicked_OfflineMode();
     void Clicked_LocalReal();
     void ShowLoginButtons();
+    // A platform or guest sign-in is running.
+    bool IsSigningIn() const { return IsRunning(ieSignIn); }
 
     // The server-information check with its messages: true when sign-in must not go on.
     bool CheckServerInfo();
@@ -59,7 +65,10 @@ public:
 
 private:
     void HideLoginButtons();
-    void SetButtonAlpha(eng::GameObject* Button, float Alpha);
+    // Alpha 1 and taps taken, or alpha 0 and no taps.
+    void ShowButton(eng::GameObject* Button, bool Shown);
+    // Starts a sign-in task unless one is running.
+    void StartSignIn(eng::Task SignIn);
     void Login();
     eng::Task IE_Start();
     eng::Task IE_LoadServerInfo();
@@ -76,6 +85,7 @@ private:
     bool m_LoadSeverInfo = false;
     bool m_DebugSkipServerInfo = false;
     eng::TaskId ieOfflineMode;
+    eng::TaskId ieSignIn; // the running IE_GLogin or IE_Guest
     eng::Ref<eng::GameObject> m_BtnGLogin;
     eng::Ref<eng::GameObject> m_BtnGuest;
     eng::Ref<eng::GameObject> m_BtnOffline;

@@ -1,11 +1,13 @@
 // The persistent holder and the two small scenes around the table. The start scene and the main
-// menu hold, for now, what every scene with menus has (the notices and the language chooser);
-// the sign-in and the menu themselves are added to these builders by their own parts.
+// menu hold what every scene with menus has (the notices and the language chooser); the start
+// scene has its screen too, whose controller the scene hooks add. The menu itself is added to
+// its builder by its own part.
 
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRoot.h"
 #include "game/menus/DS_Localization.h"
 #include "game/menus/Notices.h"
+#include "game/menus/PopupFrame.h"
 #include "game/online/GPhotonManager.h"
 #include "game/online/U_Photon.h"
 #include "game/scenes/GameScenes.h"
@@ -14,11 +16,15 @@
 #include "game/util/DS_KeepAlive.h"
 #include "game/util/DS_Tools.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<SceneHooks*> g_SceneHooks{nullptr};
 
 // The UI every menu scene starts from: the root, its camera with the touch handling, the
 // tools that project through it, and the notices.
-void BuildMenuUI(eng::World& world) {
+eng::GameObject* BuildMenuUI(eng::World& world) {
     eng::GameObject* ui = world.CreateObject("UI Root");
     ui->AddComponent<eng::UIRoot>();
     eng::GameObject* cam = world.CreateObject("Camera", ui);
@@ -30,9 +36,32 @@ void BuildMenuUI(eng::World& world) {
         t.m_UIRoot = ui;
     });
     Notices::Build(ui);
+    return ui;
+}
+
+// The start scene's screen: the three ways in, one above the other, and the status line
+// below them. The platform button's caption is set by the controller for the platform.
+void BuildLogoScreen(eng::GameObject* ui) {
+    eng::GameObject* screen = PopupFrame::Child(ui, "LogoScene");
+    constexpr eng::Vector2 size{420, 84};
+    PopupFrame::AddButton(screen, "btn_glogin", "LOGIN_GOOGLE", {0, 40, 0}, size);
+    PopupFrame::AddButton(screen, "btn_guest", "LOGIN_GUEST", {0, -70, 0}, size);
+    PopupFrame::AddButton(screen, "btn_OfflineMode", "OFFLINE_MODE", {0, -180, 0}, size);
+    PopupFrame::AddLabel(screen, "Msg", "", {0, -280, 0}, 26);
+    SceneHooks::Get().BuildLogoScreen(*screen);
 }
 
 } // namespace
+
+SceneHooks& SceneHooks::Get() {
+    static NullSceneHooks null;
+    SceneHooks* installed = g_SceneHooks.load(std::memory_order_acquire);
+    return installed ? *installed : null;
+}
+
+void SceneHooks::Install(SceneHooks* Hooks) {
+    g_SceneHooks.store(Hooks, std::memory_order_release);
+}
 
 eng::GameObject* CreateStateHolder(eng::World& world) {
     eng::GameObject* holder = world.CreateObject("U_State");
@@ -55,7 +84,7 @@ void RegisterGameScenes(eng::World& world) {
 void BuildLogoScene(eng::World& world) {
     world.CreateObject("Localization")->AddComponent<DS_Localization>();
     CreateStateHolder(world);
-    BuildMenuUI(world);
+    BuildLogoScreen(BuildMenuUI(world));
 }
 
 void BuildMainScene(eng::World& world) {

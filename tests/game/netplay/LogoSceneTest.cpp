@@ -1,16 +1,24 @@
 // The start scene's controller on a scripted web answer: what the server-information
-// document lets through, and the buttons it leaves.
+// document lets through, the buttons it leaves, and one sign-in at a time.
 
 #include "../online/FakeWebTransport.h"
 #include "NetplayRig.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/UIBoxCollider.h"
 #include "engine/ui/Widget.h"
 #include "game/menus/U_Popup_Message.h"
+#include "game/netplay/NetplayScenes.h"
 #include "game/netplay/U_LogoScene.h"
 #include "game/online/US_Settings.h"
+#include "game/scenes/GameScenes.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace netplaytest;
 
@@ -23,14 +31,19 @@ constexpr const char* kInfoAddress = "http://127.0.0.1:1/serverinfo";
 struct LogoRig : NetplayRig {
     U_LogoScene* logo = nullptr;
     eng::Widget* guest = nullptr;
+    eng::Button* guestButton = nullptr;
     eng::GameObject* offline = nullptr;
 
-    explicit LogoRig(FakeWebTransport::Script& web)
-        : NetplayRig("logo", [&web](eng::World& w) {
-              w.FindObjectOfType<U_Photon>()->m_MasterServerAddress = kHost;
+    explicit LogoRig(FakeWebTransport::Script& web, std::string master = kHost)
+        : NetplayRig("logo", [&web, master](eng::World& w) {
+              w.FindObjectOfType<U_Photon>()->m_MasterServerAddress = master;
               eng::GameObject* scene = w.CreateObject("LogoScene");
-              w.CreateObject("btn_guest", scene)->AddComponent<eng::Widget>();
-              w.CreateObject("btn_glogin", scene)->AddComponent<eng::Widget>();
+              for (const char* name : {"btn_guest", "btn_glogin"}) {
+                  eng::GameObject* button = w.CreateObject(name, scene);
+                  button->AddComponent<eng::Widget>();
+                  button->AddComponent<eng::UIBoxCollider>();
+                  button->AddComponent<eng::Button>();
+              }
               w.CreateObject("btn_OfflineMode", scene)->AddComponent<eng::Widget>();
               scene->AddComponentWith<U_LogoScene>([&web](U_LogoScene& l) {
                   l.m_Web = std::make_unique<eng::WebClient>(std::make_unique<FakeWebTransport>(web));
@@ -39,9 +52,40 @@ struct LogoRig : NetplayRig {
         logo = U_LogoScene::S();
         eng::GameObject* scene = logo->gameObject();
         guest = scene->Find("btn_guest")->GetComponent<eng::Widget>();
+        guestButton = scene->Find("btn_guest")->GetComponent<eng::Button>();
         offline = scene->Find("btn_OfflineMode");
     }
     bool ButtonsShown() const { return guest->alpha() == 1 && offline->activeSelf(); }
+};
+
+// A TCP port that takes connections and never says a word: a sign-in there waits.
+struct SilentListener {
+    int fd = -1;
+    int port = 0;
+    std::vector<int> accepted;
+    SilentListener() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(fd, 8) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        port = ntohs(at.sin_port);
+    }
+    ~SilentListener() {
+        for (int c : accepted)
+            ::close(c);
+        if (fd >= 0) ::close(fd);
+    }
+    // The connections made so far.
+    std::size_t Connections() {
+        for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+            accepted.push_back(c);
+        return accepted.size();
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
 };
 
 bool MessageShows(std::string_view title, std::string_view key) {
@@ -102,4 +146,73 @@ TEST(U_LogoScene, TheServerInformationDecidesWhetherTheBuildMaySignIn) {
             EXPECT_TRUE(rig.ButtonsShown()) << c.name;
         }
     }
+}
+
+TEST(U_LogoScene, ASecondTapDuringASignInIsIgnored) {
+    SilentListener server;
+    ASSERT_NE(server.port, 0);
+    FakeWebTransport::Script web; // no server information: the sign-in goes on
+    LogoRig rig(web, server.Address());
+    rig.Run(0.5f);
+    ASSERT_TRUE(rig.ButtonsShown());
+    ASSERT_TRUE(rig.guestButton->isEnabled());
+
+    rig.logo->Clicked_Guest();
+    rig.Run(0.2f);
+    EXPECT_TRUE(rig.logo->IsSigningIn());
+    EXPECT_FALSE(rig.guestButton->isEnabled()) << "a hidden button takes no taps";
+    // A second tap on the same button: a second Login would be refused on the open connection
+    // and end the first sign-in with SEND_LOGIN.
+    rig.logo->Clicked_Guest();
+    ASSERT_TRUE(rig.RunUntil([&] { return server.Connections() > 0; }, 2));
+    rig.Run(0.5f);
+    EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE) << "the first sign-in still waits, undisturbed";
+    EXPECT_TRUE(rig.logo->IsSigningIn());
+    // A tap on the other one does not switch to the platform sign-in either.
+    rig.logo->Clicked_GLogin();
+    rig.Run(0.5f);
+    EXPECT_EQ(rig.state->m_LoginType, U_State::LOGIN::GUEST);
+    EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE);
+    EXPECT_EQ(server.Connections(), 1u) << "one Login";
+
+    // The server never answers: after the lobby's limit the buttons come back and take taps.
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.logo->IsSigningIn(); }, 8));
+    rig.Run(0.1f);
+    EXPECT_TRUE(rig.ButtonsShown());
+    EXPECT_TRUE(rig.guestButton->isEnabled());
+    rig.logo->Clicked_Guest();
+    EXPECT_TRUE(rig.logo->IsSigningIn()) << "a new sign-in may start";
+}
+
+// As the client starts: the online client's scene hooks installed, the game's scenes
+// registered, "logo" loaded. Its screen object carries the controller, which found the
+// screen's buttons and status line, and a tap on a button is that button's sign-in.
+TEST(U_LogoScene, TheStartSceneBuiltAsTheClientStartsHasItsController) {
+    NetplayScenes::Install();
+    ::setenv("BILLIARDS_MASTER", kHost, 1); // no fetch leaves this machine
+    {
+        eng::World world;
+        eng::Headless headless(world);
+        RegisterGameScenes(world);
+        ASSERT_TRUE(world.LoadScene("logo"));
+        headless.Frames(3, 1.0f / 60);
+        U_LogoScene* logo = U_LogoScene::S();
+        ASSERT_NE(logo, nullptr);
+        eng::GameObject* screen = logo->gameObject();
+        EXPECT_EQ(screen->name(), "LogoScene");
+        ASSERT_NE(screen->parent(), nullptr);
+        EXPECT_EQ(screen->parent()->name(), "UI Root");
+        ASSERT_TRUE(logo->m_Msg);
+        EXPECT_EQ(logo->m_Msg->gameObject(), screen->Find("Msg"));
+        U_State::S()->m_NetMsg = "status";
+        headless.Frame(1.0f / 60);
+        EXPECT_EQ(logo->m_Msg->text(), "status");
+
+        screen->Find("btn_guest")->GetComponent<eng::Button>()->Click();
+        EXPECT_TRUE(logo->IsSigningIn());
+        headless.Frames(2, 1.0f / 60);
+        EXPECT_EQ(U_State::S()->m_LoginType, U_State::LOGIN::GUEST);
+    }
+    ::unsetenv("BILLIARDS_MASTER");
+    SceneHooks::Install(nullptr);
 }
