@@ -2,6 +2,8 @@
 // "C0", rooms of two, rejoin and its time-to-live, receiver groups, the first game-server
 // requests, and hostile input. Every case runs on both storage backends.
 
+#include "server/game/AccountToken.h"
+#include "server/store/AccountStore.h"
 #include "tests/server/TestSupport.h"
 
 #include "game/online/MyEventCode.h"
@@ -153,6 +155,14 @@ TEST_P(ServiceTest, GuestSignInIssuesTokenThatLaterSignInsMustPresent) {
     ASSERT_TRUE(types);
     EXPECT_FALSE(types->m_Info.empty());
     std::string token = first.token;
+    // The store holds only the token's hash.
+    {
+        auto store = srv::OpenAccountStore(server.Database().Setting(), server.Database().Dir());
+        auto account = store->Find("device-0001");
+        ASSERT_TRUE(account);
+        EXPECT_EQ(account->TokenHash, srv::HashAccountToken(token));
+        EXPECT_EQ(account->TokenHash.find(token), std::string::npos);
+    }
     first.client.Disconnect();
     ASSERT_TRUE(Pump({&first}, [&] { return first.disconnected > 0; }));
 
