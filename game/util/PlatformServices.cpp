@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -35,11 +36,18 @@ void PlatformServices::Install(PlatformServices* Services) {
         Installed().erase(CurrentWorld());
 }
 
+namespace {
+// One store for the process, and headless players sign in on threads of their own.
+std::mutex g_SecretsMutex;
+} // namespace
+
 std::string NullPlatformServices::ReadSecret(const std::string& Name) {
+    std::lock_guard lock(g_SecretsMutex);
     return eng::Settings::UserSecrets().GetString(Name);
 }
 
 bool NullPlatformServices::WriteSecret(const std::string& Name, const std::string& Secret) {
+    std::lock_guard lock(g_SecretsMutex);
     eng::Settings& secrets = eng::Settings::UserSecrets();
     const bool had = secrets.Has(Name);
     const std::string before = secrets.GetString(Name);
