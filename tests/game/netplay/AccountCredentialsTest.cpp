@@ -91,18 +91,24 @@ std::string FileText(const std::string& path) {
 } // namespace
 
 TEST(AccountCredentials, AnIssuedTokenIsKeptInTheKeychainAndPresentedAtTheNextSignIn) {
-    CredentialRig rig;
     const std::string id = "TGUEST_token_kept_" + std::to_string(getpid());
-    ASSERT_TRUE(rig.photon->Login(id, ""));
-    EXPECT_TRUE(rig.Auth().AccountToken.empty()) << "a first sign-in has none";
-    rig.photon->OnAccountTokenIssued("tok-123");
-    EXPECT_EQ(rig.platform.keychain["ACCOUNT_TOKEN." + id], "tok-123");
+    std::map<std::string, std::string> keychain;
+    {
+        CredentialRig rig;
+        ASSERT_TRUE(rig.photon->Login(id, ""));
+        EXPECT_TRUE(rig.Auth().AccountToken.empty()) << "a first sign-in has none";
+        rig.photon->OnAccountTokenIssued("tok-123");
+        EXPECT_EQ(rig.Auth().AccountToken, "tok-123") << "for this session's reconnects";
+        keychain = rig.platform.keychain;
+    }
+    EXPECT_EQ(keychain["ACCOUNT_TOKEN." + id], "tok-123");
     EXPECT_FALSE(eng::Settings::User().Has("ACCOUNT_TOKEN." + id));
     eng::Settings::User().Save();
     EXPECT_EQ(FileText(eng::Settings::DefaultPath()).find("tok-123"), std::string::npos);
 
-    rig.photon->Logout();
-    rig.Run(0.1f);
+    // The next start of the game.
+    CredentialRig rig;
+    rig.platform.keychain = keychain;
     ASSERT_TRUE(rig.photon->Login(id, ""));
     EXPECT_EQ(rig.Auth().AccountToken, "tok-123");
 }

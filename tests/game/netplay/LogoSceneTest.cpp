@@ -163,14 +163,14 @@ TEST(U_LogoScene, ASecondTapDuringASignInIsIgnored) {
     EXPECT_FALSE(rig.guestButton->isEnabled()) << "a hidden button takes no taps";
     // A second tap on the same button: a second Login would be refused on the open connection
     // and end the first sign-in with SEND_LOGIN.
+    ASSERT_TRUE(rig.RunLive([&] { return server.Connections() > 0; }, 3)) << "the first Login connects";
     rig.logo->Clicked_Guest();
-    ASSERT_TRUE(rig.RunUntil([&] { return server.Connections() > 0; }, 2));
     rig.Run(0.5f);
     EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE) << "the first sign-in still waits, undisturbed";
     EXPECT_TRUE(rig.logo->IsSigningIn());
     // A tap on the other one does not switch to the platform sign-in either.
     rig.logo->Clicked_GLogin();
-    rig.Run(0.5f);
+    rig.RunLive({}, 0.5f);
     EXPECT_EQ(rig.state->m_LoginType, U_State::LOGIN::GUEST);
     EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE);
     EXPECT_EQ(server.Connections(), 1u) << "one Login";
