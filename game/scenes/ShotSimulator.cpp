@@ -300,11 +300,17 @@ SimState ShotSimulator::CoreState() {
 void ShotSimulator::ShootThroughCore(const rules::StrokeParams& params, U_Ball* cueBall, Result& result) {
     const SimTable& table = Table();
     const SimState state = CoreState();
+    SimStroke stroke = CoreStroke(params, cueBall);
+    stroke.cutFollow = U_Ball8::CutFollow();
+    m_Core.Simulate(state, table, stroke, m_Outcome);
+    ApplyCore(state, m_Outcome, result);
+}
+
+SimStroke ShotSimulator::CoreStroke(const rules::StrokeParams& params, const U_Ball* cueBall) {
     SimStroke stroke;
     for (size_t i = 0; i < m_Rack->m_Balls.size(); ++i)
         if (m_Rack->m_Balls[i].Get() == cueBall) stroke.cueBall = static_cast<int>(i);
     stroke.params = params;
-    stroke.cutFollow = U_Ball8::CutFollow();
     const U_State* st = U_State::S();
     stroke.recordHits = !st || (st->m_MyTurn && st->m_Ball4_Throw == U_State::BALL4_THROW::NONE);
     const TimeState& clock = m_World.time();
@@ -312,9 +318,39 @@ void ShotSimulator::ShootThroughCore(const rules::StrokeParams& params, U_Ball* 
     stroke.frameDelta = std::min(m_Options.frameTime, clock.maximumDeltaTime) * clock.timeScale;
     stroke.maxSeconds = m_Options.maxSeconds;
     stroke.recordPaths = m_Options.recordPaths;
-    m_Core.Simulate(state, table, stroke, m_Outcome);
-    const SimOutcome& out = m_Outcome;
+    return stroke;
+}
 
+bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& stroke) {
+    m_World.MakeCurrent();
+    U_Ball* cueBall = s.cueBall < 0 ? CueBall() : Ball(s.cueBall);
+    if (!cueBall || !cueBall->IsActive() || !BALL::S()) return false;
+    const U_BallHitPoint::Cast cast =
+        U_BallHitPoint::CastFrom(cueBall->Body()->position(), s.angle, cueBall->GO()->name());
+    const int hit = U_BallHitPoint::CastFirstContact(m_Physics, cast, m_Hits);
+    const FirstContact first =
+        U_BallHitPoint::ToFirstContact(hit >= 0 ? m_Hits[static_cast<size_t>(hit)] : RaycastHit{});
+    Table();
+    state = CoreState();
+    // What the cue's stroke sets: the recorder's fresh record and the solver's first contact.
+    state.firstHit = true;
+    state.firstHitBall = first.ballNumber;
+    state.firstHitNormal = first.normal;
+    state.firstHitPoint = first.point;
+    state.recording = U_BallRec::HasInstance();
+    state.keyframeCount = 0;
+    state.keyframeTime = Time::time();
+    stroke = CoreStroke(
+        rules::SetUpStroke({.angle = s.angle, .aim = s.spin, .shotPower = s.power}, U_Cue::Items()), cueBall);
+    stroke.cutFollow = s.cutFollow;
+    // The stroke picks the table's physics step unless a step was chosen.
+    const U_State* st = U_State::S();
+    if (!m_Rack->m_PhysicsTest && st && st->m_MyTurn) stroke.step = m_Rack->GetPhysicsFixedDeltaTime();
+    return true;
+}
+
+void ShotSimulator::ApplyCore(const SimState& state, const SimOutcome& out, Result& result) {
+    m_World.MakeCurrent();
     // Back to the objects: every ball as the frames would have left it.
     const auto objectOf = [&](int ref) -> GameObject* {
         if (ref >= 0) return m_Rack->m_Balls[static_cast<size_t>(ref)]->GO();
@@ -337,6 +373,7 @@ void ShotSimulator::ShootThroughCore(const rules::StrokeParams& params, U_Ball* 
             u->m_LastHitObj = last;
         else
             u->m_LastHitObj.Reset();
+        if (Rigidbody* rb = u->Body()) rb->SetDrag(b.drag);
         if (auto* sphere = u->GO()->GetComponent<SphereCollider>(); sphere && sphere->radius() != b.radius)
             sphere->SetRadius(b.radius);
     }
@@ -375,5 +412,6 @@ void ShotSimulator::ShootThroughCore(const rules::StrokeParams& params, U_Ball* 
     result.steps = out.steps;
     result.movingBallSteps = out.movingBallSteps;
     result.stopped = out.stopped;
+    result.balls = State();
     if (m_Options.recordPaths) m_Paths = out.paths;
 }

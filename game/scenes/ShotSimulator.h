@@ -96,6 +96,14 @@ public:
     const SimTable& Table();
     // The balls as they stand, for the core.
     SimState CoreState();
+    // The core's inputs for a stroke on the table as it stands (at rest), without playing it
+    // and without touching the objects: what the cue's stroke would hand the core. False when
+    // the stroke cannot be played (no such cue ball on the table, no physics record).
+    bool PrepareCore(const Stroke& stroke, SimState& state, SimStroke& coreStroke);
+    // Writes a core outcome for `state` back to the ball objects, the recorder, the solver, the
+    // contacts and the clock, as the frames of the shot would have left them, and fills
+    // `result` (events, time, steps, the balls).
+    void ApplyCore(const SimState& state, const SimOutcome& outcome, Result& result);
     // Bytes held by the core's scratch space.
     size_t CoreMemoryBytes() const { return m_Core.MemoryBytes(); }
 
@@ -117,4 +125,5 @@ private:
 
     void ShootThroughObjects(Result& result);
     void ShootThroughCore(const rules::StrokeParams& params, U_Ball* cueBall, Result& result);
+    SimStroke CoreStroke(const rules::StrokeParams& params, const U_Ball* cueBall);
 };
