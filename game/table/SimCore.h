@@ -28,8 +28,14 @@
 // pocket; then the rest test. The shot ends at the first frame after which the table is at
 // rest, or once `maxSeconds` of game time have passed.
 //
-// Nothing inside the loop allocates once the scratch lists have grown to the table (a
-// contact list longer than its reserve grows), logs, or reads anything but its arguments.
+// The recorder's keyframes are the core's too: after a solved contact the next ball model step
+// takes one (at most one per interval), reading every ball's velocity back from its body as
+// the recorder does; the caller hands them to the recorder.
+//
+// Nothing inside the loop allocates once the scratch lists have grown to the table, but for a
+// keyframe's ball list, a contact list or event list longer than its reserve (256 contacts a
+// ball, 4,096 events a stroke) and the paths when asked for; nothing logs or reads anything but
+// the arguments.
 // The visible roll, shadows and sounds are not the core's: callers that draw or play them
 // do that from the outcome.
 
