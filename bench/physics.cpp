@@ -1,4 +1,6 @@
-// Strokes to rest through the real U_Ball / U_Ball8 code on the real tables, frames of 1/60 s,
+// Strokes to rest on the real tables, frames of 1/60 s, through ShotSimulator (the simulation
+// core and the write-back to the objects, or the ball objects' own frames) and through the
+// core alone,
 // with strokes from the seeded stroke set that the fixture test pins (game/scenes/StrokeSet),
 // so no iteration repeats the one before:
 // - BM_EightBallBreak: a full-power break from the head spot into a fresh rack each time (the
@@ -6,7 +8,10 @@
 // - BM_ThreeCushionStroke: the set's three-cushion strokes from placed balls;
 // - BM_StrokesToRest: throughput for bots and checks, independent strokes (the set's stroke
 //   parameters) from one mid-game position of eight-ball and of three-cushion, one simulator
-//   per thread and nothing shared between them, on one thread and on three.
+//   per thread and nothing shared between them, on one thread and on three;
+// - BM_Core*: the same through SimCore::Simulate alone (inputs taken off the table at rest
+//   outside the timer), and strokes to rest per second on one and on six threads, each with
+//   its own core over a table and a start state only it reads.
 // Counters: physics steps per shot, nanoseconds per moving ball per step, heap allocations per
 // step, the physics world's own bytes and the heap a whole simulated table holds.
 
@@ -31,11 +36,12 @@ namespace {
 // The set's seed, as the fixture test has it.
 constexpr std::uint32_t kSeed = 20261224;
 
-std::unique_ptr<ShotSimulator> Make(GameType type, float step) {
+std::unique_ptr<ShotSimulator> Make(GameType type, float step, bool objectPath = false) {
     ShotSimulator::Options options;
     options.type = type;
     options.seed = 7;
     options.fixedStep = step;
+    options.objectPath = objectPath;
     return std::make_unique<ShotSimulator>(options);
 }
 
@@ -85,7 +91,7 @@ void Report(benchmark::State& state, const Tally& t, ShotSimulator& sim, double 
 void BM_EightBallBreak(benchmark::State& state) {
     const float step = static_cast<float>(state.range(0)) / 10000.0f;
     const double heap0 = HeapBytes();
-    auto sim = Make(GameType::PRACTICE_BALL8, step);
+    auto sim = Make(GameType::PRACTICE_BALL8, step, state.range(1) != 0);
     const double tableBytes = HeapBytes() - heap0;
     if (!sim->ok()) return state.SkipWithError("table not built");
     std::vector<std::uint32_t> racks;
@@ -104,7 +110,7 @@ void BM_EightBallBreak(benchmark::State& state) {
 void BM_ThreeCushionStroke(benchmark::State& state) {
     const float step = static_cast<float>(state.range(0)) / 10000.0f;
     const double heap0 = HeapBytes();
-    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step);
+    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step, state.range(1) != 0);
     const double tableBytes = HeapBytes() - heap0;
     if (!sim->ok()) return state.SkipWithError("table not built");
     std::vector<SetStroke> strokes;
@@ -304,21 +310,27 @@ void BM_CoreStrokesToRest_ThreeCushion(benchmark::State& state) {
 
 } // namespace
 
-// The argument is the fixed step in 0.1 ms. The machine is shared: the minimum of the
+// The first argument is the fixed step in 0.1 ms; the second, for the strokes through
+// ShotSimulator, 1 plays them through the ball objects' own frames (the path before the core)
+// and 0 through the core with the write-back. The machine is shared: the minimum of the
 // repetitions is reported beside the median.
 double Min(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 BENCHMARK(BM_EightBallBreak)
-    ->Arg(28)
-    ->Arg(38)
+    ->Args({28, 0})
+    ->Args({38, 0})
+    ->Args({28, 1})
+    ->Args({38, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", Min);
 BENCHMARK(BM_ThreeCushionStroke)
-    ->Arg(28)
-    ->Arg(38)
+    ->Args({28, 0})
+    ->Args({38, 0})
+    ->Args({28, 1})
+    ->Args({38, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
