@@ -994,8 +994,9 @@ void SimCore::Scratch::ModelStep() {
         const Vector3 v = b.velocity;
         float h = v.x * v.x + v.z * v.z;
         if (h < 0.00001f) h = 0;
-        b.vel = {v.x, 0, v.z};
-        ballmodel::Step(b.spin, b.vel, dt, rec);
+        Vector3 vel{v.x, 0, v.z}; // in registers while the model works on it
+        ballmodel::Step(b.spin, vel, dt, rec);
+        b.vel = vel;
         if (out->state.contactSolved) {
             out->state.contactSolved = false;
             Keyframe();
