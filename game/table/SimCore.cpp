@@ -1019,7 +1019,11 @@ void SimCore::Scratch::PhysicsStep() {
         SimBall& b = B(i);
         const size_t k = static_cast<size_t>(i);
         startPosition[k] = b.position;
-        spheres[k] = {b.position, b.radius, true};
+        // Field by field: a whole record built on the stack and copied stalls on its parts.
+        Sphere& sphere = spheres[k];
+        sphere.c = b.position;
+        sphere.r = b.radius;
+        sphere.has = true;
         if (b.sleeping) continue;
         ++out->movingBallSteps;
         Vector3 v = b.velocity;
