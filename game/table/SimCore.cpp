@@ -728,7 +728,9 @@ void SimCore::Scratch::Advance() {
         const Vector3 disp = b.velocity * dt;
         const float len = disp.Magnitude();
         if (len <= 1e-9f) continue;
-        const Vector3 dir = disp / len;
+        // The direction only for a cast (most steps of most balls cast at nothing).
+        Vector3 dir;
+        bool haveDir = false;
         const Vector3 end = s.c + disp;
         const float e = s.r + off;
         const geom::Aabb box{
@@ -747,6 +749,10 @@ void SimCore::Scratch::Advance() {
                     if (pc.ca == ref || pc.cb == ref) return;
                 }
                 if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
+                if (!haveDir) {
+                    dir = disp / len;
+                    haveDir = true;
+                }
                 float t;
                 Vector3 nrm;
                 if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
