@@ -225,6 +225,8 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
 }
 constexpr float kOverlap = 1e-4f;
+// Rounding in the clearance's distances is far below this.
+constexpr float kClearSafety = 1e-3f;
 inline float BoundsDistance(Vector3 c, const geom::Aabb& b) {
     const auto gap = [](float v, float lo, float hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0f); };
     const float dx = gap(c.x, b.min.x, b.max.x), dy = gap(c.y, b.min.y, b.max.y),
@@ -346,7 +348,23 @@ struct SimCore::Scratch {
     void Emit(const U_Ball8::Event& e) { out->events.push_back({now, e}); }
 
     template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn, bool grid = true);
-    bool ClearOfGeometry(int i, Vector3 c, float reach);
+    // Whether the sphere of ball i, centred at c, is more than `reach` from every static but
+    // the beds: from the ball's last measured clearance where it suffices, otherwise measured
+    // again at c (PhysicsWorld::ClearOfGeometry).
+    bool ClearOfGeometry(int i, Vector3 c, float reach) {
+        constexpr float kRetry = 0.25f;
+        const size_t k = static_cast<size_t>(i);
+        const float need = reach + kClearSafety;
+        if (clearance[k] >= 0) {
+            const float spare = clearance[k] - need;
+            const float d2 = (c - clearanceAt[k]).SqrMagnitude();
+            if (spare > 0 && d2 < spare * spare) return true;
+            // Close to the table: measured again only once the ball has gone some way.
+            if (d2 < kRetry * kRetry) return false;
+        }
+        return Measure(i, c, need);
+    }
+    bool Measure(int i, Vector3 c, float need);
     void Sweep();
     bool Begins(int c1, int c2, const geom::ContactOut* pts, int count) const;
     void AddPair(int c1, int c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1);
@@ -433,32 +451,25 @@ template <class Fn> void SimCore::Scratch::ForStaticsNear(const geom::Aabb& box,
         }
 }
 
-bool SimCore::Scratch::ClearOfGeometry(int i, Vector3 c, float reach) {
-    constexpr float kSafety = 1e-3f;
+bool SimCore::Scratch::Measure(int i, Vector3 c, float need) {
+    // How far beyond the reach asked for a measurement looks: the ball then goes this far
+    // before it is measured again.
     constexpr float kLookAhead = 1.0f;
-    constexpr float kRetry = 0.25f;
     const size_t k = static_cast<size_t>(i);
-    const float need = reach + kSafety;
-    const auto holds = [&] {
-        const float spare = clearance[k] - need;
-        return spare > 0 && (c - clearanceAt[k]).SqrMagnitude() < spare * spare;
-    };
-    if (clearance[k] >= 0) {
-        if (holds()) return true;
-        if ((c - clearanceAt[k]).SqrMagnitude() < kRetry * kRetry) return false;
-    }
     const float look = need + kLookAhead;
     float clear = look;
     ForStaticsNear({{c.x - look, c.y - look, c.z - look}, {c.x + look, c.y + look, c.z + look}}, [&](int si) {
         const geom::WorldShape& shape = table->statics[static_cast<size_t>(si)].shape;
         if (shape.type == Collider::Shape::Plane) return;
-        const float d = shape.type == Collider::Shape::Cup ? BoundsDistance(c, shape.bounds)
-                                                           : geom::DistanceBound(c, shape);
+        // A pocket's cup lies within its bounds; the other shapes know their own distance.
+        const float d =
+            shape.type == Collider::Shape::Cup ? BoundsDistance(c, shape.bounds) : geom::DistanceBound(c, shape);
         if (d < clear) clear = d;
     });
     clearance[k] = clear;
     clearanceAt[k] = c;
-    return holds();
+    const float spare = clear - need;
+    return spare > 0 && 0.0f < spare * spare; // measured at c itself: no distance from it
 }
 
 void SimCore::Scratch::Sweep() {
