@@ -462,8 +462,8 @@ bool SimCore::Scratch::Measure(int i, Vector3 c, float need) {
         const geom::WorldShape& shape = table->statics[static_cast<size_t>(si)].shape;
         if (shape.type == Collider::Shape::Plane) return;
         // A pocket's cup lies within its bounds; the other shapes know their own distance.
-        const float d =
-            shape.type == Collider::Shape::Cup ? BoundsDistance(c, shape.bounds) : geom::DistanceBound(c, shape);
+        const float d = shape.type == Collider::Shape::Cup ? BoundsDistance(c, shape.bounds)
+                                                           : geom::DistanceBound(c, shape);
         if (d < clear) clear = d;
     });
     clearance[k] = clear;
