@@ -7,11 +7,14 @@
 // balls. ShotSimulator plays every stroke through it and writes the outcome back to the ball
 // objects.
 //
-//   SimTable table = SimTable::FromWorld(physics, rec, ...); // once per table
-//   SimState state = ...;                                   // the balls as they stand
-//   SimCore core;                                           // scratch space, reused
+//   SimTable table = SimTable::FromWorld(physics); // once per table, then its record,
+//                                                   // bounds and pockets filled in
+//   SimState state = ...;                           // the balls as they stand
+//   SimCore core;                                   // scratch space, reused
 //   SimOutcome out;
-//   core.Simulate(state, table, stroke, out);               // out.state: the table at rest
+//   core.Simulate(state, table, stroke, out);       // out.state: the table at rest
+//
+// (ShotSimulator::Table, CoreState and PrepareCore build these from a table's objects.)
 //
 // What a stroke starts, in this order (as the cue does it): every ball's collision sphere
 // shrinks by 0.0001 (a ball gets its full radius back at its first contact report), every
@@ -35,8 +38,7 @@
 // Nothing inside the loop allocates once the scratch lists have grown to the table, but for a
 // keyframe's ball list, a contact list or event list longer than its reserve (256 contacts a
 // ball, 4,096 events a stroke) and the paths when asked for; nothing logs or reads anything but
-// the arguments.
-// The visible roll, shadows and sounds are not the core's: callers that draw or play them
+// the arguments. The visible roll, shadows and sounds are not the core's: callers that draw or play them
 // do that from the outcome.
 
 #include "engine/math/Quaternion.h"
