@@ -26,8 +26,9 @@ std::string Describe(const ShotSimulator::Event& e) {
 }
 
 // Plays the first `count` strokes of a table's set through both paths, each in a simulator of
-// its own, and reports the first difference of each stroke.
-void Compare(GameType type, int count, int stride) {
+// its own, and reports the first difference of each stroke. Returns the balls pocketed.
+int Compare(GameType type, int count) {
+    int pocketed = 0;
     eng::LogCapture quiet;
     ShotSimulator::Options o;
     o.type = type;
@@ -36,21 +37,26 @@ void Compare(GameType type, int count, int stride) {
     ShotSimulator core(o);
     o.objectPath = true;
     ShotSimulator objects(o);
-    ASSERT_TRUE(core.ok() && objects.ok());
-    const std::vector<SetStroke> strokes = MakeStrokeSet(type, count * stride, 20270102);
+    EXPECT_TRUE(core.ok() && objects.ok());
+    if (!core.ok() || !objects.ok()) return 0;
+    const std::vector<SetStroke> strokes = MakeStrokeSet(type, count, 20270102);
     for (int k = 0; k < count; ++k) {
-        const SetStroke& s = strokes[static_cast<size_t>(k * stride)];
-        ASSERT_TRUE(SetUpStroke(core, s) && SetUpStroke(objects, s));
+        const SetStroke& s = strokes[static_cast<size_t>(k)];
+        if (!SetUpStroke(core, s) || !SetUpStroke(objects, s)) {
+            ADD_FAILURE() << "stroke " << k << " cannot be set up";
+            return pocketed;
+        }
         const ShotSimulator::Result a = core.Shoot(s.stroke);
         const ShotSimulator::Result b = objects.Shoot(s.stroke);
-        SCOPED_TRACE(std::string(GameTypeName(type)) + " stroke " + std::to_string(k * stride));
+        SCOPED_TRACE(std::string(GameTypeName(type)) + " stroke " + std::to_string(k));
         EXPECT_EQ(a.steps, b.steps);
         EXPECT_EQ(a.stopped, b.stopped);
         EXPECT_TRUE(SameBits(&a.time, &b.time, sizeof a.time));
         const auto& pa = core.paths();
         const auto& pb = objects.paths();
         for (size_t f = 0; f < std::min(pa.size(), pb.size()); ++f) {
-            ASSERT_EQ(pa[f].size(), pb[f].size());
+            EXPECT_EQ(pa[f].size(), pb[f].size());
+            if (pa[f].size() != pb[f].size()) break;
             bool same = true;
             for (size_t i = 0; i < pa[f].size(); ++i)
                 same = same && SameBits(&pa[f][i], &pb[f][i], sizeof pa[f][i]);
@@ -66,9 +72,9 @@ void Compare(GameType type, int count, int stride) {
                 break;
             }
         }
-        ASSERT_EQ(pa.size(), pb.size());
-        ASSERT_EQ(a.events.size(), b.events.size());
-        for (size_t i = 0; i < a.events.size(); ++i) {
+        EXPECT_EQ(pa.size(), pb.size());
+        EXPECT_EQ(a.events.size(), b.events.size());
+        for (size_t i = 0; i < std::min(a.events.size(), b.events.size()); ++i) {
             const auto &x = a.events[i], &y = b.events[i];
             const bool same = x.e.kind == y.e.kind && x.e.ball == y.e.ball && x.e.other == y.e.other &&
                               SameBits(&x.time, &y.time, sizeof x.time) &&
@@ -81,6 +87,7 @@ void Compare(GameType type, int count, int stride) {
                 ADD_FAILURE() << "event " << i << " differs: " << Describe(x) << " / " << Describe(y);
                 break;
             }
+            pocketed += x.e.kind == U_Ball8::Event::Kind::Pocketed;
         }
         for (size_t i = 0; i < a.balls.size(); ++i) {
             EXPECT_EQ(a.balls[i].onTable, b.balls[i].onTable) << "ball " << a.balls[i].number;
@@ -94,18 +101,19 @@ void Compare(GameType type, int count, int stride) {
             }
         }
     }
+    return pocketed;
 }
 
 TEST(SimCoreTest, ThreeCushionStrokesMatchTheObjectPath) {
-    Compare(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 6, 1);
+    Compare(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 6);
 }
 
 TEST(SimCoreTest, FourBallStrokesMatchTheObjectPath) {
-    Compare(GameType::PRACTICE_KOR_MEDIUM_BALL4, 6, 1);
+    Compare(GameType::PRACTICE_KOR_MEDIUM_BALL4, 6);
 }
 
 TEST(SimCoreTest, EightBallStrokesWithBreaksAndPocketsMatchTheObjectPath) {
-    Compare(GameType::PRACTICE_BALL8, 8, 1);
+    EXPECT_GT(Compare(GameType::PRACTICE_BALL8, 8), 0) << "no stroke pocketed a ball";
 }
 
 // Strokes one after another on the table the last one left (no re-rack between): what the
