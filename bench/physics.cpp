@@ -1,4 +1,6 @@
-// Strokes to rest through the real U_Ball / U_Ball8 code on the real tables, frames of 1/60 s,
+// Strokes to rest on the real tables, frames of 1/60 s, through ShotSimulator (the simulation
+// core and the write-back to the objects, or the ball objects' own frames) and through the
+// core alone,
 // with strokes from the seeded stroke set that the fixture test pins (game/scenes/StrokeSet),
 // so no iteration repeats the one before:
 // - BM_EightBallBreak: a full-power break from the head spot into a fresh rack each time (the
@@ -6,13 +8,17 @@
 // - BM_ThreeCushionStroke: the set's three-cushion strokes from placed balls;
 // - BM_StrokesToRest: throughput for bots and checks, independent strokes (the set's stroke
 //   parameters) from one mid-game position of eight-ball and of three-cushion, one simulator
-//   per thread and nothing shared between them, on one thread and on three.
+//   per thread and nothing shared between them, on one thread and on three;
+// - BM_Core*: the same through SimCore::Simulate alone (inputs taken off the table at rest
+//   outside the timer), and strokes to rest per second on one and on six threads, each with
+//   its own core over a table and a start state only it reads.
 // Counters: physics steps per shot, nanoseconds per moving ball per step, heap allocations per
 // step, the physics world's own bytes and the heap a whole simulated table holds.
 
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/scenes/StrokeSet.h"
+#include "game/table/SimCore.h"
 #include "game/table/T_BallPosition.h"
 #include "tests/support/CountingNew.h"
 
@@ -30,11 +36,12 @@ namespace {
 // The set's seed, as the fixture test has it.
 constexpr std::uint32_t kSeed = 20261224;
 
-std::unique_ptr<ShotSimulator> Make(GameType type, float step) {
+std::unique_ptr<ShotSimulator> Make(GameType type, float step, bool objectPath = false) {
     ShotSimulator::Options options;
     options.type = type;
     options.seed = 7;
     options.fixedStep = step;
+    options.objectPath = objectPath;
     return std::make_unique<ShotSimulator>(options);
 }
 
@@ -61,14 +68,13 @@ void Timed(benchmark::State& state, ShotSimulator& sim, Tally& t, const ShotSimu
            SetUp&& setUp) {
     state.PauseTiming();
     setUp();
-    const long long moving0 = static_cast<long long>(sim.physics().movingBodySteps());
     state.ResumeTiming();
     const long allocs0 = g_Allocations.load();
     const auto t0 = std::chrono::steady_clock::now();
     const ShotSimulator::Result r = sim.Shoot(stroke);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     t.Add(sim, r, g_Allocations.load() - allocs0, s);
-    t.moving += static_cast<long long>(sim.physics().movingBodySteps()) - moving0;
+    t.moving += static_cast<long long>(r.movingBallSteps);
     benchmark::DoNotOptimize(r.balls.data());
 }
 
@@ -85,7 +91,7 @@ void Report(benchmark::State& state, const Tally& t, ShotSimulator& sim, double 
 void BM_EightBallBreak(benchmark::State& state) {
     const float step = static_cast<float>(state.range(0)) / 10000.0f;
     const double heap0 = HeapBytes();
-    auto sim = Make(GameType::PRACTICE_BALL8, step);
+    auto sim = Make(GameType::PRACTICE_BALL8, step, state.range(1) != 0);
     const double tableBytes = HeapBytes() - heap0;
     if (!sim->ok()) return state.SkipWithError("table not built");
     std::vector<std::uint32_t> racks;
@@ -104,7 +110,7 @@ void BM_EightBallBreak(benchmark::State& state) {
 void BM_ThreeCushionStroke(benchmark::State& state) {
     const float step = static_cast<float>(state.range(0)) / 10000.0f;
     const double heap0 = HeapBytes();
-    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step);
+    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step, state.range(1) != 0);
     const double tableBytes = HeapBytes() - heap0;
     if (!sim->ok()) return state.SkipWithError("table not built");
     std::vector<SetStroke> strokes;
@@ -161,23 +167,170 @@ void BM_StrokesToRest_ThreeCushion(benchmark::State& state) {
     StrokesToRest(state, GameType::PRACTICE_WORLD_LARGE_CUSHION3, kThreeCushion);
 }
 
+// --- The simulation core alone (game/table/SimCore.h): the same strokes, the core's inputs
+// taken off the table at rest outside the timer, the timer on SimCore::Simulate only.
+
+struct CoreTally {
+    long long steps = 0, moving = 0, shots = 0;
+    double seconds = 0;
+};
+
+void CoreTimed(benchmark::State& state, ShotSimulator& sim, SimCore& core, SimOutcome& out, CoreTally& t,
+               const ShotSimulator::Stroke& stroke) {
+    SimState in;
+    SimStroke s;
+    if (!sim.PrepareCore(stroke, in, s)) return state.SkipWithError("stroke not playable");
+    const SimTable& table = sim.Table();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    core.Simulate(in, table, s, out);
+    const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    t.seconds += sec;
+    t.steps += static_cast<long long>(out.steps);
+    t.moving += static_cast<long long>(out.movingBallSteps);
+    ++t.shots;
+    benchmark::DoNotOptimize(out.state.balls.data());
+    // Back to the objects, so the next stroke's table is set up as the simulator's own are.
+    ShotSimulator::Result applied;
+    sim.ApplyCore(in, out, applied);
+    sim.rack().StopAllBalls();
+    sim.rack().SleepAllBalls();
+}
+
+// What one simulated table holds for the core: its geometry, the balls' state (in and out) and
+// the scratch space.
+double CoreTableBytes(ShotSimulator& sim, const SimCore& core, const SimOutcome& out) {
+    const SimTable& t = sim.Table();
+    double bytes = sizeof(SimTable) + static_cast<double>(core.MemoryBytes());
+    for (const SimTable::Static& st : t.statics)
+        bytes += sizeof st + static_cast<double>(st.holes.capacity() * sizeof(st.holes[0]));
+    bytes += static_cast<double>((t.cellStart.capacity() + t.cellItems.capacity() + t.planes.capacity()) *
+                                 sizeof(int));
+    for (const SimBall& b : out.state.balls)
+        bytes += 2 * (sizeof b + static_cast<double>(b.hitInfo.capacity() * sizeof(int)));
+    return bytes;
+}
+
+void CoreReport(benchmark::State& state, const CoreTally& t, double bytes) {
+    const double shots = static_cast<double>(t.shots);
+    state.counters["steps_per_shot"] = static_cast<double>(t.steps) / shots;
+    state.counters["moving_balls_per_step"] = static_cast<double>(t.moving) / static_cast<double>(t.steps);
+    state.counters["ns_per_moving_ball_step"] = t.seconds * 1e9 / static_cast<double>(t.moving);
+    state.counters["core_table_bytes"] = bytes;
+}
+
+void BM_CoreEightBallBreak(benchmark::State& state) {
+    const float step = static_cast<float>(state.range(0)) / 10000.0f;
+    auto sim = Make(GameType::PRACTICE_BALL8, step);
+    if (!sim->ok()) return state.SkipWithError("table not built");
+    std::vector<std::uint32_t> racks;
+    for (const SetStroke& s : MakeStrokeSet(GameType::PRACTICE_BALL8, 400, kSeed))
+        if (s.balls.empty()) racks.push_back(s.rackSeed);
+    const ShotSimulator::Stroke full{.angle = 90, .spin = {0, 0}, .power = 1, .cutFollow = 0.5f};
+    SimCore core;
+    SimOutcome out;
+    CoreTally t;
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim->Rerack(racks[next++ % racks.size()]);
+        CoreTimed(state, *sim, core, out, t, full);
+        state.ResumeTiming();
+    }
+    CoreReport(state, t, CoreTableBytes(*sim, core, out));
+}
+
+void BM_CoreThreeCushionStroke(benchmark::State& state) {
+    const float step = static_cast<float>(state.range(0)) / 10000.0f;
+    auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3, step);
+    if (!sim->ok()) return state.SkipWithError("table not built");
+    std::vector<SetStroke> strokes;
+    for (SetStroke& s : MakeStrokeSet(GameType::PRACTICE_WORLD_LARGE_CUSHION3, 400, kSeed))
+        if (!s.balls.empty()) strokes.push_back(std::move(s));
+    SimCore core;
+    SimOutcome out;
+    CoreTally t;
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SetStroke& s = strokes[next++ % strokes.size()];
+        sim->PlaceBalls(s.balls);
+        CoreTimed(state, *sim, core, out, t, s.stroke);
+        state.ResumeTiming();
+    }
+    CoreReport(state, t, CoreTableBytes(*sim, core, out));
+}
+
+// Throughput of the core for bots and checks: independent strokes from one position, each
+// thread with its own core and outcome over one table and one start state that it only reads
+// (made on the thread), so no thread touches another's memory while the strokes run.
+void CoreStrokesToRest(benchmark::State& state, GameType type,
+                       const std::vector<std::pair<int, eng::Vector2>>& balls) {
+    static std::mutex building;
+    SimTable table;
+    SimState start;
+    std::vector<SimStroke> strokes;
+    {
+        const std::lock_guard<std::mutex> lock(building);
+        auto sim = Make(type, 0.0028f);
+        if (!sim->ok()) return state.SkipWithError("table not built");
+        sim->PlaceBalls(balls);
+        for (const SetStroke& s :
+             MakeStrokeSet(type, 400, kSeed + static_cast<std::uint32_t>(state.thread_index()))) {
+            if (s.balls.empty()) continue;
+            SimStroke stroke;
+            if (!sim->PrepareCore(s.stroke, start, stroke)) continue;
+            strokes.push_back(stroke);
+        }
+        table = sim->Table();
+    }
+    SimCore core;
+    SimOutcome out;
+    long long shots = 0, steps = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        core.Simulate(start, table, strokes[next++ % strokes.size()], out);
+        steps += static_cast<long long>(out.steps);
+        ++shots;
+        benchmark::DoNotOptimize(out.state.balls.data());
+    }
+    state.counters["strokes_per_s"] =
+        benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kIsRate);
+    state.counters["steps_per_shot"] = benchmark::Counter(
+        static_cast<double>(steps) / static_cast<double>(shots), benchmark::Counter::kAvgThreads);
+}
+
+void BM_CoreStrokesToRest_EightBallMidGame(benchmark::State& state) {
+    CoreStrokesToRest(state, GameType::PRACTICE_BALL8, kMidGameEight);
+}
+void BM_CoreStrokesToRest_ThreeCushion(benchmark::State& state) {
+    CoreStrokesToRest(state, GameType::PRACTICE_WORLD_LARGE_CUSHION3, kThreeCushion);
+}
+
 } // namespace
 
-// The argument is the fixed step in 0.1 ms. The machine is shared: the minimum of the
+// The first argument is the fixed step in 0.1 ms; the second, for the strokes through
+// ShotSimulator, 1 plays them through the ball objects' own frames (the path before the core)
+// and 0 through the core with the write-back. The machine is shared: the minimum of the
 // repetitions is reported beside the median.
 double Min(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 BENCHMARK(BM_EightBallBreak)
-    ->Arg(28)
-    ->Arg(38)
+    ->Args({28, 0})
+    ->Args({38, 0})
+    ->Args({28, 1})
+    ->Args({38, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", Min);
 BENCHMARK(BM_ThreeCushionStroke)
-    ->Arg(28)
-    ->Arg(38)
+    ->Args({28, 0})
+    ->Args({38, 0})
+    ->Args({28, 1})
+    ->Args({38, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
@@ -193,6 +346,34 @@ BENCHMARK(BM_StrokesToRest_EightBallMidGame)
 BENCHMARK(BM_StrokesToRest_ThreeCushion)
     ->Threads(1)
     ->Threads(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreEightBallBreak)
+    ->Arg(28)
+    ->Arg(38)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_CoreThreeCushionStroke)
+    ->Arg(28)
+    ->Arg(38)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_CoreStrokesToRest_EightBallMidGame)
+    ->Threads(1)
+    ->Threads(6)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreStrokesToRest_ThreeCushion)
+    ->Threads(1)
+    ->Threads(6)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -12,3 +12,7 @@ target_link_libraries(game PRIVATE PkgConfig::STB)
 
 # --- the client's service layer (game/online/service), part of the protocol library ---
 include(${CMAKE_CURRENT_SOURCE_DIR}/online/service/Libraries.cmake)
+
+# The simulation core's loop: -O3 (inlining and unrolling; the float semantics are the
+# project's, -ffp-contract=off and no fast-math, so the bits do not change).
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/table/SimCore.cpp PROPERTIES COMPILE_OPTIONS "-O3")

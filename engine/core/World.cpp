@@ -328,6 +328,28 @@ void World::RestartFixedPhase() {
     m_Time.fixedTime = m_Time.frameTime;
 }
 
+void World::AdvanceClock(int frames, float realDelta) {
+    assert(!m_InFrame && "World::AdvanceClock runs between frames");
+    if (realDelta < 0) realDelta = 0;
+    TimeState& t = m_Time;
+    for (int k = 0; k < frames; ++k) {
+        t.frameCount++;
+        t.realtime += realDelta;
+        t.unscaledTime = t.realtime;
+        t.unscaledDeltaTime = realDelta;
+        const float dt = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
+        t.time += dt;
+        t.deltaTime = dt;
+        t.frameTime = t.time;
+        t.frameDelta = dt;
+        m_FixedPhase += t.frameDelta;
+        while (m_FixedPhase >= t.fixedDeltaTime) {
+            m_FixedPhase -= t.fixedDeltaTime;
+            t.fixedTime += t.fixedDeltaTime;
+        }
+    }
+}
+
 void World::RunPhysicsSteps() {
     TimeState& t = m_Time;
     // The steps are counted from the time since the last one (not from the clock's absolute

@@ -61,6 +61,10 @@ public:
     // The next physics step falls one whole fixed step after the current frame's time: a shot
     // that starts here gets the same steps in the same frames whatever the clock read before.
     void RestartFixedPhase();
+    // The clock of `frames` frames of `realDelta` each, with their physics steps, as Step would
+    // advance it, running nothing: for frames whose work was done outside the world (a shot
+    // simulated on its own and handed back).
+    void AdvanceClock(int frames, float realDelta);
     InputState& input() { return m_Input; }
     TaskRunner& tasks() { return m_Tasks; }
     AppState& app() { return m_App; }

@@ -1155,6 +1155,68 @@ void PhysicsWorld::CastAll(Vector3 origin, float radius, Vector3 direction, floa
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
+void PhysicsWorld::TableShapes(std::vector<TableShape>& out) const {
+    if (m_GridDirty) RefreshStatics();
+    out.clear();
+    out.reserve(m_Statics.size());
+    for (const Static& st : m_Statics) {
+        out.push_back({st.collider, st.collider->m_Id, st.shape, st.holes});
+        TableShape& t = out.back();
+        t.shape.holes = t.holes.data();
+    }
+}
+
+int PhysicsWorld::BodySlot(const Rigidbody& b) const {
+    return b.m_World == this ? b.m_Index : -1;
+}
+
+float PhysicsWorld::SphereRadius(const Rigidbody& b) const {
+    if (b.m_World != this || !b.m_Sphere || !b.m_Sphere->enabled()) return 0;
+    return b.m_Sphere->m_ScaledRadius;
+}
+
+void PhysicsWorld::ContactKeys(std::vector<std::uint64_t>& out) const {
+    out.clear();
+    for (const Pair& p : m_PrevPairs)
+        if (p.a) out.push_back(p.key);
+}
+
+void PhysicsWorld::ReplaceContacts(const std::vector<std::uint64_t>& keys) {
+    m_PrevPairs.clear();
+    for (const std::uint64_t key : keys) {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        for (Collider* c : m_Colliders)
+            if (c) {
+                if (c->m_Id == static_cast<std::uint32_t>(key >> 32)) a = c;
+                if (c->m_Id == static_cast<std::uint32_t>(key & 0xffffffffu)) b = c;
+            }
+        if (a && b) m_PrevPairs.push_back({key, a, b, -1});
+    }
+    std::sort(m_PrevPairs.begin(), m_PrevPairs.end());
+}
+
+PhysicsWorld::BodyState PhysicsWorld::GetBodyState(const Rigidbody& b) const {
+    return {b.m_Position,      b.m_Rotation, b.m_Velocity, b.m_AngularVelocity,
+            b.m_LowEnergyTime, b.m_Sleeping, b.m_Moved};
+}
+
+void PhysicsWorld::SetBodyState(Rigidbody& b, const BodyState& s) {
+    const bool pose = s.position != b.m_Position || s.rotation != b.m_Rotation;
+    b.m_Position = s.position;
+    b.m_Rotation = s.rotation;
+    b.m_Velocity = s.velocity;
+    b.m_AngularVelocity = s.angularVelocity;
+    b.m_LowEnergyTime = s.lowEnergyTime;
+    b.m_Sleeping = s.sleeping;
+    b.m_Moved = s.moved;
+    if (pose && b.m_World == this && b.gameObject()) {
+        m_Parents.clear(); // read afresh: this is no step of a frame
+        m_ParentsFrame = -1;
+        WritePose(&b);
+    }
+}
+
 size_t PhysicsWorld::MemoryBytes() const {
     size_t bytes = sizeof(*this);
     const auto add = [&](const auto& v) { bytes += v.capacity() * sizeof(v[0]); };

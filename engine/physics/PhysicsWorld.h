@@ -86,6 +86,40 @@ public:
     // geometry; colliders read it themselves when added and when a setting changes).
     void SyncTransforms();
 
+    // ---- For a simulation that runs the world's table outside the world (game/table's core)
+    // and hands its final state back.
+    // One static collider as the steps see it, in registration order (the order contacts
+    // are found in), with the id that orders its pairs.
+    struct TableShape {
+        const Collider* collider;
+        std::uint32_t id;
+        geom::WorldShape shape; // `holes` points into the entry's own list
+        std::vector<geom::Hole> holes;
+    };
+    void TableShapes(std::vector<TableShape>& out) const;
+    // The id that orders a collider's pairs (0: not in this world).
+    std::uint32_t ColliderId(const Collider& c) const { return c.m_World == this ? c.m_Id : 0; }
+    // The body's place in the stepping order (-1: not in this world); only the order counts.
+    int BodySlot(const Rigidbody& b) const;
+    // The radius a body's sphere has in the world (0: none, or disabled).
+    float SphereRadius(const Rigidbody& b) const;
+    // The pairs in contact after the last step, as (lower id << 32) | higher id, ascending.
+    void ContactKeys(std::vector<std::uint64_t>& out) const;
+    // Replaces them (keys of colliders no longer in the world are dropped).
+    void ReplaceContacts(const std::vector<std::uint64_t>& keys);
+    // A body's whole motion state, as a step leaves it; SetBodyState writes the pose to the
+    // Transform as a step would (without marking the body moved).
+    struct BodyState {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 velocity, angularVelocity;
+        float lowEnergyTime = 0;
+        bool sleeping = false;
+        bool moved = false; // put somewhere since the last step
+    };
+    BodyState GetBodyState(const Rigidbody& b) const;
+    void SetBodyState(Rigidbody& b, const BodyState& s);
+
     // Counters, for tests and benchmarks.
     std::uint64_t stepCount() const { return m_Steps; }
     std::uint64_t reportCount() const { return m_Reports; }

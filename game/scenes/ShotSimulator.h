@@ -11,6 +11,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/platform/Headless.h"
 #include "game/rules/GameType.h"
+#include "game/table/SimCore.h"
 #include "game/table/U_Ball8.h"
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
         float frameTime = 1.0f / 60.0f; // frames the balls' per-frame work runs in
         float maxSeconds = 120;         // a shot still moving after this much game time ends
         bool recordPaths = false;       // keep every ball's position after each frame
+        // Play strokes through the ball objects' own frames instead of the simulation core
+        // (the same bits; for tests that compare the two).
+        bool objectPath = false;
     };
     struct Stroke {
         float angle = 90;   // heading, degrees: 0 along +z, 90 along +x
@@ -50,9 +54,10 @@ public:
     struct Result {
         std::vector<Event> events;
         std::vector<BallState> balls;
-        double time = 0;         // game time of the shot
-        std::uint64_t steps = 0; // physics steps of the shot
-        bool stopped = false;    // every ball came to rest within maxSeconds
+        double time = 0;                   // game time of the shot
+        std::uint64_t steps = 0;           // physics steps of the shot
+        std::uint64_t movingBallSteps = 0; // sum over those steps of the balls awake in each
+        bool stopped = false;              // every ball came to rest within maxSeconds
     };
 
     explicit ShotSimulator(const Options& options);
@@ -87,6 +92,20 @@ public:
     // After each frame of a shot with recordPaths: every ball's position, in rack order.
     const std::vector<std::vector<eng::Vector3>>& paths() const { return m_Paths; }
     std::vector<BallState> State() const;
+    // The table as the simulation core sees it (built at the first stroke).
+    const SimTable& Table();
+    // The balls as they stand, for the core.
+    SimState CoreState();
+    // The core's inputs for a stroke on the table as it stands (at rest), without playing it
+    // and without touching the objects: what the cue's stroke would hand the core. False when
+    // the stroke cannot be played (no such cue ball on the table, no physics record).
+    bool PrepareCore(const Stroke& stroke, SimState& state, SimStroke& coreStroke);
+    // Writes a core outcome for `state` back to the ball objects, the recorder, the solver, the
+    // contacts and the clock, as the frames of the shot would have left them, and fills
+    // `result` (events, time, steps, the balls).
+    void ApplyCore(const SimState& state, const SimOutcome& outcome, Result& result);
+    // Bytes held by the core's scratch space.
+    size_t CoreMemoryBytes() const { return m_Core.MemoryBytes(); }
 
 private:
     Options m_Options;
@@ -98,4 +117,13 @@ private:
     std::vector<Event> m_Events;
     std::vector<eng::RaycastHit> m_Hits; // the first-contact cast's hits, kept between shots
     std::vector<std::vector<eng::Vector3>> m_Paths;
+    // The simulation core and what it keeps between strokes.
+    SimCore m_Core;
+    std::optional<SimTable> m_Table;
+    std::vector<const eng::Collider*> m_TableColliders; // per static of m_Table
+    SimOutcome m_Outcome;
+
+    void ShootThroughObjects(Result& result);
+    void ShootThroughCore(const rules::StrokeParams& params, U_Ball* cueBall, Result& result);
+    SimStroke CoreStroke(const rules::StrokeParams& params, const U_Ball* cueBall);
 };

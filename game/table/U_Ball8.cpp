@@ -6,6 +6,7 @@
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
 #include "game/table/BALL.h"
+#include "game/table/SimCore.h"
 #include "game/table/T_BallPosition.h"
 #include "game/util/DS_Sound.h"
 #include "game/util/DS_Tools.h"
@@ -59,23 +60,7 @@ void U_Ball8::SetFirstHit(std::uint8_t BallNumber, Vector3 HitNormal, Vector3 Hi
 }
 
 void U_Ball8::ProcPhysicsStep(U_Ball::SPIN& Spin, Vector3& Vel, float DeltaTime) {
-    const BALL_Values& rec = Rec();
-    Spin.Update(DeltaTime, rec);
-    Vel = Vel - Vel * rec.m_VelFriction * DeltaTime;
-    // The speed's root is taken only where it is used (a slow ball) or could decide a test.
-    const float s2 = Vel.SqrMagnitude();
-    if (s2 > 0 && dmath::SqrtAtMost(s2, rec.m_VelLast)) {
-        const float s = std::sqrt(s2);
-        Vel = Vel - Vel * rec.m_VelFrictionLast * ((rec.m_VelLast - s) / rec.m_VelLast) * DeltaTime;
-    }
-    // With no roll (or no cut roll) left these add nothing, so they are skipped.
-    if (Spin.m_SpinRollPower != 0) {
-        const Vector3 c = Vel + Spin.m_SpinRoll * Spin.m_SpinRollPower * DeltaTime;
-        if (dmath::SqrtBelow(c.SqrMagnitude(), 50)) Vel = c;
-    }
-    if (Spin.m_CRoll != 0) Vel = Vel + Spin.m_CDir * Spin.m_CRoll * DeltaTime;
-    if (Vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower)
-        Vel = Vel.Normalized() * rec.m_MaxShotPower;
+    ballmodel::Step(Spin, Vel, DeltaTime, Rec());
     if (m_BallRecAdd) {
         m_BallRecAdd = false;
         TableControls::Get().RecordKeyframe();
@@ -129,96 +114,18 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
 
 void U_Ball8::CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, float /*DeltaTime*/) {
     const BALL_Values& rec = Rec();
-    const float I0 = Vector3::Angle(Vel, CP.m_Normal);
-    std::array<Vector3, 2> split;
-    DS_Tools::GetTwoVectors(Vel, CP.m_Normal, split, Vel.Magnitude());
-    if (CP.m_OtherBall)
-        BallReflect(CP, Spin, Vel, split[0], split[1], rec);
-    else
-        CushionReflect(CP, Spin, Vel, split[0], split[1], I0, rec);
-}
-
-void U_Ball8::BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT,
-                          const BALL_Values& rec) {
     U_Ball* self = CP.m_ThisBall;
-    U_Ball* O = CP.m_OtherBall;
-    const Vector3 Vo = O->m_Vel;
-    std::array<Vector3, 2> split;
-    DS_Tools::GetTwoVectors(Vo, CP.m_Normal, split, Vo.Magnitude());
-    const Vector3 nO = split[0], tO = split[1];
-    const float cf = 0.68f * CutFollow() + 0.15f * rec.m_IA_CutFollow;
-    const float rv = Spin.m_Idx > 0 ? rec.m_RollVel * 0.5f : rec.m_RollVel;
-
-    Vector3 A = nO + tT; // the normal parts are exchanged
-    if (Spin.m_SpinRollPower >= 0) {
-        const Vector3 G = A * rec.m_RollVelRF + Vel * rv * cf;
-        A = G.Normalized() * (G.Magnitude() + A.Magnitude() - (A * rec.m_RollVelRF).Magnitude());
-    }
-    Vector3 B = nT + tO;
-    if (!T_BallPosition::IsBall8() && O->m_Spin.m_SpinRollPower >= 0) {
-        const Vector3 G = B * (rec.m_RollVelRF * rec.m_RollVelRF) + Vo * rv * cf;
-        B = G.Normalized() * (G.Magnitude() + B.Magnitude() - (B * rec.m_RollVelRF).Magnitude());
-    }
-    Spin.m_SpinSidePower -= O->m_Spin.m_SpinSidePower * rec.m_SpinTrans;
-    O->m_Spin.m_SpinSidePower -= Spin.m_SpinSidePower * rec.m_SpinTrans;
-    const float ratio = Vel.Magnitude() / rec.m_MaxShotPower;
-    const float k = 1 + 0.2f * (ratio < 1 ? ratio : 1.0f);
-    Vel = A * k;
-    O->SetVelocity(B * k);
-    self->m_LastHitObj = O->gameObject();
-    O->m_LastHitObj = self->gameObject();
-    Spin.m_PrevHitPos = self->TR()->localPosition();
-    O->m_Spin.m_PrevHitPos = O->TR()->localPosition();
-    Spin.m_Idx += 1;
-}
-
-void U_Ball8::CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, Vector3& Vel, Vector3 nT, Vector3 tT,
-                             float I0, const BALL_Values& rec) {
-    const Vector3 N = CP.m_Normal;
-    const bool L = GetLeftRight(Vel, 0, N);
-    const float sigma = Spin.m_SpinSidePower;
-    int sense = 0;
-    if ((sigma > 0 && L) || (sigma < 0 && !L))
-        sense = -1;
-    else if ((sigma > 0 && !L) || (sigma < 0 && L))
-        sense = 1;
-    const Vector3 v = Vel.Normalized();
-    const Vector3 R = (tT - nT).Normalized();
-    const float I = (I0 - 90) / 90;
-    const float kA = I < 0.5f ? 2 * I * 0.01f : 2 * 0.9f * (I - 0.5f) + 0.01f;
-    Spin.m_CRoll = 2 * I * rec.m_RollPowerC * tT.Magnitude();
-    Spin.m_CDir = tT.Normalized();
-    const Vector3 C = Vector3::Cross(N, Vector3::up()).Normalized();
-    const bool opposing = sense == -1 && I != 1;
-    const float m = std::min(2 * std::fabs(1 - I), 1.0f);
-    const float b = 1 + m * (kA - 1);
-    const Vector3 D =
-        opposing ? C * (rec.m_SpinCushionAngle + m * (rec.m_SpinCushionAngle2 - rec.m_SpinCushionAngle)) *
-                       sigma * b
-                 : C * rec.m_SpinCushionAngle * sigma;
-    const Vector3 W = (R + D + v * rec.m_RollAngle).Normalized();
-    Spin.m_SpinRoll = v;
-    float S = Vel.Magnitude();
-    const float r = S > 0 ? tT.Magnitude() / S : 0.0f;
-    const float absSigma = std::fabs(sigma);
-    if (!opposing) {
-        DS_Tools::ZeroFloat(Spin.m_SpinSidePower, rec.m_SpinCushionFriction);
-        if (S < 25) S = S + (S / rec.m_MaxShotPower) * absSigma * rec.m_SpinVelocity;
-        S = S - 0.5f * (1 - r) * S * rec.m_VelCushionFriction;
+    if (U_Ball* O = CP.m_OtherBall) {
+        Vector3 out;
+        ballmodel::Ball(Spin, Vel, self->TR()->localPosition(), O->m_Spin, O->m_Vel, O->TR()->localPosition(),
+                        CP.m_Normal, CutFollow(), T_BallPosition::IsBall8(), rec, out);
+        O->SetVelocity(out);
+        self->m_LastHitObj = O->gameObject();
+        O->m_LastHitObj = self->gameObject();
     } else {
-        DS_Tools::ZeroFloat(
-            Spin.m_SpinSidePower,
-            b * (rec.m_SpinCushionFriction + m * (rec.m_SpinCushionFriction2 - rec.m_SpinCushionFriction)) *
-                0.5f);
-        if (S > 5)
-            S = S - b * absSigma * (rec.m_SpinVelocity + m * (rec.m_SpinVelocity2 - rec.m_SpinVelocity));
-        S = S - (1 - r) * S *
-                    (rec.m_VelCushionFriction + m * (rec.m_VelCushionFriction2 - rec.m_VelCushionFriction));
+        ballmodel::Cushion(Spin, Vel, CP.m_Normal, CP.m_Other && CP.m_Other->CompareTag("Pocket"),
+                           self->TR()->localPosition(), rec);
     }
-    if (CP.m_Other && CP.m_Other->CompareTag("Pocket")) S = S * 0.2f;
-    Vel = W * S;
-    Spin.m_PrevHitPos = CP.m_ThisBall->TR()->localPosition();
-    Spin.m_Idx += 1;
 }
 
 bool U_Ball8::GetLeftRight(Vector3 Vel, float /*Thickness*/, Vector3 Normal) {

@@ -120,8 +120,4 @@ private:
     void Emit(const Event& e) {
         if (m_OnEvent) m_OnEvent(e);
     }
-    void CushionReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT,
-                        eng::Vector3 tT, float I0, const BALL_Values& rec);
-    void BallReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, eng::Vector3 nT, eng::Vector3 tT,
-                     const BALL_Values& rec);
 };

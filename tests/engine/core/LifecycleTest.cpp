@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -207,4 +208,40 @@ TEST_F(Lifecycle, PhysicsStepsReachEveryFixedUpdateInOrderAcrossQuietAndDestroye
     headless.Frame(0.02f);
     EXPECT_EQ(fixedCalls(), (std::vector<std::string>{"b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate",
                                                       "b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate"}));
+}
+
+// The clock of frames run elsewhere (a shot simulated outside the world): AdvanceClock leaves
+// the clock, bit for bit, and the phase of the physics steps where the same frames would, so
+// the frames after it step as they would have.
+TEST(AdvanceClock, LeavesTheClockAndTheStepPhaseAsTheFramesWould) {
+    struct Counter : PhysicsSimulation {
+        int steps = 0;
+        void Simulate(float) override { ++steps; }
+    };
+    World a, b;
+    Headless ha{a}, hb{b};
+    Counter pa, pb;
+    a.SetPhysics(&pa);
+    b.SetPhysics(&pb);
+    for (World* w : {&a, &b})
+        w->time().fixedDeltaTime = 0.0038f;
+    ha.Frames(7, 1.0f / 60); // somewhere in the step phase
+    hb.Frames(7, 1.0f / 60);
+    const int early = pb.steps;
+    b.RestartFixedPhase();
+    a.RestartFixedPhase();
+    ha.Frames(301, 1.0f / 60);
+    b.AdvanceClock(301, 1.0f / 60);
+    const TimeState &ta = a.time(), &tb = b.time();
+    EXPECT_EQ(std::memcmp(&ta.time, &tb.time, sizeof ta.time), 0);
+    EXPECT_EQ(std::memcmp(&ta.fixedTime, &tb.fixedTime, sizeof ta.fixedTime), 0);
+    EXPECT_EQ(ta.frameCount, tb.frameCount);
+    EXPECT_EQ(ta.frameTime, tb.frameTime);
+    const int before = pb.steps;
+    EXPECT_EQ(before, early); // AdvanceClock runs no step
+    const int stepsA = pa.steps;
+    ha.Frames(50, 1.0f / 60);
+    hb.Frames(50, 1.0f / 60);
+    EXPECT_EQ(pa.steps - stepsA, pb.steps - before);
+    EXPECT_EQ(std::memcmp(&a.time().fixedTime, &b.time().fixedTime, sizeof(double)), 0);
 }

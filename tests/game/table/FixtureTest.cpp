@@ -9,6 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "game/scenes/StrokeSet.h"
+#include "game/table/SimCore.h"
+#include "game/table/T_BallPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,53 @@ TEST_P(FixtureTest, StrokesEndBitForBitAsRecorded) {
     }
     EXPECT_EQ(differ, 0) << "strokes that differ from " << path;
     EXPECT_EQ(at, recorded.size()) << "the file holds more strokes than the set";
+}
+
+// The same strokes through the simulation core alone: the core's inputs from the table at
+// rest (PrepareCore, no cue and no frames), one call, the outcome's own final state and events
+// against the files. The outcome is then written back (and the rack's backup taken, as the
+// cue does) so that the next stroke starts from the table the simulator's own strokes leave.
+TEST_P(FixtureTest, CoreAloneEndsBitForBitAsRecorded) {
+    eng::LogCapture quiet;
+    const Table& t = GetParam();
+    ShotSimulator::Options o;
+    o.type = t.type;
+    o.fixedStep = 0.0028f;
+    ShotSimulator sim(o);
+    ASSERT_TRUE(sim.ok());
+    std::string recorded;
+    ASSERT_TRUE(ReadRecorded(std::string("tests/game/table/fixtures/") + t.file, recorded))
+        << t.file << " (run from the repository root)";
+    const std::vector<SetStroke> strokes = MakeStrokeSet(t.type, kStrokes, kSeed);
+    SimCore core;
+    SimOutcome out;
+    size_t at = 0;
+    int differ = 0;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        ASSERT_TRUE(SetUpStroke(sim, strokes[i])) << i;
+        SimState state;
+        SimStroke stroke;
+        ASSERT_TRUE(sim.PrepareCore(strokes[i].stroke, state, stroke)) << i;
+        sim.rack().BackupBeforeShot(); // as the cue keeps it: a carom re-rack puts this table back
+        core.Simulate(state, sim.Table(), stroke, out);
+        ShotSimulator::Result r;
+        r.steps = out.steps;
+        r.stopped = out.stopped;
+        for (const SimBall& b : out.state.balls)
+            r.balls.push_back({b.number, b.position, b.active});
+        for (const SimEvent& e : out.events)
+            r.events.push_back({e.time - state.time, e.e});
+        const std::string line = Line(static_cast<int>(i), r);
+        if (recorded.compare(at, line.size(), line) != 0 && ++differ <= 3)
+            ADD_FAILURE() << GameTypeName(t.type) << " stroke " << i << ":\nrecorded "
+                          << recorded.substr(at, line.size()) << "now      " << line;
+        at += line.size();
+        ShotSimulator::Result applied;
+        sim.ApplyCore(state, out, applied);
+        sim.rack().StopAllBalls();
+        sim.rack().SleepAllBalls();
+    }
+    EXPECT_EQ(differ, 0) << "strokes that differ from " << t.file;
 }
 
 // Simulators on several threads at once (bots and the server's checks run them so): each
