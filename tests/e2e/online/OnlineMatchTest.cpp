@@ -211,8 +211,11 @@ class RankingMatch : public Players, public ::testing::WithParamInterface<Discip
 TEST_P(RankingMatch, TwoPlayersFinishWithTheSameTablesTheServersScoresAndPurses) {
     const Discipline d = GetParam();
     const std::string tag = bot::DisciplineName(d);
+    // Four-ball's final three-cushion phase can take long for a chooser that does not aim for
+    // it (15-80 s on 5 cores): a wider stall limit.
+    const double limit = d == Discipline::Ball4 ? 180 : 90;
     const auto r =
-        Match(Player("ra-" + tag, d, MatchKind::Ranking), Player("rb-" + tag, d, MatchKind::Ranking));
+        Match(Player("ra-" + tag, d, MatchKind::Ranking), Player("rb-" + tag, d, MatchKind::Ranking), limit);
     ExpectSameMatch(r, d);
     if (HasFatalFailure()) return;
     const J_MatchResult& result = *r[0].result;
