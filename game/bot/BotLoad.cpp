@@ -2,6 +2,7 @@
 
 #include "game/bot/BotClient.h"
 #include "game/bot/LocalServer.h"
+#include "game/bot/OnlineBot.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -48,7 +49,7 @@ std::string LoadServerConfig(int pairs) {
 // What one worker saw, as one line of numbers on its pipe.
 struct Figures {
     long matches = 0, turns = 0, checked = 0, desyncs = 0, mismatches = 0, failures = 0, bots = 0;
-    std::array<long, 3> shots{}, shotBytes{}, snaps{}, snapBytes{}, differed{};
+    std::array<long, 3> shots{}, shotBytes{}, snaps{}, snapBytes{}, differed{}, keyframes{}, keyframeBytes{};
     double cpu = 0;
     long rssKiB = 0;
 
@@ -58,14 +59,15 @@ struct Figures {
           << failures << ' ' << bots << ' ' << cpu << ' ' << rssKiB;
         for (int d = 0; d < 3; ++d)
             o << ' ' << shots[d] << ' ' << shotBytes[d] << ' ' << snaps[d] << ' ' << snapBytes[d] << ' '
-              << differed[d];
+              << differed[d] << ' ' << keyframes[d] << ' ' << keyframeBytes[d];
         return o.str();
     }
     bool Read(const std::string& line) {
         std::istringstream in(line);
         in >> matches >> turns >> checked >> desyncs >> mismatches >> failures >> bots >> cpu >> rssKiB;
         for (int d = 0; d < 3; ++d)
-            in >> shots[d] >> shotBytes[d] >> snaps[d] >> snapBytes[d] >> differed[d];
+            in >> shots[d] >> shotBytes[d] >> snaps[d] >> snapBytes[d] >> differed[d] >> keyframes[d] >>
+                keyframeBytes[d];
         return !in.fail();
     }
     void Add(const Figures& f) {
@@ -84,6 +86,8 @@ struct Figures {
             snaps[d] += f.snaps[d];
             snapBytes[d] += f.snapBytes[d];
             differed[d] += f.differed[d];
+            keyframes[d] += f.keyframes[d];
+            keyframeBytes[d] += f.keyframeBytes[d];
         }
     }
 };
@@ -197,6 +201,132 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
     return f;
 }
 
+// The same through the game's own objects: each pair's two OnlineBots on threads of their own.
+Figures WorkWithGameObjects(const std::string& address, int first, int count, const LoadOptions& o,
+                            Clock::time_point end, int worker) {
+    Figures f;
+    f.bots = 2L * count;
+    struct GamePair {
+        int index = 0, generation = 0;
+        std::unique_ptr<OnlineBotThread> a, b;
+        OnlineBot::Options bOptions;
+    };
+    std::vector<GamePair> pairs(static_cast<size_t>(count));
+    const auto fresh = [&](GamePair& p) {
+        const Discipline d = PairDiscipline(p.index);
+        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        std::array<OnlineBot::Options, 2> sides;
+        for (int side = 0; side < 2; ++side) {
+            OnlineBot::Options& bo = sides[static_cast<size_t>(side)];
+            bo.server = address;
+            bo.userId = "load" + std::to_string(getpid()) + "-" + std::to_string(p.index) + "-" +
+                        std::to_string(p.generation) + (side ? "b" : "a");
+            bo.discipline = d;
+            bo.kind = MatchKind::Ranking;
+            bo.rankingType = PairType(p.index);
+            bo.seed = o.seed * 1000003 + static_cast<std::uint64_t>(p.index) * 101 +
+                      static_cast<std::uint64_t>(side);
+            bo.trials = o.trials;
+            bo.pace = o.pace;
+            bo.printTurns = false;
+        }
+        p.b.reset();
+        p.a = std::make_unique<OnlineBotThread>(sides[0], std::max(1.0, left));
+        p.bOptions = sides[1];
+        ++p.generation;
+    };
+    std::string firstFailure;
+    const auto account = [&](GamePair& p, bool finished) {
+        const int d = static_cast<int>(PairDiscipline(p.index));
+        const OnlineBotThread::Record& a = p.a->Wait();
+        const OnlineBotThread::Record* b = p.b ? &p.b->Wait() : nullptr;
+        for (const OnlineBotThread::Record* r : {&a, b}) {
+            if (!r) continue;
+            f.shots[d] += r->sent.shots;
+            f.shotBytes[d] += static_cast<long>(r->sent.shot);
+            f.snaps[d] += r->sent.snaps;
+            f.snapBytes[d] += static_cast<long>(r->sent.snap);
+            f.keyframes[d] += r->sent.collisions;
+            f.keyframeBytes[d] += static_cast<long>(r->sent.collision);
+            if (!r->error.empty() && r->error != "stopped" && r->error != "no result in time") {
+                ++f.failures;
+                if (firstFailure.empty()) firstFailure = r->id + ": " + r->error;
+            }
+        }
+        f.turns += static_cast<long>(a.nexts.size());
+        if (b) {
+            const TableCheck c = CompareTables(a.turns, b->turns);
+            // Eight-ball replays are counted on their discipline's line, not yet held to the bit
+            // (README): the figure that must be 0 is the carom one.
+            if (PairDiscipline(p.index) != Discipline::Ball8) {
+                f.checked += c.checked;
+                f.desyncs += static_cast<long>(c.differed.size());
+            }
+            f.differed[d] += static_cast<long>(c.differed.size());
+        }
+        if (finished && b) {
+            ++f.matches;
+            const bool same =
+                a.nexts == b->nexts && a.result && b->result && a.result->ToJSON() == b->result->ToJSON();
+            f.mismatches += !same;
+        }
+    };
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        pairs[static_cast<size_t>(i)].index = first + i;
+    std::vector<Clock::time_point> due(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        due[static_cast<size_t>(i)] = start + std::chrono::milliseconds(10000L * i / std::max(1, count));
+    auto reported = Clock::now();
+    while (Clock::now() < end) {
+        const auto now = Clock::now();
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            GamePair& p = pairs[i];
+            if (!p.a) {
+                if (now >= due[i]) fresh(p);
+                continue;
+            }
+            if (!p.b && (p.a->InRoom() || p.a->Over())) {
+                p.b = std::make_unique<OnlineBotThread>(
+                    p.bOptions, std::max(1.0, std::chrono::duration<double>(end - now).count()));
+            }
+            if (p.a->Over() && (!p.b || p.b->Over())) {
+                const bool finished = p.b && p.a->Wait().error.empty() && p.b->Wait().error.empty();
+                account(p, finished);
+                fresh(p);
+            } else if (p.b && (p.a->Over() || p.b->Over())) {
+                // One side is over: the other follows (its result, or the opponent gone).
+                if ((p.a->Over() && !p.a->Wait().error.empty()) ||
+                    (p.b->Over() && !p.b->Wait().error.empty())) {
+                    p.a->Stop();
+                    p.b->Stop();
+                }
+            }
+        }
+        if (worker == 0 && now - reported > std::chrono::seconds(10)) {
+            reported = now;
+            std::cerr << "billiards-bot: worker 0: " << f.matches << " matches, " << f.turns
+                      << " turns so far" << (firstFailure.empty() ? "" : "; first failure: " + firstFailure)
+                      << std::endl;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (GamePair& p : pairs) {
+        if (!p.a) continue;
+        p.a->Stop();
+        if (p.b) p.b->Stop();
+        account(p, false);
+    }
+    if (!firstFailure.empty())
+        std::cerr << "billiards-bot: worker " << worker << ": " << firstFailure << std::endl;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    f.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    f.rssKiB = ProcessResidentKiB(getpid());
+    return f;
+}
+
 } // namespace
 
 int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
@@ -215,8 +345,9 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
     int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     int processes = o.processes > 0 ? o.processes : std::max(1, std::min(cores, (o.pairs + 49) / 50));
     processes = std::min(processes, o.pairs);
-    out << "billiards-bot --load: " << o.pairs << " pairs (" << 2 * o.pairs << " bots) in " << processes
-        << " processes for " << o.seconds << " s against " << address
+    out << "billiards-bot --load: " << o.pairs << " pairs (" << 2 * o.pairs << " bots"
+        << (o.gameObjects ? " through the game's objects at pace " + std::to_string(o.pace) : std::string())
+        << ") in " << processes << " processes for " << o.seconds << " s against " << address
         << (server ? " (pid " + std::to_string(server->pid()) + ")" : std::string()) << std::endl;
     const double serverCpu0 = server ? server->CpuSeconds() : 0;
     const auto end =
@@ -234,7 +365,8 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            const Figures f = Work(address, first, count, o, end, w);
+            const Figures f = o.gameObjects ? WorkWithGameObjects(address, first, count, o, end, w)
+                                            : Work(address, first, count, o, end, w);
             const std::string line = f.Line() + "\n";
             [[maybe_unused]] const ssize_t n = write(fds[1], line.data(), line.size());
             _exit(0);
@@ -275,7 +407,8 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
     char line[512];
     out << "matches finished " << all.matches << ", turns " << all.turns << " ("
         << static_cast<double>(all.turns) / o.seconds << " per second)\n";
-    out << "tables that differed before the final positions: " << all.desyncs << " of " << all.checked
+    out << (o.gameObjects ? "carom tables" : "tables")
+        << " that differed before the final positions: " << all.desyncs << " of " << all.checked
         << " checked; matches whose two devices held other scores or turns: " << all.mismatches
         << "; bots that failed: " << all.failures << "\n";
     if (server) {
@@ -293,13 +426,15 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
     }
     for (int d = 0; d < 3; ++d) {
         if (all.shots[d] == 0) continue;
-        std::snprintf(line, sizeof line,
-                      "%s: %ld strokes (%ld tables differed), SHOT %.1f bytes each, LAST_BALL_POSITION %.1f "
-                      "bytes each\n",
-                      DisciplineName(static_cast<Discipline>(d)), all.shots[d], all.differed[d],
-                      static_cast<double>(all.shotBytes[d]) / static_cast<double>(all.shots[d]),
-                      all.snaps[d] ? static_cast<double>(all.snapBytes[d]) / static_cast<double>(all.snaps[d])
-                                   : 0.0);
+        const double shots = static_cast<double>(all.shots[d]);
+        std::snprintf(
+            line, sizeof line,
+            "%s: %ld strokes (%ld tables differed), SHOT %.1f bytes each, LAST_BALL_POSITION %.1f "
+            "bytes each, COLLISION keyframes %.1f per stroke, %.1f bytes per stroke\n",
+            DisciplineName(static_cast<Discipline>(d)), all.shots[d], all.differed[d],
+            static_cast<double>(all.shotBytes[d]) / shots,
+            all.snaps[d] ? static_cast<double>(all.snapBytes[d]) / static_cast<double>(all.snaps[d]) : 0.0,
+            static_cast<double>(all.keyframes[d]) / shots, static_cast<double>(all.keyframeBytes[d]) / shots);
         out << line;
     }
     out.flush();

@@ -6,7 +6,8 @@
 // i mod 3), and after the window prints: matches finished, turns per second, the tables that
 // differed from the striker's before the final positions, the matches whose two devices held
 // other scores or turns, the server's CPU and memory, the clients' CPU and memory per bot, and
-// the bytes of a stroke (SHOT) and of the final positions per discipline.
+// the bytes of a stroke (SHOT, the COLLISION keyframes the game's recorder sends) and of the final
+// positions per discipline.
 
 #include <cstdint>
 #include <iosfwd>
@@ -21,6 +22,10 @@ struct LoadOptions {
     int trials = 4;     // the three-cushion search's budget per stroke
     std::string server; // empty: a local server of its own
     std::uint64_t seed = 1;
+    // The players: the game's own objects (OnlineBot, a thread each, game time at `pace` times
+    // the wall clock), or the wire-level client (BotClient, every pair of a worker on its thread).
+    bool gameObjects = false;
+    double pace = 1;
 };
 
 int RunLoad(const LoadOptions& options, std::ostream& out, std::ostream& err);

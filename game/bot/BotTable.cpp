@@ -1,10 +1,15 @@
 #include "game/bot/BotTable.h"
 
+#include "game/hud/U_HUD.h"
 #include "game/rules/Ball8Rules.h"
 #include "game/rules/CaromScoring.h"
+#include "game/shot/U_Cue.h"
+#include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
+
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,9 +47,9 @@ bool BitIdentical(const BallPositions& a, const BallPositions& b) {
     return true;
 }
 
-BotTable::BotTable(Discipline discipline) : m_Discipline(discipline) {
+BotTable::BotTable(Discipline discipline, GameType type) : m_Discipline(discipline) {
     ShotSimulator::Options o;
-    o.type = TypeOf(discipline);
+    o.type = type == GameType::NONE ? TypeOf(discipline) : type;
     o.seed = 1; // both devices rack alike; eight-ball's order comes from the match start
     o.maxSeconds = 60;
     m_Sim = std::make_unique<ShotSimulator>(o);
@@ -156,14 +161,13 @@ bool BotTable::Apply(const BallPositions& positions) {
     return m_Sim->PlaceBalls(on);
 }
 
-TrialTable::TrialTable(Discipline discipline) : m_Table(discipline) {}
+TrialTable::TrialTable(Discipline discipline, GameType type) : m_Table(discipline, type) {}
 
 Trial TrialTable::Try(const BotTable& from, const Stroke& stroke, int cueBall, const BotTable::Rules& rules) {
     return Try(from.sim().State(), stroke, cueBall, rules);
 }
 
-Trial TrialTable::Try(const std::vector<ShotSimulator::BallState>& want, const Stroke& stroke, int cueBall,
-                      const BotTable::Rules& rules) {
+bool TrialTable::Place(const std::vector<ShotSimulator::BallState>& want) {
     // The same numbers at the same rack places, then the balls where they lie.
     auto have = m_Table.sim().State();
     bool same = want.size() == have.size();
@@ -178,7 +182,73 @@ Trial TrialTable::Try(const std::vector<ShotSimulator::BallState>& want, const S
     std::vector<std::pair<int, eng::Vector2>> on;
     for (const auto& b : want)
         if (b.onTable) on.push_back({b.number, {b.position.x, b.position.z}});
-    if (!m_Table.sim().PlaceBalls(on)) return {};
+    return m_Table.sim().PlaceBalls(on);
+}
+
+BallPositions TrialTable::Replay(const std::vector<ShotSimulator::BallState>& balls, const SentStroke& stroke,
+                                 int cueBall) {
+    if (!Place(balls)) return {};
+    ShotSimulator& sim = m_Table.sim();
+    sim.world().MakeCurrent();
+    U_Ball* ball = sim.Ball(cueBall);
+    U_Cue* cue = U_Cue::S();
+    U_HUD* hud = U_HUD::S();
+    if (!ball || !ball->IsActive() || !cue || !hud) return {};
+    // Exactly where they lie on the other device, height included: placing settles the balls
+    // onto this table's bed, which may move them by a bit.
+    for (size_t i = 0; i < balls.size(); ++i)
+        if (U_Ball* on = balls[i].onTable ? sim.Ball(balls[i].number) : nullptr) {
+            on->SetPosition(balls[i].position);
+            on->Stop();
+            if (eng::Rigidbody* body = on->Body(); body && i < stroke.asleep.size()) {
+                if (stroke.asleep[i])
+                    body->Sleep();
+                else
+                    body->WakeUp();
+            }
+        }
+    // As ShotSimulator::Shoot and the cue play a stroke, from the stroke already set up.
+    hud->m_CutFollow = stroke.cutFollow;
+    cue->m_Target = ball;
+    // The striker's step, kept through the stroke's own choice of step.
+    T_BallPosition& rack = sim.rack();
+    const bool chosen = rack.m_PhysicsTest;
+    const float step = eng::Time::fixedDeltaTime();
+    if (stroke.step > 0) {
+        eng::Time::SetFixedDeltaTime(stroke.step);
+        rack.m_PhysicsTest = true;
+    }
+    cue->BeginStroke();
+    cue->PlayStroke(stroke.params, stroke.cutFollow, stroke.first);
+    constexpr double kMaxSeconds = 120;
+    const double t0 = sim.world().time().time;
+    // Run(half a frame) runs exactly one frame.
+    while (!sim.rack().IsBallStoped() && sim.world().time().time - t0 < kMaxSeconds)
+        sim.Run(1.0 / 120.0);
+    rack.StopAllBalls();
+    rack.SleepAllBalls();
+    if (U_State* state = U_State::S()) state->m_StrokeReady = true;
+    rack.m_PhysicsTest = chosen;
+    eng::Time::SetFixedDeltaTime(step);
+    // In the order of the balls given (this table's rack may hold them in another order).
+    BallPositions out;
+    const eng::Vector3 centre = sim.box().GetCenterSpot();
+    for (const ShotSimulator::BallState& b : balls) {
+        U_Ball* x = sim.Ball(b.number);
+        const eng::Vector3 at = x && x->Body() && b.onTable ? x->Body()->position() : b.position;
+        if (x && x->IsActive())
+            out.push_back(at);
+        else if (m_Table.discipline() == Discipline::Ball8 && b.number == ball8::kCueBall)
+            out.push_back(centre);
+        else
+            out.push_back({at.x, kOffTable, at.z});
+    }
+    return out;
+}
+
+Trial TrialTable::Try(const std::vector<ShotSimulator::BallState>& want, const Stroke& stroke, int cueBall,
+                      const BotTable::Rules& rules) {
+    if (!Place(want)) return {};
     const BotTable::Shot shot = m_Table.Play(stroke, cueBall, rules);
     const int code = static_cast<int>(shot.result);
     Trial t;

@@ -10,7 +10,9 @@
 #include "game/bot/ShotChooser.h"
 #include "game/rules/CUSHION.h"
 #include "game/rules/ResultCheckCount.h"
+#include "game/rules/Stroke.h"
 #include "game/scenes/ShotSimulator.h"
+#include "game/shot/FirstContact.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +28,8 @@ bool BitIdentical(const BallPositions& a, const BallPositions& b);
 
 class BotTable {
 public:
-    // The ranking table of the discipline.
-    explicit BotTable(Discipline discipline);
+    // The table of that game type (NONE: the ranking table of the discipline).
+    explicit BotTable(Discipline discipline, GameType type = GameType::NONE);
     BotTable(const BotTable&) = delete;
     BotTable& operator=(const BotTable&) = delete;
 
@@ -79,13 +81,33 @@ private:
 // a foul.
 class TrialTable {
 public:
-    explicit TrialTable(Discipline discipline);
+    explicit TrialTable(Discipline discipline, GameType type = GameType::NONE);
     Trial Try(const BotTable& from, const Stroke& stroke, int cueBall, const BotTable::Rules& rules);
     // The same from a table's balls as they lie (rack order: number, position, on the table).
     Trial Try(const std::vector<ShotSimulator::BallState>& balls, const Stroke& stroke, int cueBall,
               const BotTable::Rules& rules);
+    // The other device's stroke as its SHOT carries it: the cue's set-up stroke (heading, spin
+    // and power after the items), the HUD's cut/follow and the first contact the striker's
+    // aiming guide predicted.
+    struct SentStroke {
+        rules::StrokeParams params;
+        float cutFollow = 0.5f;
+        FirstContact first;
+        float step = 0; // the striker's physics step (0: the table's own)
+        // The balls asleep on the other device when it struck (in the order of the balls
+        // given); a sleeping ball stays put until something wakes it.
+        std::vector<bool> asleep;
+    };
+    // Plays that stroke with ball `cueBall` from the balls as they lie, as the cue plays it,
+    // and gives the table at rest (as BotTable::Positions writes it): the other device's
+    // stroke replayed here, to check against that device's table. Empty when the balls could
+    // not be placed.
+    BallPositions Replay(const std::vector<ShotSimulator::BallState>& balls, const SentStroke& stroke,
+                         int cueBall);
 
 private:
+    bool Place(const std::vector<ShotSimulator::BallState>& balls);
+
     BotTable m_Table;
 };
 

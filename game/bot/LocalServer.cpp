@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +56,13 @@ LocalServer::LocalServer(const std::string& config, double startSeconds) {
         if (logFd >= 0) close(logFd);
         return;
     }
+    const pid_t parent = getpid();
     m_Pid = fork();
     if (m_Pid == 0) {
+        // The server ends with the program that started it, even one killed outright (the
+        // signal comes when the starting thread ends: LocalServer.h).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(logFd, STDOUT_FILENO);
         dup2(logFd, STDERR_FILENO);
         execv(argv[0], argv.data());

@@ -3,7 +3,8 @@
 // program beside the running one (bin/billiards-server), on a fresh SQLite database in a
 // temporary folder of its own, on a free port of 127.0.0.1, with the settings given as its
 // configuration file and its log in the folder's server.log. It is stopped (SIGTERM, then SIGKILL) and its
-// folder removed when this object goes.
+// folder removed when this object goes, and gets SIGTERM when the thread that made it ends
+// (the program killed outright included): make it on a thread that outlives it.
 
 #include <sys/types.h>
 

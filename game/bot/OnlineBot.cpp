@@ -4,10 +4,13 @@
 #include "engine/math/Heading.h"
 #include "game/hud/U_HUD.h"
 #include "game/hud/U_UI_Aim.h"
+#include "game/netplay/PhotonWire.h"
 #include "game/online/GPhotonManager.h"
 #include "game/online/MyEventCode.h"
 #include "game/online/US_Settings.h"
 #include "game/online/U_Photon.h"
+#include "game/online/records/J_UserConnectionState.h"
+#include "game/online/service/Codec.h"
 #include "game/scenes/GameScenes.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/Existing.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr double kSignInSeconds = 15;  // wall seconds for the sign-in and the lobby's records
 constexpr double kSearchSeconds = 120; // wall seconds for the search and the start
+constexpr float kOffTable = -1000;     // LAST_BALL_POSITION's height of a ball off the table
 
 } // namespace
 
@@ -36,9 +40,9 @@ constexpr double kSearchSeconds = 120; // wall seconds for the search and the st
 // thread where another World has been current. Run() hands it one job and waits for it.
 class OnlineBot::TrialThread {
 public:
-    explicit TrialThread(Discipline discipline)
-        : m_Thread([this, discipline] {
-              TrialTable table(discipline);
+    TrialThread(Discipline discipline, GameType type)
+        : m_Thread([this, discipline, type] {
+              TrialTable table(discipline, type);
               std::unique_lock lock(m_Mutex);
               for (;;) {
                   m_Wake.wait(lock, [&] { return m_Quit || m_Job; });
@@ -76,17 +80,174 @@ private:
     std::thread m_Thread; // last: it starts once the rest is made
 };
 
+// The connection manager's wire with this bot looking on: what the online client sends goes
+// on unchanged; the bot counts the bytes of its strokes and takes its table when the cue
+// reports a result.
+class OnlineBot::Wire final : public PhotonWire {
+public:
+    Wire(OnlineBot& bot, PhotonWire& base) : m_Bot(bot), m_Base(base) {}
+
+    bool IsLogined() const override { return m_Base.IsLogined(); }
+    bool InMasterServer() const override { return m_Base.InMasterServer(); }
+    bool InGameServer() const override { return m_Base.InGameServer(); }
+    bool LobbyJoinFailed() const override { return m_Base.LobbyJoinFailed(); }
+    const svc::RoomInfo* Room() const override { return m_Base.Room(); }
+    int LocalActorNumber() const override { return m_Base.LocalActorNumber(); }
+    double ServerTime() const override { return m_Base.ServerTime(); }
+    void SetHeartbeat(bool On) override { m_Base.SetHeartbeat(On); }
+    bool SendOperation(const svc::Dict& Param, std::uint8_t OpCode) override {
+        const std::optional<std::int64_t> code = Param.Integer(0);
+        if (OpCode == 100 && code && *code == static_cast<int>(MyEventCode::TURN_RESULT))
+            m_Bot.ReportingResult();
+        return m_Base.SendOperation(Param, OpCode);
+    }
+    void SendRaiseEvent(std::uint8_t EvtCode, const svc::Value& Content, svc::proto::Receivers Group,
+                        bool Reliable) override {
+        m_Bot.Sending(EvtCode, Content);
+        m_Base.SendRaiseEvent(EvtCode, Content, Group, Reliable);
+    }
+    bool JoinRandomRoom(const svc::Table& Expected, int MaxPlayers, svc::proto::MatchMode Mode,
+                        const std::string& Lobby, svc::proto::LobbyType Type) override {
+        return m_Base.JoinRandomRoom(Expected, MaxPlayers, Mode, Lobby, Type);
+    }
+    bool CreateRoom(const svc::RoomOptions& Options, const std::string& Lobby,
+                    svc::proto::LobbyType Type) override {
+        return m_Base.CreateRoom(Options, Lobby, Type);
+    }
+    void CloseRoom() override { m_Base.CloseRoom(); }
+    void Disconnect(std::function<void()> OnDisconnected) override {
+        m_Base.Disconnect(std::move(OnDisconnected));
+    }
+
+private:
+    OnlineBot& m_Bot;
+    PhotonWire& m_Base;
+};
+
 OnlineBot::OnlineBot(Options options) : m_O(std::move(options)), m_Random(m_O.seed) {
     PracticeDriver::Options d;
     m_Driver = std::make_unique<PracticeDriver>(d);
-    if (m_O.trials > 1) m_Trial = std::make_unique<TrialThread>(m_O.discipline);
 }
 
 OnlineBot::~OnlineBot() {
     if (m_Driver) {
         m_Driver->MakeCurrent();
         if (GPhotonManager* m = GPhotonManager::S()) m->Disconnect(true, true, false);
+        if (m_Wire) PhotonWire::Install(nullptr);
     }
+}
+
+std::int64_t OnlineBot::Chips() const {
+    Current();
+    const U_Photon* photon = U_Photon::S();
+    return photon ? photon->m_UserInfo.Gold : -1;
+}
+
+bool OnlineBot::InRoom() const {
+    Current();
+    const GPhotonManager* manager = GPhotonManager::S();
+    return manager && manager->m_InRoom;
+}
+
+// The table in rack order as LAST_BALL_POSITION carries it (BotTable::Positions' form).
+BallPositions OnlineBot::Table() const {
+    BallPositions out;
+    T_BallPosition* rack = T_BallPosition::S();
+    D_MapBox* box = D_MapBox::S();
+    if (!rack || !box) return out;
+    for (U_Ball* b : rack->m_Balls) {
+        if (!b) continue;
+        const eng::Vector3 at = b->Body() ? b->Body()->position() : b->transform()->position();
+        if (b->IsActive())
+            out.push_back(at);
+        else if (m_O.discipline == Discipline::Ball8 && b->m_BallNumber == ball8::kCueBall)
+            out.push_back(box->GetCenterSpot());
+        else
+            out.push_back({at.x, kOffTable, at.z});
+    }
+    return out;
+}
+
+std::vector<bool> OnlineBot::Asleep() const {
+    std::vector<bool> asleep;
+    if (T_BallPosition* rack = T_BallPosition::S())
+        for (U_Ball* b : rack->m_Balls)
+            if (b) asleep.push_back(b->Body() && b->Body()->IsSleeping());
+    return asleep;
+}
+
+std::vector<ShotSimulator::BallState> OnlineBot::Balls() const {
+    std::vector<ShotSimulator::BallState> balls;
+    if (T_BallPosition* rack = T_BallPosition::S())
+        for (U_Ball* b : rack->m_Balls)
+            if (b)
+                balls.push_back({b->m_BallNumber,
+                                 b->Body() ? b->Body()->position() : b->transform()->position(),
+                                 b->IsActive()});
+    return balls;
+}
+
+void OnlineBot::Sending(std::uint8_t code, const svc::Value& content) {
+    switch (static_cast<MyEventCode>(code)) {
+    case MyEventCode::SHOT:
+        m_Bytes.shot += svc::Encode(content).size();
+        ++m_Bytes.shots;
+        break;
+    case MyEventCode::COLLISION:
+        m_Bytes.collision += svc::Encode(content).size();
+        ++m_Bytes.collisions;
+        break;
+    case MyEventCode::LAST_BALL_POSITION:
+        m_Bytes.snap += svc::Encode(content).size();
+        ++m_Bytes.snaps;
+        break;
+    default:
+        break;
+    }
+}
+
+void OnlineBot::ReportingResult() {
+    // The cue has judged this device's stroke with the balls at rest: its table, before the
+    // server's next turn changes anything.
+    U_State* state = U_State::S();
+    if (!state || m_LastStrokeTurn != state->m_TurnCount) return;
+    Turn t{state->m_TurnCount, true, Table()};
+    std::erase_if(m_Turns, [&](const Turn& o) { return o.turn == t.turn && o.mine; });
+    m_Turns.push_back(std::move(t));
+}
+
+void OnlineBot::ReplayOpponentStroke(const svc::Dict& shot) {
+    U_State* state = U_State::S();
+    U_Cue* cue = U_Cue::S();
+    const std::optional<std::int64_t> turn = shot.Integer(4), first = shot.Integer(6);
+    const std::optional<float> angle = shot.Float(0), power = shot.Float(2), cutFollow = shot.Float(3);
+    const auto vector = [&](std::uint8_t key) -> const eng::Vector3* {
+        const svc::Value* v = shot.Find(key);
+        return v ? v->As<eng::Vector3>() : nullptr;
+    };
+    const svc::Value* spin = shot.Find(1);
+    const eng::Vector2* spinV = spin ? spin->As<eng::Vector2>() : nullptr;
+    const eng::Vector3 *normal = vector(7), *point = vector(8);
+    if (!state || !cue || !cue->m_Target || !m_Trial || !turn || *turn != state->m_TurnCount || !angle ||
+        !power || !cutFollow || !spinV || !first || !normal || !point || state->IsMyTurn())
+        return;
+    TrialTable::SentStroke stroke;
+    stroke.params = {.angle = *angle, .spin = *spinV, .power = *power};
+    stroke.cutFollow = *cutFollow;
+    stroke.first = {static_cast<std::uint8_t>(*first), *normal, *point};
+    stroke.step = shot.Float(5).value_or(0);
+    stroke.asleep = Asleep();
+    const std::vector<ShotSimulator::BallState> balls = Balls();
+    const int cueBall = cue->m_Target->m_BallNumber;
+    Turn t{static_cast<int>(*turn), false, {}};
+    // The four-ball break follows the opening throw, which this device holds only as the
+    // thrower's keyframes (the final positions come after the break): not the thrower's table
+    // to the bit, so that stroke is not checked.
+    const bool throwBefore = m_O.discipline == Discipline::Ball4 && *turn == 0;
+    if (!throwBefore)
+        m_Trial->Run([&](TrialTable& trial) { t.table = trial.Replay(balls, stroke, cueBall); });
+    std::erase_if(m_Turns, [&](const Turn& o) { return o.turn == t.turn && !o.mine; });
+    m_Turns.push_back(std::move(t));
 }
 
 void OnlineBot::Say(const std::string& line) const {
@@ -108,8 +269,18 @@ void OnlineBot::Start() {
     U_Photon* photon = U_Photon::S();
     GPhotonManager* manager = GPhotonManager::S();
     if (!photon || !manager || !U_State::S()) return Fail("the game state's holder is incomplete");
-    manager->AddEventCall(
-        [this](std::uint8_t code, const svc::Value& content, int) { OnEvent(code, content); });
+    manager->AddEventCall([this](std::uint8_t code, const svc::Value& content, int sender) {
+        if (sender != 0) {
+            // The other player's stroke, replayed here from its SHOT.
+            if (const svc::Dict* d = content.As<svc::Dict>();
+                d && code == static_cast<std::uint8_t>(MyEventCode::SHOT) && m_Phase == Phase::Playing)
+                ReplayOpponentStroke(*d);
+            return;
+        }
+        OnEvent(code, content);
+    });
+    m_Wire = std::make_unique<Wire>(*this, PhotonWire::Get());
+    PhotonWire::Install(m_Wire.get());
     photon->m_MasterServerAddress = m_O.server;
     m_Started = m_PhaseSince = Clock::now();
     m_GameStart = world.time().time;
@@ -121,6 +292,16 @@ void OnlineBot::OnEvent(std::uint8_t code, const svc::Value& content) {
     const std::string* text = content.As<std::string>();
     if (!text) return;
     switch (static_cast<MyEventCode>(code)) {
+    case MyEventCode::USERINFO:
+        m_UserInfoSeen = true;
+        break;
+    case MyEventCode::CHALK_CHIP:
+        ++m_ChalkChips;
+        if (m_Phase == Phase::Ending) m_PurseAfterResult = true;
+        break;
+    case MyEventCode::USER_CONNECTION_STATE:
+        if (auto c = J_UserConnectionState::FromJSON(*text); c && c->Inactive) ++m_OpponentAway;
+        break;
     case MyEventCode::MATCH_START:
         if (auto s = J_MatchStart::FromJSON(*text); s && !s->m_Info.empty()) {
             m_Striker = s->m_Info[0].ID;
@@ -164,7 +345,9 @@ void OnlineBot::OnEvent(std::uint8_t code, const svc::Value& content) {
             if (m_O.printTurns)
                 Say("match " + std::string(DisciplineName(m_O.discipline)) + ": winner " + winner + ", " +
                     score.str());
-            m_Phase = Phase::Done;
+            // A ranking match's purse follows its result.
+            m_Phase = m_O.kind == MatchKind::Ranking ? Phase::Ending : Phase::Done;
+            m_EndingSince = Clock::now();
         }
         break;
     default:
@@ -202,7 +385,8 @@ void OnlineBot::Step() {
     case Phase::SigningIn: {
         const bool lobby = manager->m_Logined && manager->InMasterServer() &&
                            manager->m_OnJoinedLobby == GPhotonManager::STATE::OK;
-        if (lobby && (m_O.kind != MatchKind::Ranking || !photon->m_GameTypeList.m_Info.empty())) {
+        if (lobby && m_UserInfoSeen &&
+            (m_O.kind != MatchKind::Ranking || !photon->m_GameTypeList.m_Info.empty())) {
             m_Phase = Phase::Choosing;
             m_PhaseSince = Clock::now();
         } else if (inPhase > kSignInSeconds) {
@@ -211,10 +395,12 @@ void OnlineBot::Step() {
         break;
     }
     case Phase::Choosing: {
+        m_ChipsAtSignIn = photon->m_UserInfo.Gold;
         const int version = US_Settings::S().m_MatchVersion;
         state->SetDefault();
         if (m_O.kind == MatchKind::Ranking) {
-            std::optional<U_GameType> t = RankingGameType(photon->m_GameTypeList, m_O.discipline, version);
+            std::optional<U_GameType> t =
+                RankingGameType(photon->m_GameTypeList, m_O.discipline, version, m_O.rankingType);
             if (!t)
                 return Fail(std::string("the server offers no ranking room of ") +
                             DisciplineName(m_O.discipline));
@@ -233,11 +419,18 @@ void OnlineBot::Step() {
     }
     case Phase::Searching:
         if (state->m_MatchStart && state->m_NetworkGamePlaying) {
+            // The trial table is the match's own table (a friendly match's may not be the
+            // ranking one): the chooser's judge, and the replay of the other player's strokes.
+            m_Trial = std::make_unique<TrialThread>(m_O.discipline, state->m_LastGameType);
             m_Phase = Phase::Playing;
             m_PhaseSince = Clock::now();
         } else if (inPhase > kSearchSeconds) {
             Fail("no match started");
         }
+        break;
+    case Phase::Ending:
+        if (m_PurseAfterResult || std::chrono::duration<double>(Clock::now() - m_EndingSince).count() > 5)
+            m_Phase = Phase::Done;
         break;
     case Phase::Playing:
         if (m_Driver->BallInHand() && state->IsMyTurn()) {
@@ -278,7 +471,7 @@ void OnlineBot::PlayStroke() {
     const BotTable::Rules rules{view.group};
     const int budget = m_O.discipline == Discipline::Cushion3 ? m_O.trials : std::max(1, m_O.trials / 3);
     Stroke stroke;
-    if (m_Trial && !view.breakShot) {
+    if (m_Trial && m_O.trials > 1 && !view.breakShot) {
         const int cueBall = view.cueBall;
         m_Trial->Run([&](TrialTable& trial) {
             const Judge judge = [&](const Stroke& s) { return trial.Try(balls, s, cueBall, rules); };
@@ -306,6 +499,78 @@ void OnlineBot::PlayStroke() {
     if (state->m_CanShot) return; // not played: again at the next step
     m_LastStrokeTurn = m_TurnCount;
     ++m_Strokes;
+}
+
+namespace {
+
+// The same to the bit for every ball on the table; a ball off it is off on both (where it went
+// down is not part of the table: the final positions hide it wherever it is).
+bool SameTable(const BallPositions& a, const BallPositions& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const bool offA = a[i].y <= kOffTable, offB = b[i].y <= kOffTable;
+        if (offA != offB || (!offA && !BitIdentical({a[i]}, {b[i]}))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TableCheck CompareTables(const std::vector<OnlineBot::Turn>& a, const std::vector<OnlineBot::Turn>& b) {
+    TableCheck c;
+    for (const auto& [striker, receiver] : {std::pair{&a, &b}, std::pair{&b, &a}})
+        for (const OnlineBot::Turn& mine : *striker) {
+            if (!mine.mine) continue;
+            const OnlineBot::Turn* replay = nullptr;
+            for (const OnlineBot::Turn& t : *receiver)
+                if (!t.mine && t.turn == mine.turn) replay = &t;
+            if (!replay || replay->table.empty()) {
+                ++c.unreplayed;
+                continue;
+            }
+            ++c.checked;
+            if (!SameTable(mine.table, replay->table)) c.differed.push_back(mine.turn);
+        }
+    return c;
+}
+
+OnlineBotThread::OnlineBotThread(OnlineBot::Options options, double seconds)
+    : m_Thread([this, o = std::move(options), seconds]() mutable {
+          m_Record.id = o.userId;
+          OnlineBot b(std::move(o));
+          b.Start();
+          const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+          while (!m_Stop && !b.Done() && !b.Failed()) {
+              if (std::chrono::steady_clock::now() > until) break;
+              b.Step();
+              m_InRoom = b.InRoom();
+              m_InMatch = b.InMatch();
+              m_TurnsSeen = static_cast<int>(b.TurnNexts().size());
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          Record& r = m_Record;
+          r.error = b.Failed() ? b.Error() : b.Done() ? "" : m_Stop ? "stopped" : "no result in time";
+          r.nexts = b.TurnNexts();
+          r.result = b.Result();
+          r.shown = b.ShownPoints();
+          r.turns = b.Turns();
+          r.sent = b.Sent();
+          r.strokes = b.Strokes();
+          r.chipsAtSignIn = b.ChipsAtSignIn();
+          r.chips = b.Chips();
+          r.chalkChips = b.ChalkChipCount();
+          r.opponentAway = b.OpponentAwayCount();
+          m_Over = true;
+      }) {}
+
+OnlineBotThread::~OnlineBotThread() {
+    m_Stop = true;
+    if (m_Thread.joinable()) m_Thread.join();
+}
+
+const OnlineBotThread::Record& OnlineBotThread::Wait() {
+    if (m_Thread.joinable()) m_Thread.join();
+    return m_Record;
 }
 
 } // namespace bot

@@ -20,12 +20,14 @@
 #include "game/online/records/J_TurnNext.h"
 #include "game/scenes/PracticeDriver.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bot {
@@ -38,11 +40,27 @@ public:
         Discipline discipline = Discipline::Cushion3;
         MatchKind kind = MatchKind::Ranking;
         std::string code;
+        int rankingType = -1; // the ranking room type to play (-1: the discipline's first)
         std::uint64_t seed = 1;
         int trials = 12;
         double pace = 4; // game seconds per wall second
         bool printTurns = true;
         std::function<void(const std::string&)> print;
+    };
+
+    // What this device saw of one stroke: the striker's table at rest when it reported the
+    // result, or the receiver's own replay of the stroke from SHOT on its trial table (from its
+    // table as it lay when the stroke came). The two must agree to the bit.
+    struct Turn {
+        int turn = 0;
+        bool mine = false;
+        BallPositions table;
+    };
+    // What this device sent of its strokes: SHOT, the recorder's COLLISION keyframes and the
+    // final positions (LAST_BALL_POSITION), the events' encoded contents.
+    struct WireBytes {
+        std::uint64_t shot = 0, collision = 0, snap = 0;
+        int shots = 0, collisions = 0, snaps = 0;
     };
 
     explicit OnlineBot(Options options);
@@ -64,9 +82,20 @@ public:
     const std::optional<J_MatchResult>& Result() const { return m_Result; }
     // The scores the HUD showed for each player when the result came (four-ball in tens).
     const std::map<std::string, int>& ShownPoints() const { return m_Shown; }
+    const std::vector<Turn>& Turns() const { return m_Turns; }
+    const WireBytes& Sent() const { return m_Bytes; }
+    // The purse (U_Photon's account record): chips when the match was chosen, and now; the
+    // CHALK_CHIP records the server sent meanwhile.
+    std::int64_t ChipsAtSignIn() const { return m_ChipsAtSignIn; }
+    std::int64_t Chips() const;
+    int ChalkChipCount() const { return m_ChalkChips; }
+    // Times the server said the opponent dropped and may come back.
+    int OpponentAwayCount() const { return m_OpponentAway; }
+    // Whether U_Photon's connection manager is in a room with the table loaded.
+    bool InRoom() const;
 
 private:
-    enum class Phase { Idle, SigningIn, Choosing, Searching, Playing, Done, Failed };
+    enum class Phase { Idle, SigningIn, Choosing, Searching, Playing, Ending, Done, Failed };
     using Clock = std::chrono::steady_clock;
 
     void Current() const;
@@ -74,11 +103,20 @@ private:
     void Say(const std::string& line) const;
     void OnEvent(std::uint8_t code, const svc::Value& content);
     void PlayStroke();
+    // The wire's view of what this device sends.
+    void Sending(std::uint8_t code, const svc::Value& content);
+    void ReportingResult();
+    void ReplayOpponentStroke(const svc::Dict& shot);
+    BallPositions Table() const;
+    std::vector<ShotSimulator::BallState> Balls() const;
+    std::vector<bool> Asleep() const;
 
     Options m_O;
     std::unique_ptr<PracticeDriver> m_Driver;
     class TrialThread;
     std::unique_ptr<TrialThread> m_Trial; // the chooser's trial table, on a thread of its own
+    class Wire;
+    std::unique_ptr<Wire> m_Wire; // the connection manager's wire, seen on its way
     eng::Random m_Random;
     Phase m_Phase = Phase::Idle;
     std::string m_Error;
@@ -91,6 +129,64 @@ private:
     int m_TurnCount = 0;
     int m_Strokes = 0;
     int m_LastStrokeTurn = -1;
+    std::vector<Turn> m_Turns;
+    WireBytes m_Bytes;
+    std::int64_t m_ChipsAtSignIn = -1;
+    int m_ChalkChips = 0;
+    int m_OpponentAway = 0;
+    Clock::time_point m_EndingSince{};
+    bool m_PurseAfterResult = false;
+    bool m_UserInfoSeen = false; // the account record (and its purse) has come
+};
+
+// The strokes of a match that one bot struck and the other replayed, compared to the bit: the
+// striker's table at rest against the replay (read both once their threads are done).
+struct TableCheck {
+    int checked = 0;
+    std::vector<int> differed; // the turns whose tables differed
+    int unreplayed = 0;        // strokes the other device did not replay (the opening four-ball
+                               // throw's table is known there only as keyframes, a rejoin)
+};
+TableCheck CompareTables(const std::vector<OnlineBot::Turn>& a, const std::vector<OnlineBot::Turn>& b);
+
+// One OnlineBot on a thread of its own (its World's singletons belong to that thread), made
+// there and stepped until it is done, fails, the time runs out or Stop is called; what it saw
+// stays readable after the thread ends.
+class OnlineBotThread {
+public:
+    struct Record {
+        std::string id;
+        std::string error; // empty when the bot finished
+        std::vector<J_TurnNext> nexts;
+        std::optional<J_MatchResult> result;
+        std::map<std::string, int> shown;
+        std::vector<OnlineBot::Turn> turns;
+        OnlineBot::WireBytes sent;
+        int strokes = 0;
+        std::int64_t chipsAtSignIn = -1, chips = -1;
+        int chalkChips = 0;
+        int opponentAway = 0;
+    };
+
+    OnlineBotThread(OnlineBot::Options options, double seconds);
+    ~OnlineBotThread(); // stops the bot and waits for its thread
+    OnlineBotThread(const OnlineBotThread&) = delete;
+    OnlineBotThread& operator=(const OnlineBotThread&) = delete;
+
+    // Read while it runs.
+    bool InRoom() const { return m_InRoom; }
+    bool InMatch() const { return m_InMatch; }
+    int TurnsSeen() const { return m_TurnsSeen; }
+    bool Over() const { return m_Over; }
+    void Stop() { m_Stop = true; }
+    // Waits for the thread to end.
+    const Record& Wait();
+
+private:
+    std::atomic<bool> m_InRoom{false}, m_InMatch{false}, m_Over{false}, m_Stop{false};
+    std::atomic<int> m_TurnsSeen{0};
+    Record m_Record;
+    std::thread m_Thread;
 };
 
 } // namespace bot

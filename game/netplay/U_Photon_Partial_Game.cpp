@@ -432,11 +432,23 @@ void U_Photon::Send_BallSyncMessage(int Id, const svc::Value& Value, const svc::
     m_BallSyncTime = now;
 }
 
+// The breaker may strike once the thrown balls have come to rest and the cue has closed the
+// throw (`m_Ball4_Throw` back to NONE): a stroke played before the throw, or during it, was
+// swept away by the thrown balls and never judged, so the shot clock ran out.
 eng::Task U_Photon::Send_Ball4_Throw() {
     Send_LastBallPosition();
     co_await eng::WaitForSeconds(1);
     T_BallPosition* rack = Rack();
-    if (!rack) co_return;
+    const auto release = [] {
+        U_State* state = U_State::S();
+        if (state && state->m_MatchStart && state->m_MyTurn && state->m_TurnCount == 0 &&
+            !state->m_WaitLastBallPosition)
+            state->m_CanShot = true;
+    };
+    if (!rack) {
+        release();
+        co_return;
+    }
     rack->Ball4_ThrowBalls(false, true);
     svc::Dict throwing;
     throwing.Reserve(rack->m_Balls.size() * 2);
@@ -448,6 +460,12 @@ eng::Task U_Photon::Send_Ball4_Throw() {
     }
     Raise(MyEventCode::BALL4_THROW, throwing);
     eng::Log::Warning("Send_Ball4_Throw");
+    for (;;) {
+        U_State* state = U_State::S();
+        if (!state || state->m_Ball4_Throw == U_State::BALL4_THROW::NONE) break;
+        co_await eng::NextFrame{};
+    }
+    release();
 }
 
 // ---- the receiver ----
@@ -635,7 +653,9 @@ void U_Photon::Proc_Match_Start(const J_MatchStart& Start) {
         return;
     }
     const bool breaker = Start.m_Info[0].ID == m_GameID;
-    state->m_CanShot = breaker;
+    // The four-ball breaker strikes once its throw is over (Send_Ball4_Throw).
+    state->m_CanShot = breaker && !T_BallPosition::IsBall4();
+    m_TurnSettingUp = -1;
     state->m_WaitLastBallPosition = false;
     state->m_MyTurn = breaker;
     state->m_MyWhiteBall = breaker;
@@ -719,7 +739,7 @@ void U_Photon::Proc_LastBallPosition(const svc::Dict& Content) {
         state->m_ReadyBallReplay = false;
         if (state->m_WaitLastBallPosition) {
             state->m_WaitLastBallPosition = false;
-            state->m_CanShot = state->m_MyTurn && state->m_MatchStart;
+            state->m_CanShot = state->m_MyTurn && state->m_MatchStart && m_TurnSettingUp < 0;
         }
     }
 }
@@ -865,7 +885,11 @@ eng::Task U_Photon::IE_Proc_TurnNext(J_TurnNext Next) {
     // A turn taken over from the other device starts from its final table, which it sends on
     // this same message (step 17 there): the stroke waits for it. A restored turn has none.
     state->m_WaitLastBallPosition = cameToMe && !restoring;
-    state->m_CanShot = mine && !state->m_WaitLastBallPosition;
+    // The stroke waits until the table is set up below (step 15): one played during the
+    // notices was swept away by the start positions of an equalizing inning or penalty shots,
+    // or struck the ball of the turn before.
+    state->m_CanShot = false;
+    m_TurnSettingUp = Next.TurnCount;
     state->m_MyTurn = mine;
     // 8. Four-ball's final three-cushion phase.
     if (ball4) {
@@ -918,6 +942,11 @@ eng::Task U_Photon::IE_Proc_TurnNext(J_TurnNext Next) {
     if (U_HUD_Aiming* aiming = U_HUD_Aiming::S()) {
         aiming->UpdateMyBall();
         aiming->Hide();
+    }
+    // The table is set up: the striker may play (a later TURN_NEXT decides for itself).
+    if (m_TurnSettingUp == Next.TurnCount) {
+        m_TurnSettingUp = -1;
+        state->m_CanShot = state->m_MyTurn && !state->m_WaitLastBallPosition && state->m_MatchStart;
     }
     // 16. The scores (four-ball counts in tens).
     for (const J_TurnNext::INFO& entry : Next.m_Info) {

@@ -73,6 +73,10 @@ public:
     bool m_Rejoining = false;
     // This room's match has had its MATCH_RESULT: the other player leaving changes nothing.
     bool m_MatchEnded = false;
+    // The turn number whose TURN_NEXT is still setting the table up (its notices shown one
+    // after another, then the table's changes and the ball selection); -1 when none. This
+    // player may strike only once it is done.
+    int m_TurnSettingUp = -1;
 
     // ---- the account (lobby side) ----
     J_Userinfo m_UserInfo;

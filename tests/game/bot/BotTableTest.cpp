@@ -1,8 +1,12 @@
 #include "game/bot/BotTable.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/shot/U_BallRec.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +52,40 @@ TEST(BotTable, FinalPositionsRoundTripAndReplayAlike) {
     EXPECT_EQ(at.x, 0);
     EXPECT_EQ(at.z, 0);
     EXPECT_GT(at.y, -1000);
+}
+
+// The other device's stroke as its SHOT carries it (what the cue played, as the recorder keeps
+// it, and the physics step), replayed from the table as it lay before: the striker's table to
+// the bit, in the order the balls were given.
+TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
+    eng::LogCapture log;
+    for (Discipline d : {Discipline::Cushion3, Discipline::Ball4, Discipline::Ball8}) {
+        SCOPED_TRACE(static_cast<int>(d));
+        BotTable striker(d);
+        ASSERT_TRUE(striker.ok());
+        striker.Rack();
+        std::vector<ShotSimulator::BallState> before = striker.sim().State();
+        const int cue = d == Discipline::Ball8 ? ball8::kCueBall : 0;
+        striker.Play({.angle = 84, .spin = {0.3f, 0.2f}, .power = 0.8f, .cutFollow = 0.6f}, cue, {});
+        striker.sim().world().MakeCurrent();
+        const U_BallRec& rec = *U_BallRec::S();
+        bot::TrialTable::SentStroke sent;
+        sent.params = {.angle = rec.m_Angle, .spin = rec.m_Spin, .power = rec.m_Power};
+        sent.cutFollow = rec.m_CutFollow;
+        sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
+        sent.step = eng::Time::fixedDeltaTime();
+        bot::BallPositions want = striker.Positions();
+        bot::BallPositions was;
+        for (const auto& b : before)
+            was.push_back(b.position);
+        ASSERT_FALSE(bot::BitIdentical(want, was)) << "the stroke moves balls";
+
+        // The other device's rack holds the balls in another order.
+        std::reverse(before.begin(), before.end());
+        std::reverse(want.begin(), want.end());
+        bot::TrialTable trial(d);
+        EXPECT_TRUE(bot::BitIdentical(trial.Replay(before, sent, cue), want));
+    }
 }
 
 } // namespace

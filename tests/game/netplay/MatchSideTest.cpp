@@ -303,7 +303,8 @@ TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {
     start.Add(2, "other", "");
     Server(MyEventCode::MATCH_START, start.ToJSON());
     EXPECT_TRUE(state->m_MatchStart);
-    EXPECT_TRUE(state->m_MyTurn && state->m_CanShot && state->m_MyWhiteBall) << "the first entry breaks";
+    EXPECT_TRUE(state->m_MyTurn && state->m_MyWhiteBall) << "the first entry breaks";
+    EXPECT_FALSE(state->m_CanShot) << "not before the balls are thrown";
     EXPECT_EQ(state->m_TurnCount, 0);
     ASSERT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u) << "the table as it stands goes first";
     EXPECT_TRUE(wire.Sent(MyEventCode::BALL4_THROW).empty());
@@ -312,6 +313,13 @@ TEST_F(MatchSide, TheFourBallBreakerThrowsTheBallsAtTheStart) {
     const svc::Dict throwing = *wire.Sent(MyEventCode::BALL4_THROW)[0]->content.As<svc::Dict>();
     EXPECT_EQ(throwing.Size(), 8u) << "a position and a velocity for each of the four balls";
     EXPECT_GT(throwing.Find(1)->As<Vector3>()->Magnitude(), 1) << "the balls are thrown";
+    // The breaker strikes once the thrown balls are at rest and the throw is closed; a stroke
+    // while they roll would be swept away by them and never judged.
+    d->Frames(2);
+    EXPECT_FALSE(state->m_CanShot) << "not while the balls roll";
+    EXPECT_TRUE(d->RunUntil([&] { return state->m_CanShot; }, 20));
+    EXPECT_EQ(state->m_Ball4_Throw, U_State::BALL4_THROW::NONE);
+    EXPECT_TRUE(T_BallPosition::S()->IsBallStoped());
 
     // The other device takes the throw and replays it.
     state->m_MyTurn = false;
@@ -525,6 +533,43 @@ TEST_F(MatchSide, ATurnFromTheOtherDeviceStartsFromItsTable) {
     d->Frames(30);
     EXPECT_TRUE(state->m_CanShot);
     EXPECT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u);
+}
+
+TEST_F(MatchSide, ATurnIsPlayedOnceItsTableIsSetUp) {
+    // The equalizing inning comes to this device with two notices, one after the other, and
+    // starts from the start positions put there after them. The other device's final table
+    // arriving meanwhile does not open the stroke: it would be swept away by the start
+    // positions.
+    Open();
+    StartMatch();
+    state->m_MyTurn = false;
+    state->m_CanShot = false;
+    state->m_TurnCount = 11;
+    T_BallPosition* rack = T_BallPosition::S();
+    J_TurnNext next;
+    next.ID = "me";
+    next.Inning = 9;
+    next.TurnCount = 12;
+    next.WhiteBall = true;
+    next.EqualizingInning = true;
+    next.m_Info = {{.ID = "other", .Points = 20, .WinPoint = 20}, {.ID = "me", .Points = 18, .WinPoint = 20}};
+    Server(MyEventCode::TURN_NEXT, next.ToJSON());
+    d->Frames(2);
+    ASSERT_TRUE(U_Toast::IsShow()) << "the first notice";
+    svc::Dict table;
+    for (std::size_t i = 0; i < rack->m_Balls.size(); ++i) {
+        const Vector3 p = rack->m_Balls[i]->Body()->position();
+        table.Set(static_cast<std::uint8_t>(i), i == 0 ? Vector3{5, p.y, 2} : p);
+    }
+    Player(MyEventCode::LAST_BALL_POSITION, table);
+    EXPECT_FALSE(state->m_CanShot) << "not during the notices";
+    U_HUD::S()->Clicked_Shot();
+    d->Frames(5);
+    EXPECT_TRUE(rack->IsBallStoped()) << "the shot button does nothing yet";
+    ASSERT_TRUE(d->RunUntil([&] { return state->m_CanShot; }, 12));
+    EXPECT_TRUE(state->m_EqualizingInning);
+    EXPECT_NE(rack->m_Balls[0]->Body()->position().x, 5) << "the start positions came first";
+    EXPECT_TRUE(rack->IsBallStoped());
 }
 
 TEST_F(MatchSide, AnOpponentWhoDropsIsWaitedFor) {
