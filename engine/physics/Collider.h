@@ -56,7 +56,8 @@ private:
     PhysicsWorld* m_World = nullptr;
     Rigidbody* m_Body = nullptr; // the body it moves with, while registered
     int m_Index = -1;            // slot in the world's collider list
-    std::uint32_t m_Id = 0;      // unique per world, in registration order: orders pairs and hits
+    std::uint32_t m_Id = 0;      // unique per world, in first-registration order: orders pairs and hits
+    const PhysicsWorld* m_IdWorld = nullptr; // the world that gave m_Id (kept through a switch off and on)
     bool m_Dirty = true;
 };
 

@@ -116,6 +116,13 @@ int PhysicsWorld::colliderCount() const {
 void PhysicsWorld::AddBody(Rigidbody* body) {
     if (body->m_World == this) return;
     body->m_World = this;
+    if (body->m_SeqWorld != this) {
+        body->m_SeqWorld = this;
+        body->m_Seq = m_NextBodySeq++;
+    }
+    // A body switched on again takes back its place in the order (compaction sorts).
+    if (!m_Bodies.empty() && m_Bodies.back() && m_Bodies.back()->m_Seq > body->m_Seq)
+        m_NeedsCompaction = true;
     body->m_Index = static_cast<int>(m_Bodies.size());
     m_Bodies.push_back(body);
     body->PullPoseFromTransform();
@@ -153,8 +160,13 @@ void PhysicsWorld::LinkSphere(Rigidbody* body) {
 void PhysicsWorld::AddCollider(Collider* collider) {
     if (collider->m_World == this) return;
     collider->m_World = this;
+    if (collider->m_IdWorld != this) {
+        collider->m_IdWorld = this;
+        collider->m_Id = m_NextId++;
+    }
+    if (!m_Colliders.empty() && m_Colliders.back() && m_Colliders.back()->m_Id > collider->m_Id)
+        m_NeedsCompaction = true;
     collider->m_Index = static_cast<int>(m_Colliders.size());
-    collider->m_Id = m_NextId++;
     collider->m_Dirty = true;
     collider->m_Body = nullptr;
     m_Colliders.push_back(collider);
@@ -202,10 +214,16 @@ void PhysicsWorld::UpdateSphere(SphereCollider* s) const {
 }
 
 void PhysicsWorld::Compact() {
+    // Bodies and colliders in the order of their first registration, whatever was switched
+    // off and on since: a shot's outcome must not depend on the table's history.
     std::erase(m_Bodies, nullptr);
+    std::sort(m_Bodies.begin(), m_Bodies.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->m_Seq < b->m_Seq; });
     for (size_t i = 0; i < m_Bodies.size(); ++i)
         m_Bodies[i]->m_Index = static_cast<int>(i);
     std::erase(m_Colliders, nullptr);
+    std::sort(m_Colliders.begin(), m_Colliders.end(),
+              [](const Collider* a, const Collider* b) { return a->m_Id < b->m_Id; });
     for (size_t i = 0; i < m_Colliders.size(); ++i)
         m_Colliders[i]->m_Index = static_cast<int>(i);
     std::erase_if(m_PrevPairs, [](const Pair& p) { return p.a == nullptr; });

@@ -223,6 +223,7 @@ private:
     std::uint64_t m_Reports = 0;
     std::uint64_t m_MovingBodySteps = 0;
     std::uint32_t m_NextId = 1;
+    std::uint32_t m_NextBodySeq = 1;
     bool m_Simulating = false;
     bool m_NeedsCompaction = false;
     mutable bool m_GridDirty = true;

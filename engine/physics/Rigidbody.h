@@ -136,7 +136,11 @@ private:
 
     // Bookkeeping of the world that simulates this body.
     PhysicsWorld* m_World = nullptr;
-    int m_Index = -1;                   // slot in the world's body list
+    int m_Index = -1; // slot in the world's body list
+    // Its place in the stepping order, given at its first registration in m_SeqWorld and kept
+    // when its object is switched off and on again.
+    std::uint32_t m_Seq = 0;
+    const PhysicsWorld* m_SeqWorld = nullptr;
     SphereCollider* m_Sphere = nullptr; // the body's collision sphere, if any
     Vector3 m_SyncedLocalPosition;      // the Transform's local pose as the world last wrote it
     Quaternion m_SyncedLocalRotation;

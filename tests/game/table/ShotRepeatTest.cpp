@@ -73,6 +73,23 @@ TEST(ShotRepeatTest, TheSameStrokeTwiceInOneWorldGivesTheSameBits) {
     }
 }
 
+TEST(ShotRepeatTest, BallsTakenOffAndPutBackDoNotChangeTheNextShot) {
+    eng::LogCapture quiet;
+    // Pocketed and hidden balls come back at a rerack; the break after it must be the break of
+    // a fresh table, whichever balls went off in between and in which order.
+    for (const float step : {0.0028f, 0.0038f}) {
+        auto fresh = Make(GameType::PRACTICE_BALL8, 3, step);
+        const ShotSimulator::Result first = fresh->Shoot(kBreak);
+        auto sim = Make(GameType::PRACTICE_BALL8, 3, step);
+        const int cue = sim->CueBall()->m_BallNumber;
+        const int a = sim->rack().m_Balls[0]->m_BallNumber, b = sim->rack().m_Balls[4]->m_BallNumber;
+        ASSERT_TRUE(sim->PlaceBalls({{cue, {-6, 0}}, {a, {2, 1}}}));
+        ASSERT_TRUE(sim->PlaceBalls({{cue, {-6, 0}}, {b, {2, -1}}}));
+        sim->Rerack(3);
+        EXPECT_TRUE(SameBits(first, sim->Shoot(kBreak))) << "step " << step;
+    }
+}
+
 // After each physics step (seen from the next step's updates and after each frame): the
 // deepest overlap of two balls on the table.
 struct OverlapProbe : Behaviour {
