@@ -348,6 +348,8 @@ struct SimCore::Scratch {
     void Emit(const U_Ball8::Event& e) { out->events.push_back({now, e}); }
 
     template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn, bool grid = true);
+    // The grid's part of ForStaticsNear (the statics but the planes), each once.
+    template <class Fn> void ForGridNear(const geom::Aabb& box, Fn& fn);
     // Whether the sphere of ball i, centred at c, is more than `reach` from every static but
     // the beds: from the ball's last measured clearance where it suffices, otherwise measured
     // again at c (PhysicsWorld::ClearOfGeometry).
@@ -424,7 +426,13 @@ template <class Fn> void SimCore::Scratch::ForStaticsNear(const geom::Aabb& box,
     const SimTable& t = *table;
     for (const int si : t.planes)
         if (t.statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
-    if (t.gridW == 0 || !grid) return;
+    if (!grid) return;
+    ForGridNear(box, fn);
+}
+
+template <class Fn> void SimCore::Scratch::ForGridNear(const geom::Aabb& box, Fn& fn) {
+    const SimTable& t = *table;
+    if (t.gridW == 0) return;
     const float cell = t.gridCell;
     const float gx = box.min.x - t.gridMinX, gz = box.min.z - t.gridMinZ;
     const float hx = box.max.x - t.gridMinX, hz = box.max.z - t.gridMinZ;
@@ -613,28 +621,39 @@ void SimCore::Scratch::Detect() {
         const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
         flatOf[k] = -1;
         const bool near = !ClearOfGeometry(i, s.c, e);
-        ForStaticsNear(
-            box,
-            [&](int si) {
+        // The planes (the beds) first, then the rest of the table near the ball, as
+        // ForStaticsNear visits them; the planes' loop is written out so that a ball rolling on
+        // its bed, the common case, costs no call per static.
+        for (const int si : table->planes) {
+            const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
+            if (!st.shape.bounds.Overlaps(box)) continue;
+            geom::ContactOut pt[2];
+            const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
+            if (count == 0) continue;
+            const int ref = -1 - si;
+            if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
+                const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
+                const bool ballFirst = b.id < st.id;
+                pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
+                                 -2 - static_cast<int>(flats.size())});
+                flats.push_back({i, si, st.shape.y, pt[0].separation, restitution, 0, b.velocity});
+                flatOf[k] = si;
+                continue;
+            }
+            AddPair(i, ref, pt, count, true);
+        }
+        if (near) {
+            const auto onStatic = [&](int si) {
                 const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
                 geom::ContactOut pt[2];
                 const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
                 if (count == 0) return;
                 const int ref = -1 - si;
-                if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() &&
-                    flatOf[k] < 0) {
-                    const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
-                    const bool ballFirst = b.id < st.id;
-                    pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
-                                     -2 - static_cast<int>(flats.size())});
-                    flats.push_back({i, si, st.shape.y, pt[0].separation, restitution, 0, b.velocity});
-                    flatOf[k] = si;
-                    return;
-                }
-                if (st.shape.type != Collider::Shape::Plane && !Begins(i, ref, pt, count)) return;
+                if (!Begins(i, ref, pt, count)) return;
                 AddPair(i, ref, pt, count, true);
-            },
-            near);
+            };
+            ForGridNear(box, onStatic);
+        }
         staticPairsEnd[k] = static_cast<int>(pairContacts.size());
     }
 
