@@ -307,6 +307,11 @@ struct SimCore::Scratch {
     std::vector<float> advance;
     std::vector<float> clearance;
     std::vector<Vector3> clearanceAt;
+    // Per ball and plane (ball * planes + p): a lower bound of the distance (x, z) from the
+    // ball's centre to the edge of every hole in the plane, measured at holeClearAt; -1 when
+    // not measured.
+    std::vector<float> holeClearance;
+    std::vector<Vector3> holeClearAt;
     std::vector<std::uint32_t> staticStamp;
     std::uint32_t stamp = 0;
     std::vector<Point> points, flipped;
@@ -367,6 +372,10 @@ struct SimCore::Scratch {
         return Measure(i, c, need);
     }
     bool Measure(int i, Vector3 c, float need);
+    // geom::SphereContacts of ball i's sphere (centre c, radius r) with plane p of the table
+    // (table->planes[p]): the same result, without looking at the plane's holes while the ball
+    // is known to be away from all of them.
+    int PlaneContacts(int i, size_t p, Vector3 c, float r, float margin, geom::ContactOut* out);
     void Sweep();
     bool Begins(int c1, int c2, const geom::ContactOut* pts, int count) const;
     void AddPair(int c1, int c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1);
@@ -416,6 +425,8 @@ size_t SimCore::MemoryBytes() const {
     add(s.advance);
     add(s.clearance);
     add(s.clearanceAt);
+    add(s.holeClearance);
+    add(s.holeClearAt);
     add(s.staticStamp);
     add(s.points);
     add(s.flipped);
@@ -478,6 +489,35 @@ bool SimCore::Scratch::Measure(int i, Vector3 c, float need) {
     clearanceAt[k] = c;
     const float spare = clear - need;
     return spare > 0 && 0.0f < spare * spare; // measured at c itself: no distance from it
+}
+
+int SimCore::Scratch::PlaneContacts(int i, size_t p, Vector3 c, float r, float margin,
+                                    geom::ContactOut* out) {
+    const geom::WorldShape& s = table->statics[static_cast<size_t>(table->planes[p])].shape;
+    if (s.holeCount == 0) return geom::SphereContacts(c, r, s, margin, out);
+    // Rounding in the distances is far below this; and a ball this close to its last
+    // measurement is not measured again (near a pocket every step would measure).
+    constexpr float kSafety = 1e-3f, kRetry = 0.25f;
+    const size_t k = static_cast<size_t>(i) * table->planes.size() + p;
+    const float dx = c.x - holeClearAt[k].x, dz = c.z - holeClearAt[k].z;
+    const float moved2 = dx * dx + dz * dz;
+    bool clear = false;
+    if (holeClearance[k] >= 0) {
+        const float spare = holeClearance[k] - kSafety;
+        clear = spare > 0 && moved2 < spare * spare;
+    }
+    if (!clear && (holeClearance[k] < 0 || moved2 >= kRetry * kRetry)) {
+        float least = 1e30f;
+        for (int h = 0; h < s.holeCount; ++h) {
+            const float hx = c.x - s.holes[h].x, hz = c.z - s.holes[h].z;
+            least = std::min(least, std::sqrt(hx * hx + hz * hz) - s.holes[h].r);
+        }
+        holeClearance[k] = least > 0 ? least : 0.0f;
+        holeClearAt[k] = c;
+        clear = holeClearance[k] > kSafety;
+    }
+    return clear ? geom::PlaneContactAwayFromHoles(c, r, s, margin, out)
+                 : geom::SphereContacts(c, r, s, margin, out);
 }
 
 void SimCore::Scratch::Sweep() {
@@ -624,11 +664,12 @@ void SimCore::Scratch::Detect() {
         // The planes (the beds) first, then the rest of the table near the ball, as
         // ForStaticsNear visits them; the planes' loop is written out so that a ball rolling on
         // its bed, the common case, costs no call per static.
-        for (const int si : table->planes) {
+        for (size_t p = 0; p < table->planes.size(); ++p) {
+            const int si = table->planes[p];
             const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
             if (!st.shape.bounds.Overlaps(box)) continue;
             geom::ContactOut pt[2];
-            const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
+            const int count = PlaneContacts(i, p, s.c, s.r, off, pt);
             if (count == 0) continue;
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
@@ -1207,6 +1248,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.advance.assign(n, 1);
     s.clearance.assign(n, -1.0f);
     s.clearanceAt.assign(n, {});
+    s.holeClearance.assign(n * table.planes.size(), -1.0f);
+    s.holeClearAt.assign(n * table.planes.size(), {});
     s.staticStamp.assign(table.statics.size(), 0);
     s.stamp = 0;
     s.needsCompaction = false;
