@@ -373,8 +373,8 @@ struct SimCore::Scratch {
     }
     bool Measure(int i, Vector3 c, float need);
     // geom::SphereContacts of ball i's sphere (centre c, radius r) with plane p of the table
-    // (table->planes[p]): the same result, without looking at the plane's holes while the ball
-    // is known to be away from all of them.
+    // (table->planes[p], a plane with holes): the same result, without looking at the holes
+    // while the ball is known to be away from all of them.
     int PlaneContacts(int i, size_t p, Vector3 c, float r, float margin, geom::ContactOut* out);
     void Sweep();
     bool Begins(int c1, int c2, const geom::ContactOut* pts, int count) const;
@@ -494,7 +494,6 @@ bool SimCore::Scratch::Measure(int i, Vector3 c, float need) {
 int SimCore::Scratch::PlaneContacts(int i, size_t p, Vector3 c, float r, float margin,
                                     geom::ContactOut* out) {
     const geom::WorldShape& s = table->statics[static_cast<size_t>(table->planes[p])].shape;
-    if (s.holeCount == 0) return geom::SphereContacts(c, r, s, margin, out);
     // Rounding in the distances is far below this; and a ball this close to its last
     // measurement is not measured again (near a pocket every step would measure).
     constexpr float kSafety = 1e-3f, kRetry = 0.25f;
@@ -669,7 +668,8 @@ void SimCore::Scratch::Detect() {
             const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
             if (!st.shape.bounds.Overlaps(box)) continue;
             geom::ContactOut pt[2];
-            const int count = PlaneContacts(i, p, s.c, s.r, off, pt);
+            const int count = st.shape.holeCount == 0 ? geom::SphereContacts(s.c, s.r, st.shape, off, pt)
+                                                      : PlaneContacts(i, p, s.c, s.r, off, pt);
             if (count == 0) continue;
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
