@@ -53,6 +53,10 @@ struct ContactOut {
 // `margin`: at most two (a cup's wall and floor), written to out; returns how many.
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]);
 
+// SphereContacts for a plane whose holes are all known to be farther from c (in x, z) than
+// their radius: the same result without looking at the holes (at most one contact).
+int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[1]);
+
 // The same for two spheres (centre q, radius rq), without a shape to build: at most one.
 int SphereSphereContact(Vector3 c, float r, Vector3 q, float rq, float margin, ContactOut& out);
 

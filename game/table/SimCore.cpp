@@ -307,6 +307,11 @@ struct SimCore::Scratch {
     std::vector<float> advance;
     std::vector<float> clearance;
     std::vector<Vector3> clearanceAt;
+    // Per ball and plane (ball * planes + p): a lower bound of the distance (x, z) from the
+    // ball's centre to the edge of every hole in the plane, measured at holeClearAt; -1 when
+    // not measured.
+    std::vector<float> holeClearance;
+    std::vector<Vector3> holeClearAt;
     std::vector<std::uint32_t> staticStamp;
     std::uint32_t stamp = 0;
     std::vector<Point> points, flipped;
@@ -348,6 +353,8 @@ struct SimCore::Scratch {
     void Emit(const U_Ball8::Event& e) { out->events.push_back({now, e}); }
 
     template <class Fn> void ForStaticsNear(const geom::Aabb& box, Fn&& fn, bool grid = true);
+    // The grid's part of ForStaticsNear (the statics but the planes), each once.
+    template <class Fn> void ForGridNear(const geom::Aabb& box, Fn& fn);
     // Whether the sphere of ball i, centred at c, is more than `reach` from every static but
     // the beds: from the ball's last measured clearance where it suffices, otherwise measured
     // again at c (PhysicsWorld::ClearOfGeometry).
@@ -365,6 +372,10 @@ struct SimCore::Scratch {
         return Measure(i, c, need);
     }
     bool Measure(int i, Vector3 c, float need);
+    // geom::SphereContacts of ball i's sphere (centre c, radius r) with plane p of the table
+    // (table->planes[p], a plane with holes): the same result, without looking at the holes
+    // while the ball is known to be away from all of them.
+    int PlaneContacts(int i, size_t p, Vector3 c, float r, float margin, geom::ContactOut* out);
     void Sweep();
     bool Begins(int c1, int c2, const geom::ContactOut* pts, int count) const;
     void AddPair(int c1, int c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1);
@@ -414,6 +425,8 @@ size_t SimCore::MemoryBytes() const {
     add(s.advance);
     add(s.clearance);
     add(s.clearanceAt);
+    add(s.holeClearance);
+    add(s.holeClearAt);
     add(s.staticStamp);
     add(s.points);
     add(s.flipped);
@@ -424,7 +437,13 @@ template <class Fn> void SimCore::Scratch::ForStaticsNear(const geom::Aabb& box,
     const SimTable& t = *table;
     for (const int si : t.planes)
         if (t.statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box)) fn(si);
-    if (t.gridW == 0 || !grid) return;
+    if (!grid) return;
+    ForGridNear(box, fn);
+}
+
+template <class Fn> void SimCore::Scratch::ForGridNear(const geom::Aabb& box, Fn& fn) {
+    const SimTable& t = *table;
+    if (t.gridW == 0) return;
     const float cell = t.gridCell;
     const float gx = box.min.x - t.gridMinX, gz = box.min.z - t.gridMinZ;
     const float hx = box.max.x - t.gridMinX, hz = box.max.z - t.gridMinZ;
@@ -470,6 +489,34 @@ bool SimCore::Scratch::Measure(int i, Vector3 c, float need) {
     clearanceAt[k] = c;
     const float spare = clear - need;
     return spare > 0 && 0.0f < spare * spare; // measured at c itself: no distance from it
+}
+
+int SimCore::Scratch::PlaneContacts(int i, size_t p, Vector3 c, float r, float margin,
+                                    geom::ContactOut* out) {
+    const geom::WorldShape& s = table->statics[static_cast<size_t>(table->planes[p])].shape;
+    // Rounding in the distances is far below this; and a ball this close to its last
+    // measurement is not measured again (near a pocket every step would measure).
+    constexpr float kSafety = 1e-3f, kRetry = 0.25f;
+    const size_t k = static_cast<size_t>(i) * table->planes.size() + p;
+    const float dx = c.x - holeClearAt[k].x, dz = c.z - holeClearAt[k].z;
+    const float moved2 = dx * dx + dz * dz;
+    bool clear = false;
+    if (holeClearance[k] >= 0) {
+        const float spare = holeClearance[k] - kSafety;
+        clear = spare > 0 && moved2 < spare * spare;
+    }
+    if (!clear && (holeClearance[k] < 0 || moved2 >= kRetry * kRetry)) {
+        float least = 1e30f;
+        for (int h = 0; h < s.holeCount; ++h) {
+            const float hx = c.x - s.holes[h].x, hz = c.z - s.holes[h].z;
+            least = std::min(least, std::sqrt(hx * hx + hz * hz) - s.holes[h].r);
+        }
+        holeClearance[k] = least > 0 ? least : 0.0f;
+        holeClearAt[k] = c;
+        clear = holeClearance[k] > kSafety;
+    }
+    return clear ? geom::PlaneContactAwayFromHoles(c, r, s, margin, out)
+                 : geom::SphereContacts(c, r, s, margin, out);
 }
 
 void SimCore::Scratch::Sweep() {
@@ -613,28 +660,41 @@ void SimCore::Scratch::Detect() {
         const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
         flatOf[k] = -1;
         const bool near = !ClearOfGeometry(i, s.c, e);
-        ForStaticsNear(
-            box,
-            [&](int si) {
+        // The planes (the beds) first, then the rest of the table near the ball, as
+        // ForStaticsNear visits them; the planes' loop is written out so that a ball rolling on
+        // its bed, the common case, costs no call per static.
+        for (size_t p = 0; p < table->planes.size(); ++p) {
+            const int si = table->planes[p];
+            const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
+            if (!st.shape.bounds.Overlaps(box)) continue;
+            geom::ContactOut pt[2];
+            const int count = st.shape.holeCount == 0 ? geom::SphereContacts(s.c, s.r, st.shape, off, pt)
+                                                      : PlaneContacts(i, p, s.c, s.r, off, pt);
+            if (count == 0) continue;
+            const int ref = -1 - si;
+            if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
+                const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
+                const bool ballFirst = b.id < st.id;
+                pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
+                                 -2 - static_cast<int>(flats.size())});
+                flats.push_back({i, si, st.shape.y, pt[0].separation, restitution, 0, b.velocity});
+                flatOf[k] = si;
+                continue;
+            }
+            AddPair(i, ref, pt, count, true);
+        }
+        if (near) {
+            const auto onStatic = [&](int si) {
                 const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
                 geom::ContactOut pt[2];
                 const int count = geom::SphereContacts(s.c, s.r, st.shape, off, pt);
                 if (count == 0) return;
                 const int ref = -1 - si;
-                if (st.shape.type == Collider::Shape::Plane && pt[0].normal == Vector3::up() &&
-                    flatOf[k] < 0) {
-                    const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
-                    const bool ballFirst = b.id < st.id;
-                    pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
-                                     -2 - static_cast<int>(flats.size())});
-                    flats.push_back({i, si, st.shape.y, pt[0].separation, restitution, 0, b.velocity});
-                    flatOf[k] = si;
-                    return;
-                }
-                if (st.shape.type != Collider::Shape::Plane && !Begins(i, ref, pt, count)) return;
+                if (!Begins(i, ref, pt, count)) return;
                 AddPair(i, ref, pt, count, true);
-            },
-            near);
+            };
+            ForGridNear(box, onStatic);
+        }
         staticPairsEnd[k] = static_cast<int>(pairContacts.size());
     }
 
@@ -1188,6 +1248,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.advance.assign(n, 1);
     s.clearance.assign(n, -1.0f);
     s.clearanceAt.assign(n, {});
+    s.holeClearance.assign(n * table.planes.size(), -1.0f);
+    s.holeClearAt.assign(n * table.planes.size(), {});
     s.staticStamp.assign(table.statics.size(), 0);
     s.stamp = 0;
     s.needsCompaction = false;
