@@ -57,12 +57,14 @@ BotTable::BotTable(Discipline discipline, GameType type) : m_Discipline(discipli
 
 void BotTable::Rack(const std::vector<int>* ball8Numbers) {
     m_Sim->world().MakeCurrent();
+    m_Sim->Rerack();
+    // After the rerack, which deals the eight-ball numbers afresh from the table's seed: the
+    // slots must carry the numbers given, since the slots are the balls' stepping order.
     if (m_Discipline == Discipline::Ball8 && ball8Numbers && ball8Numbers->size() == 15) {
         std::vector<int> numbers = *ball8Numbers;
         numbers.push_back(ball8::kCueBall);
         m_Sim->rack().Ball8_UpdateNumbers(&numbers);
     }
-    m_Sim->Rerack();
 }
 
 void BotTable::SwapWhiteYellow() {

@@ -2,7 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/shot/U_BallRec.h"
+#include "game/table/T_BallPosition.h"
+#include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +67,13 @@ TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
         BotTable striker(d);
         ASSERT_TRUE(striker.ok());
         striker.Rack();
+        // The striker's eight-ball rack dealt from another seed than the trial table's: the
+        // trial must hold the striker's numbers in the striker's slots (the stepping order).
+        striker.sim().Rerack(5);
         std::vector<ShotSimulator::BallState> before = striker.sim().State();
+        std::vector<bool> asleep;
+        for (const eng::Ref<U_Ball>& b : striker.sim().rack().m_Balls)
+            asleep.push_back(b->Body() && b->Body()->IsSleeping());
         const int cue = d == Discipline::Ball8 ? ball8::kCueBall : 0;
         striker.Play({.angle = 84, .spin = {0.3f, 0.2f}, .power = 0.8f, .cutFollow = 0.6f}, cue, {});
         striker.sim().world().MakeCurrent();
@@ -74,15 +83,13 @@ TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
         sent.cutFollow = rec.m_CutFollow;
         sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
         sent.step = eng::Time::fixedDeltaTime();
+        sent.asleep = asleep;
         bot::BallPositions want = striker.Positions();
         bot::BallPositions was;
         for (const auto& b : before)
             was.push_back(b.position);
         ASSERT_FALSE(bot::BitIdentical(want, was)) << "the stroke moves balls";
 
-        // The other device's rack holds the balls in another order.
-        std::reverse(before.begin(), before.end());
-        std::reverse(want.begin(), want.end());
         bot::TrialTable trial(d);
         EXPECT_TRUE(bot::BitIdentical(trial.Replay(before, sent, cue), want));
     }
