@@ -26,6 +26,15 @@ using Clock = std::chrono::steady_clock;
 
 // Pair i plays discipline i mod 3 in a ranking room type of its own, so that its two bots meet
 // each other whatever the other pairs do.
+// When each of `count` pairs starts: spread over the first ten seconds from now.
+std::vector<Clock::time_point> StartTimes(int count) {
+    const auto start = Clock::now();
+    std::vector<Clock::time_point> due(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        due[static_cast<size_t>(i)] = start + std::chrono::milliseconds(10000L * i / std::max(1, count));
+    return due;
+}
+
 Discipline PairDiscipline(int i) {
     return static_cast<Discipline>(i % 3);
 }
@@ -146,13 +155,9 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
             f.mismatches += !same;
         }
     };
-    // The pairs start spread over the first ten seconds.
-    const auto start = Clock::now();
     for (int i = 0; i < count; ++i)
         pairs[static_cast<size_t>(i)].index = first + i;
-    std::vector<Clock::time_point> due(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        due[static_cast<size_t>(i)] = start + std::chrono::milliseconds(10000L * i / std::max(1, count));
+    const std::vector<Clock::time_point> due = StartTimes(count);
     std::string firstFailure;
     auto reported = Clock::now();
     while (Clock::now() < end) {
@@ -271,12 +276,9 @@ Figures WorkWithGameObjects(const std::string& address, int first, int count, co
             f.mismatches += !same;
         }
     };
-    const auto start = Clock::now();
     for (int i = 0; i < count; ++i)
         pairs[static_cast<size_t>(i)].index = first + i;
-    std::vector<Clock::time_point> due(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        due[static_cast<size_t>(i)] = start + std::chrono::milliseconds(10000L * i / std::max(1, count));
+    const std::vector<Clock::time_point> due = StartTimes(count);
     auto reported = Clock::now();
     while (Clock::now() < end) {
         const auto now = Clock::now();
