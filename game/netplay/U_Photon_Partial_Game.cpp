@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextFormat.h"
 #include "game/camera/U_CameraSelector.h"
@@ -389,6 +390,9 @@ void U_Photon::Send_LastBallPosition() {
         }
         positions.Set(static_cast<std::uint8_t>(i), p);
     }
+    // The table sent is the table kept: the other device sleeps its balls where these say, and
+    // this one's must not creep on from them.
+    rack->SleepAllBalls();
     Raise(MyEventCode::LAST_BALL_POSITION, positions);
 }
 
@@ -666,8 +670,13 @@ void U_Photon::Proc_Match_Start(const J_MatchStart& Start) {
     m_OpponentInactive = false;
 
     T_BallPosition* rack = Rack();
-    if (rack && !T_BallPosition::IsBall4()) rack->SetStartBallPositions();
+    if (rack && !T_BallPosition::IsBall4() && !T_BallPosition::IsBall8()) rack->SetStartBallPositions();
     if (rack && T_BallPosition::IsBall8()) {
+        // Both devices lay the same rack from the order the server gave.
+        if (Start.BallNumbers.size() >= 15)
+            rack->Ball8_MatchRack(Start.BallNumbers);
+        else
+            rack->SetStartBallPositions();
         rack->Ball8_UpdateNumbers(&Start.BallNumbers);
         if (U_Ball8* b8 = Ball8()) b8->ResetAllVariables();
     }
@@ -732,6 +741,8 @@ void U_Photon::Proc_LastBallPosition(const svc::Dict& Content) {
             ball->gameObject()->SetActive(p->y > kOffTable);
             ball->Stop();
             ball->SetPosition(*p);
+            // At rest where the striker's table left it, as the striker's sleeps.
+            if (eng::Rigidbody* body = ball->Body()) body->Sleep();
         }
     }
     if (U_State* state = U_State::S()) {

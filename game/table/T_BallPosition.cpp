@@ -14,6 +14,7 @@
 #include "game/table/U_MapSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 using namespace eng;
@@ -282,6 +283,25 @@ void T_BallPosition::Ball8_UpdateNumbers(const std::vector<int>* numbers) {
             b->m_BallNumber = (*numbers)[static_cast<size_t>(i)];
 }
 
+void T_BallPosition::Ball8_MatchRack(const std::vector<int>& numbers) {
+    D_MapBox* box = D_MapBox::S();
+    if (m_GameType != GameType::Ball8 || numbers.size() < 15 || !box) return;
+    std::array<int, 15> order{};
+    std::uint64_t seed = 14695981039346656037ull; // FNV-1a over the order
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = numbers[i];
+        seed = (seed ^ static_cast<std::uint32_t>(numbers[i])) * 1099511628211ull;
+    }
+    Random jitter(seed);
+    m_Last.m_Pos = box->GetBall8Position(order, jitter);
+    for (Vector3& p : m_Last.m_Pos)
+        p.y = 0.2557f;
+    m_StartBallPositions = m_Last.m_Pos;
+    SetStartBallPositions();
+    Ball8_UpdateNumbers(&numbers);
+    SleepAllBalls();
+}
+
 void T_BallPosition::Ball4_ThrowBalls(bool /*ResetPosition*/, bool Throw) {
     if (m_GameType != GameType::Ball4) return;
     U_State* st = U_State::S();
@@ -432,9 +452,13 @@ void T_BallPosition::ShowBallController_Ball8(bool show) {
                 }
             }
         } else if (rb) {
+            // Held or let go, a ball at rest stays asleep: placing the cue ball must not start
+            // the others settling on one device and not on the other.
+            const bool asleep = rb->IsSleeping();
             rb->SetConstraints(show ? RigidbodyConstraints::FreezePosition |
                                           RigidbodyConstraints::FreezeRotation
                                     : RigidbodyConstraints::FreezeRotation);
+            if (asleep) rb->Sleep();
         }
     }
 }

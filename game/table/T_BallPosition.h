@@ -59,6 +59,13 @@ public:
     void SetStartBallPositions();
     void ChangeWhiteYellow();
     void Ball8_UpdateNumbers(const std::vector<int>* numbers);
+    // The rack of an online eight-ball match: the order both devices were given (15 numbers)
+    // at places both devices agree on. The triangle's jitter is drawn from a generator seeded
+    // with the order itself, so the two tables hold the same rack to the bit; the balls become
+    // the start positions and sleep where they lie until the break wakes them (settling on
+    // one device and not yet on the other would part the tables before the first stroke).
+    // Nothing happens for another discipline or a shorter list.
+    void Ball8_MatchRack(const std::vector<int>& numbers);
     void Ball4_ThrowBalls(bool ResetPosition, bool Throw);
     void BackupBeforeShot();
     void RestoreLast();

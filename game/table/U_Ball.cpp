@@ -110,6 +110,16 @@ void U_Ball::Awake() {
 void U_Ball::BeginShot(World& world) {
     world.RestartFixedPhase();
     if (PhysicsWorld* physics = PhysicsWorld::Of(world)) physics->RestartContacts();
+    // A stroke starts from a table at rest: every ball asleep where it lies, with no velocity,
+    // no turn and no sleep timer left from before. What a ball did since the last stroke (a
+    // settle after the final positions came, a creep under the rest threshold, a spin left by
+    // the ball-in-hand drag) is not sent to the other device, so it must not shape the stroke.
+    if (T_BallPosition* rack = T_BallPosition::HasInstance() ? T_BallPosition::S() : nullptr)
+        for (U_Ball* b : rack->Balls())
+            if (Rigidbody* rb = b->Body(); rb && !rb->isKinematic()) {
+                b->SetVelocity({});
+                rb->Sleep();
+            }
 }
 
 void U_Ball::Storke(const rules::StrokeParams& Stroke) {

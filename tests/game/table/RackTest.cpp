@@ -158,6 +158,43 @@ TEST(RackTest, Ball8UpdateNumbersNeedsAFullList) {
     EXPECT_EQ(rack.m_Balls[15]->m_BallNumber, 16);
 }
 
+TEST(RackTest, TheMatchRackIsTheSameOnTwoDevicesAndSleepsUntilTheBreak) {
+    // Two devices, racked from their own clocks, given the server's order.
+    const std::vector<int> order{15, 14, 13, 12, 8, 10, 9, 11, 7, 6, 5, 4, 3, 2, 1};
+    const auto lay = [](std::uint32_t seed, const std::vector<int>& numbers) {
+        auto sim = Make(GameType::PRACTICE_BALL8, seed);
+        sim->rack().Ball8_MatchRack(numbers);
+        std::vector<std::pair<int, Vector3>> out;
+        for (const auto& b : sim->rack().m_Balls) {
+            EXPECT_TRUE(b->Body()->IsSleeping()) << b->m_BallNumber;
+            out.emplace_back(b->m_BallNumber, b->Body()->position());
+        }
+        // Still there, to the bit, after a second of the table's own steps and the cue ball's
+        // placement before the break (which holds the others and lets them go).
+        sim->rack().ShowBallController_Ball8(true);
+        sim->Run(0.5);
+        sim->rack().ShowBallController_Ball8(false);
+        sim->Run(0.5);
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(sim->rack().m_Balls[i]->Body()->position(), out[i].second) << i;
+        return out;
+    };
+    const auto a = lay(5, order);
+    EXPECT_EQ(a, lay(77, order));
+    for (size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(a[i].first, order[i]);
+    // The jitter follows the order: another order lies otherwise.
+    std::vector<int> other = order;
+    std::swap(other[0], other[1]);
+    const auto b = lay(5, other);
+    EXPECT_NE(a[2].second, b[2].second);
+    // A short list leaves the rack as it was.
+    auto sim = Make(GameType::PRACTICE_BALL8, 9);
+    const Vector3 apex = sim->rack().m_Balls[0]->Body()->position();
+    sim->rack().Ball8_MatchRack(std::vector<int>(14, 3));
+    EXPECT_EQ(sim->rack().m_Balls[0]->Body()->position(), apex);
+}
+
 TEST(RackTest, PhysicsStepFollowsTheGame) {
     auto sim = Make(GameType::PRACTICE_BALL8);
     T_BallPosition& rack = sim->rack();

@@ -90,6 +90,35 @@ TEST(ShotRepeatTest, BallsTakenOffAndPutBackDoNotChangeTheNextShot) {
     }
 }
 
+TEST(ShotRepeatTest, WhatTheBallsDidSinceTheLastStrokeDoesNotShapeTheNext) {
+    eng::LogCapture quiet;
+    // The other device holds the same positions, but not how the balls came to them: awake or
+    // asleep, a turn left on the cue ball by the ball-in-hand drag, a creep under the rest
+    // threshold. The stroke must start from the table at rest all the same.
+    for (const GameType type : {GameType::PRACTICE_BALL8, GameType::PRACTICE_WORLD_LARGE_CUSHION3}) {
+        auto sim = Make(type, 4);
+        const int cue = sim->CueBall()->m_BallNumber;
+        std::vector<std::pair<int, Vector2>> balls{{cue, {-6, 0.5f}}};
+        const Vector2 others[] = {{1, 0.2f}, {4, -1.5f}, {-2, 2.5f}};
+        for (size_t i = 0, k = 0; i < sim->rack().m_Balls.size() && k < 3; ++i)
+            if (const int n = sim->rack().m_Balls[i]->m_BallNumber; n != cue)
+                balls.push_back({n, others[k++]});
+        const ShotSimulator::Stroke stroke{
+            .angle = 85, .spin = {0.1f, -0.3f}, .power = 0.7f, .cutFollow = 0.5f};
+        ASSERT_TRUE(sim->PlaceBalls(balls));
+        sim->rack().SleepAllBalls();
+        const ShotSimulator::Result rested = sim->Shoot(stroke);
+        ASSERT_TRUE(sim->PlaceBalls(balls));
+        for (const auto& b : sim->rack().m_Balls) {
+            if (!b->IsActive()) continue;
+            b->Body()->WakeUp();
+            b->Body()->SetVelocity({0.01f, 0, -0.02f});
+        }
+        sim->CueBall()->Body()->SetAngularVelocity({4, 0, -3});
+        EXPECT_TRUE(SameBits(rested, sim->Shoot(stroke))) << static_cast<int>(type);
+    }
+}
+
 // After each physics step (seen from the next step's updates and after each frame): the
 // deepest overlap of two balls on the table.
 struct OverlapProbe : Behaviour {
