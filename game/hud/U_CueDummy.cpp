@@ -33,7 +33,7 @@ void U_CueDummy::CueAngle(float Angle, float Power) {
         T_BallPosition* rack = Existing<T_BallPosition>();
         U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S();
         if (rack && drag)
-            if (U_Ball* white = rack->GetWhiteBall()) white->transform()->SetPosition(drag->m_NetPos);
+            if (U_Ball* white = rack->GetWhiteBall()) white->SetPosition(drag->m_NetPos);
         TableControls::Get().SetBallMove_Ball8(false);
     }
     m_PivotAngle.y = Angle;

@@ -725,6 +725,15 @@ void U_Photon::Proc_Shot(const svc::Dict& Content) {
         return;
     }
     T_BallPosition* rack = Rack();
+    // The striker's ball in hand is over: its last BALLMOVE came before this SHOT, so the cue
+    // ball goes where the striker left it, not wherever its glide there has got to.
+    U_Ball8* b8 = Ball8();
+    U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S();
+    if (b8 && b8->m_BallMove_Ball8 && !state->m_MyTurn && rack && drag)
+        if (U_Ball* white = rack->GetWhiteBall()) {
+            white->SetPosition(drag->m_NetPos);
+            TableControls::Get().SetBallMove_Ball8(false);
+        }
     const float own = rack ? rack->GetPhysicsFixedDeltaTime() : eng::Time::fixedDeltaTime();
     eng::Time::SetFixedDeltaTime(std::max(*step, own));
     state->Shot(*angle, *spinV, *power, *cutFollow, static_cast<std::uint8_t>(*first), *normalV, *pointV);

@@ -7,6 +7,7 @@
 #include "../../game/PracticeTestSupport.h"
 #include "../online/FakeWebTransport.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "game/hud/U_HUD.h"
@@ -24,6 +25,7 @@
 #include "game/table/D_MapBox.h"
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +414,45 @@ TEST_F(MatchSide, APocketedEightBallCueBallTravelsOnTheCentreSpot) {
     const Vector3 centre = D_MapBox::S()->GetCenterSpot();
     EXPECT_EQ(*sent.Find(15)->As<Vector3>(), centre) << "the cue ball comes back on the table";
     EXPECT_FLOAT_EQ(sent.Find(3)->As<Vector3>()->y, -1000) << "an object ball stays down";
+}
+
+TEST_F(MatchSide, TheOtherDevicesStrokeStartsFromItsTableAtRest) {
+    Open(GameType::PRACTICE_BALL8);
+    StartMatch();
+    T_BallPosition* rack = T_BallPosition::S();
+    U_Ball* cue = rack->m_Balls[15];
+    // The final positions: kept asleep where they were sent, on both devices.
+    photon->Send_LastBallPosition();
+    for (const auto& b : rack->m_Balls)
+        EXPECT_TRUE(b->Body()->IsSleeping()) << "sender, ball " << b->m_BallNumber;
+    svc::Dict table = *wire.Sent(MyEventCode::LAST_BALL_POSITION)[0]->content.As<svc::Dict>();
+    for (const auto& b : rack->m_Balls)
+        b->Body()->WakeUp();
+    Player(MyEventCode::LAST_BALL_POSITION, table);
+    for (const auto& b : rack->m_Balls)
+        EXPECT_TRUE(b->Body()->IsSleeping()) << "receiver, ball " << b->m_BallNumber;
+
+    // The other player places the cue ball and strikes before this device's glide is there.
+    state->m_MyTurn = false;
+    state->m_TurnCount = 2;
+    U_HUD::S()->SetBallMove_Ball8(true);
+    const Vector3 placed{-7.25f, cue->Body()->position().y, 1.5f};
+    Player(MyEventCode::BALLMOVE, svc::Dict{{0, svc::Value(placed)}});
+    d->Frames(1); // one frame of the glide
+    ASSERT_NE(cue->Body()->position(), placed);
+    Player(MyEventCode::SHOT, svc::Dict{{0, svc::Value(90.0f)},
+                                        {1, svc::Value(Vector2{0, 0})},
+                                        {2, svc::Value(0.5f)},
+                                        {3, svc::Value(0.5f)},
+                                        {4, svc::Value(std::int32_t{2})},
+                                        {5, svc::Value(0.0028f)},
+                                        {6, svc::Value(std::uint8_t{1})},
+                                        {7, svc::Value(Vector3{1, 0, 0})},
+                                        {8, svc::Value(Vector3{2, 0, 0})}});
+    EXPECT_TRUE(state->m_ReadyBallReplay);
+    EXPECT_EQ(cue->Body()->position(), placed);
+    EXPECT_EQ(cue->transform()->position(), placed);
+    EXPECT_FALSE(U_Ball8::S()->m_BallMove_Ball8);
 }
 
 TEST_F(MatchSide, TheResultWinsOverTheReadyPopup) {
