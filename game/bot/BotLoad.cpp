@@ -41,6 +41,14 @@ Discipline PairDiscipline(int i) {
 int PairType(int i) {
     return (i % 3) * 100 + i / 3;
 }
+// A side's guest id (one per process, pair, generation of the pair and side) and chooser seed.
+std::string PairBotId(int index, int generation, int side) {
+    return "load" + std::to_string(getpid()) + "-" + std::to_string(index) + "-" +
+           std::to_string(generation) + (side ? "b" : "a");
+}
+std::uint64_t PairBotSeed(std::uint64_t seed, int index, int side) {
+    return seed * 1000003 + static_cast<std::uint64_t>(index) * 101 + static_cast<std::uint64_t>(side);
+}
 
 std::string LoadServerConfig(int pairs) {
     std::string types;
@@ -118,13 +126,11 @@ Figures Work(const std::string& address, int first, int count, const LoadOptions
         for (int side = 0; side < 2; ++side) {
             BotClient::Options bo;
             bo.server = address;
-            bo.userId = "load" + std::to_string(getpid()) + "-" + std::to_string(p.index) + "-" +
-                        std::to_string(p.generation) + (side ? "b" : "a");
+            bo.userId = PairBotId(p.index, p.generation, side);
             bo.discipline = d;
             bo.kind = MatchKind::Ranking;
             bo.rankingType = PairType(p.index);
-            bo.seed = o.seed * 1000003 + static_cast<std::uint64_t>(p.index) * 101 +
-                      static_cast<std::uint64_t>(side);
+            bo.seed = PairBotSeed(o.seed, p.index, side);
             bo.trials = o.trials;
             bo.thinkSeconds = 0.5;
             bo.readySeconds = 1;
@@ -224,13 +230,11 @@ Figures WorkWithGameObjects(const std::string& address, int first, int count, co
         for (int side = 0; side < 2; ++side) {
             OnlineBot::Options& bo = sides[static_cast<size_t>(side)];
             bo.server = address;
-            bo.userId = "load" + std::to_string(getpid()) + "-" + std::to_string(p.index) + "-" +
-                        std::to_string(p.generation) + (side ? "b" : "a");
+            bo.userId = PairBotId(p.index, p.generation, side);
             bo.discipline = d;
             bo.kind = MatchKind::Ranking;
             bo.rankingType = PairType(p.index);
-            bo.seed = o.seed * 1000003 + static_cast<std::uint64_t>(p.index) * 101 +
-                      static_cast<std::uint64_t>(side);
+            bo.seed = PairBotSeed(o.seed, p.index, side);
             bo.trials = o.trials;
             bo.pace = o.pace;
             bo.printTurns = false;

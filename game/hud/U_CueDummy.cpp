@@ -6,8 +6,6 @@
 #include "game/shot/U_BallDrag_Ball8.h"
 #include "game/state/Existing.h"
 #include "game/state/TableControls.h"
-#include "game/table/T_BallPosition.h"
-#include "game/table/U_Ball.h"
 #include "game/table/U_Ball8.h"
 
 #include <algorithm>
@@ -30,11 +28,10 @@ void U_CueDummy::SelectBall(eng::Transform* Ball) {
 void U_CueDummy::CueAngle(float Angle, float Power) {
     if (Existing<U_Ball8>() && U_Ball8::S()->m_BallMove_Ball8) {
         // The opponent aims again: their ball in hand is over, the cue ball where they left it.
-        T_BallPosition* rack = Existing<T_BallPosition>();
-        U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S();
-        if (rack && drag)
-            if (U_Ball* white = rack->GetWhiteBall()) white->SetPosition(drag->m_NetPos);
-        TableControls::Get().SetBallMove_Ball8(false);
+        if (U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S())
+            drag->EndOpponentPlacement();
+        else
+            TableControls::Get().SetBallMove_Ball8(false);
     }
     m_PivotAngle.y = Angle;
     m_Power = Power;

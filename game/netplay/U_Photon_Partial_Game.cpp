@@ -670,15 +670,16 @@ void U_Photon::Proc_Match_Start(const J_MatchStart& Start) {
     m_OpponentInactive = false;
 
     T_BallPosition* rack = Rack();
-    if (rack && !T_BallPosition::IsBall4() && !T_BallPosition::IsBall8()) rack->SetStartBallPositions();
     if (rack && T_BallPosition::IsBall8()) {
-        // Both devices lay the same rack from the order the server gave.
+        // Both devices lay the same rack from the order the server gave (without one, the
+        // start positions and numbers stay this device's own).
         if (Start.BallNumbers.size() >= 15)
             rack->Ball8_MatchRack(Start.BallNumbers);
         else
             rack->SetStartBallPositions();
-        rack->Ball8_UpdateNumbers(&Start.BallNumbers);
         if (U_Ball8* b8 = Ball8()) b8->ResetAllVariables();
+    } else if (rack && !T_BallPosition::IsBall4()) {
+        rack->SetStartBallPositions();
     }
 
     if (U_HUD_Aiming* aiming = U_HUD_Aiming::S()) aiming->UpdateMyBall();
@@ -725,15 +726,9 @@ void U_Photon::Proc_Shot(const svc::Dict& Content) {
         return;
     }
     T_BallPosition* rack = Rack();
-    // The striker's ball in hand is over: its last BALLMOVE came before this SHOT, so the cue
-    // ball goes where the striker left it, not wherever its glide there has got to.
-    U_Ball8* b8 = Ball8();
-    U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S();
-    if (b8 && b8->m_BallMove_Ball8 && !state->m_MyTurn && rack && drag)
-        if (U_Ball* white = rack->GetWhiteBall()) {
-            white->SetPosition(drag->m_NetPos);
-            TableControls::Get().SetBallMove_Ball8(false);
-        }
+    // The striker's ball in hand is over: its last BALLMOVE came before this SHOT.
+    if (U_Ball8* b8 = Ball8(); b8 && b8->m_BallMove_Ball8 && !state->m_MyTurn)
+        if (U_BallDrag_Ball8* drag = U_BallDrag_Ball8::S()) drag->EndOpponentPlacement();
     const float own = rack ? rack->GetPhysicsFixedDeltaTime() : eng::Time::fixedDeltaTime();
     eng::Time::SetFixedDeltaTime(std::max(*step, own));
     state->Shot(*angle, *spinV, *power, *cutFollow, static_cast<std::uint8_t>(*first), *normalV, *pointV);

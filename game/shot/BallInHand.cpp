@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "game/shot/TableTouch.h"
 #include "game/state/TableControls.h"
+#include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
 namespace ball_in_hand {
@@ -37,6 +38,12 @@ void RayDown(eng::Vector3 from, unsigned mask, std::vector<eng::RaycastHit>& hit
     hits.clear();
     if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Of(eng::World::Current()))
         physics->RaycastAll(from, eng::Vector3::down(), 1000, mask, hits);
+}
+
+void RestoreRadius(float radius) {
+    if (!T_BallPosition::HasInstance()) return;
+    T_BallPosition* rack = T_BallPosition::S();
+    if (rack->IsBallStoped()) rack->SetRadius(radius);
 }
 
 } // namespace ball_in_hand

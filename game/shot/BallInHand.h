@@ -23,5 +23,9 @@ bool TouchPoint(eng::Vector3& point);
 eng::GameObject* BallOf(const eng::RaycastHit& hit);
 // Every collider below the touch within 1000 units, nearest first.
 void RayDown(eng::Vector3 from, unsigned mask, std::vector<eng::RaycastHit>& hits);
+// The balls' collision radius back to `radius` after a drag, unless a stroke has set them
+// moving meanwhile: it plays with the radius it set and puts the full one back when the balls
+// stop; changing it under them would play another stroke than the other device replays.
+void RestoreRadius(float radius);
 
 } // namespace ball_in_hand

@@ -75,9 +75,5 @@ void U_BallDrag::Update() {
 
 eng::Task U_BallDrag::ResetRadius() {
     co_await eng::WaitForSeconds(0.5f);
-    // A stroke played within the half second has set the radius it plays with, and puts the
-    // full one back when the balls stop; changing it under the moving balls would play another
-    // stroke than the one the other device replays.
-    if (Existing<T_BallPosition>() && T_BallPosition::S()->IsBallStoped())
-        T_BallPosition::S()->SetRadius(m_Radius);
+    ball_in_hand::RestoreRadius(m_Radius);
 }

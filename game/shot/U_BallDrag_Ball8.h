@@ -31,6 +31,10 @@ public:
     eng::Vector3 m_NetPos;      // the cue ball position last received from the opponent
 
     void UpdatePosition(eng::Rigidbody* Body, eng::Vector3 Pos);
+    // The opponent's placement is over (they aim, or their stroke has come): the cue ball goes,
+    // body and all, to the position they sent last, not wherever its glide there has got to,
+    // and the ball in hand ends on this device.
+    void EndOpponentPlacement();
     bool IsCollide() const;
     eng::Rigidbody* target() const;
 

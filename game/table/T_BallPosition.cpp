@@ -293,10 +293,9 @@ void T_BallPosition::Ball8_MatchRack(const std::vector<int>& numbers) {
         seed = (seed ^ static_cast<std::uint32_t>(numbers[i])) * 1099511628211ull;
     }
     Random jitter(seed);
-    m_Last.m_Pos = box->GetBall8Position(order, jitter);
-    for (Vector3& p : m_Last.m_Pos)
+    m_StartBallPositions = box->GetBall8Position(order, jitter);
+    for (Vector3& p : m_StartBallPositions)
         p.y = 0.2557f;
-    m_StartBallPositions = m_Last.m_Pos;
     SetStartBallPositions();
     Ball8_UpdateNumbers(&numbers);
     SleepAllBalls();
