@@ -25,6 +25,9 @@ float Time::realtimeSinceStartup() {
 float Time::fixedTime() {
     return static_cast<float>(State().fixedTime);
 }
+long long Time::fixedStepCount() {
+    return State().fixedStepCount;
+}
 float Time::fixedDeltaTime() {
     return State().fixedDeltaTime;
 }

@@ -16,6 +16,9 @@ public:
     static float realtimeSinceStartup();
     static float fixedTime();
     static float fixedDeltaTime();
+    // Physics steps taken so far: counting steps since an event gives the same interval whatever
+    // the clock reads (a float time difference rounds by the clock's magnitude).
+    static long long fixedStepCount();
     static void SetFixedDeltaTime(float seconds);
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);

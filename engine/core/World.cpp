@@ -346,6 +346,7 @@ void World::AdvanceClock(int frames, float realDelta) {
         while (m_FixedPhase >= t.fixedDeltaTime) {
             m_FixedPhase -= t.fixedDeltaTime;
             t.fixedTime += t.fixedDeltaTime;
+            ++t.fixedStepCount;
         }
     }
 }
@@ -359,6 +360,7 @@ void World::RunPhysicsSteps() {
     while (m_FixedPhase >= t.fixedDeltaTime) {
         m_FixedPhase -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
+        ++t.fixedStepCount;
         t.inFixedStep = true;
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;

@@ -6,11 +6,12 @@
 namespace eng {
 
 struct TimeState {
-    double time = 0;         // scaled; advanced by deltaTime at the start of each frame
-    double unscaledTime = 0; // real time of the frame start
-    double realtime = 0;     // real time as the platform clock reports it
-    double fixedTime = 0;    // scaled time of the last physics step
-    float deltaTime = 0;     // scaled frame time (the fixed step inside physics steps)
+    double time = 0;              // scaled; advanced by deltaTime at the start of each frame
+    double unscaledTime = 0;      // real time of the frame start
+    double realtime = 0;          // real time as the platform clock reports it
+    double fixedTime = 0;         // scaled time of the last physics step
+    long long fixedStepCount = 0; // physics steps taken so far (counts what AdvanceClock skips too)
+    float deltaTime = 0;          // scaled frame time (the fixed step inside physics steps)
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f; // a long frame is cut to this (caps physics steps)

@@ -285,13 +285,14 @@ SimState ShotSimulator::CoreState() {
     s.firstHitNormal = b8->m_FirstHitNormal;
     s.firstHitPoint = b8->m_FirstHitPoint;
     s.time = m_World.time().time;
+    s.stepCount = m_World.time().fixedStepCount;
     s.contactSolved = b8->m_BallRecAdd;
     const U_State* st = U_State::S();
     s.recording = U_BallRec::HasInstance() && !(st && st->m_BallRecReplay);
     if (U_BallRec::HasInstance()) {
         const U_BallRec* rec = U_BallRec::S();
         s.keyframeCount = static_cast<int>(rec->m_Info.size());
-        s.keyframeTime = rec->m_ShotTime;
+        s.keyframeStep = rec->m_ShotStep;
         s.keyframeInterval = rec->m_AddInterval;
     }
     return s;
@@ -339,7 +340,7 @@ bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& str
     state.firstHitPoint = first.point;
     state.recording = U_BallRec::HasInstance();
     state.keyframeCount = 0;
-    state.keyframeTime = Time::time();
+    state.keyframeStep = state.stepCount;
     stroke = CoreStroke(
         rules::SetUpStroke({.angle = s.angle, .aim = s.spin, .shotPower = s.power}, U_Cue::Items()), cueBall);
     stroke.cutFollow = s.cutFollow;
@@ -399,7 +400,7 @@ void ShotSimulator::ApplyCore(const SimState& state, const SimOutcome& out, Resu
                 info.m_Balls.push_back({static_cast<std::uint8_t>(b.index), b.position, b.spin, b.velocity});
             rec->m_Info.push_back(std::move(info));
         }
-        rec->m_ShotTime = out.state.keyframeTime;
+        rec->m_ShotStep = out.state.keyframeStep;
     }
     m_Physics.ReplaceContacts(out.state.contacts);
     m_World.AdvanceClock(out.frames, m_Options.frameTime);

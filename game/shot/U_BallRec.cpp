@@ -122,6 +122,7 @@ void U_BallRec::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollo
         }
     if (U_State* state = U_State::S()) state->m_BallRecReplay = false;
     m_ShotTime = eng::Time::time();
+    m_ShotStep = eng::Time::fixedStepCount();
     Stop();
     TableView::Get().CueDummyUpdateAngleImmediate();
     U_Ball8::S()->ShotReady();
@@ -130,12 +131,13 @@ void U_BallRec::Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollo
 void U_BallRec::Add(bool FromBody) {
     U_State* state = U_State::S();
     if (state && state->m_BallRecReplay) return;
-    float now = eng::Time::time();
-    if (!m_Info.empty() && now - m_ShotTime < m_AddInterval) return;
+    const long long step = eng::Time::fixedStepCount();
+    const float since = static_cast<float>(step - m_ShotStep) * eng::Time::fixedDeltaTime();
+    if (!m_Info.empty() && since < m_AddInterval) return;
     T_BallPosition* rack = Rack();
     if (!rack) return;
     INFO info;
-    info.m_Time = now - m_ShotTime;
+    info.m_Time = since;
     info.m_Balls.reserve(rack->m_Balls.size()); // one allocation per keyframe
     for (size_t i = 0; i < rack->m_Balls.size(); ++i) {
         U_Ball* b = rack->m_Balls[i];
@@ -145,16 +147,12 @@ void U_BallRec::Add(bool FromBody) {
         eng::Rigidbody* body = b->RB();
         k.m_Pos = body ? body->position() : b->transform()->position();
         k.m_Spin = b->m_Spin.Clone();
-        if (FromBody && body) {
-            b->m_Vel = body->velocity();
-            k.m_Vel = b->m_Vel;
-        } else {
-            k.m_Vel = b->m_Vel;
-        }
+        k.m_Vel = FromBody && body ? body->velocity() : b->m_Vel;
         info.m_Balls.push_back(k);
     }
     m_Info.push_back(std::move(info));
-    m_ShotTime = now;
+    m_ShotTime = eng::Time::time();
+    m_ShotStep = step;
     if (state && state->m_NetworkGamePlaying) {
         MatchLink::Get().Send_Collision(ToMessage(m_Info.back()));
     }
@@ -263,6 +261,7 @@ void U_BallRec::Ball4_ThrowBalls() {
         }
     if (U_State* state = U_State::S()) state->m_BallRecReplay = false;
     m_ShotTime = eng::Time::time();
+    m_ShotStep = eng::Time::fixedStepCount();
     Stop();
 }
 

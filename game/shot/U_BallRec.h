@@ -57,6 +57,7 @@ public:
     std::vector<eng::Vector3> m_BallVel; // every ball's velocity at the opening throw
     int m_Idx = 0;                       // replay cursor into m_Info
     float m_ShotTime = 0;                // game time of the stroke or of the last keyframe
+    long long m_ShotStep = 0;            // the physics step count then (the interval counts steps)
     float m_AddInterval = 0.1f;          // least spacing of keyframes (the rack sets it per table)
 
     // A new record of a stroke (on the striking device at the stroke; on the other device when
@@ -64,6 +65,9 @@ public:
     void Shot(float Angle, eng::Vector2 Spin, float Power, float CutFollow, uint8_t FirstHitBallNumber,
               eng::Vector3 FirstHitNormal, eng::Vector3 FirstHitPoint);
     // A keyframe now, velocities from the bodies when FromBody (the contact solver's case).
+    // It only reads the table: the striker's stroke plays to the same bits as the other
+    // device's replay, which records nothing. The interval since the last keyframe is counted
+    // in physics steps, so the same stroke takes the same keyframes whatever the clock reads.
     void Add(bool FromBody);
     // A received keyframe; a malformed one is refused with a warning and nothing is appended.
     bool Add(const Message& Msg);

@@ -1041,20 +1041,19 @@ void SimCore::Scratch::Reflect(int self, int other, Vector3 normal, Vector3 poin
 void SimCore::Scratch::Keyframe() {
     SimState& st = out->state;
     if (!st.recording) return;
-    const float at = static_cast<float>(now);
-    if (st.keyframeCount > 0 && at - st.keyframeTime < st.keyframeInterval) return;
+    const float since = static_cast<float>(st.stepCount - st.keyframeStep) * dt;
+    if (st.keyframeCount > 0 && since < st.keyframeInterval) return;
     SimKeyframe k;
-    k.time = at - st.keyframeTime;
+    k.time = since;
     k.balls.reserve(balls->size());
     for (size_t i = 0; i < balls->size(); ++i) {
-        SimBall& b = (*balls)[i];
+        const SimBall& b = (*balls)[i];
         if (!b.active) continue;
-        b.vel = b.velocity;
-        k.balls.push_back({static_cast<int>(i), b.position, b.spin.Clone(), b.vel});
+        k.balls.push_back({static_cast<int>(i), b.position, b.spin.Clone(), b.velocity});
     }
     out->keyframes.push_back(std::move(k));
     ++st.keyframeCount;
-    st.keyframeTime = at;
+    st.keyframeStep = st.stepCount;
 }
 
 // Every ball's U_Ball::FixedUpdate.
@@ -1326,6 +1325,7 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
         while (phase >= stroke.step) {
             phase -= stroke.step;
             fixedTime += stroke.step;
+            ++out.state.stepCount;
             s.now = fixedTime;
             s.ModelStep();
             s.PhysicsStep();

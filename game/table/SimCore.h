@@ -32,8 +32,8 @@
 // rest, or once `maxSeconds` of game time have passed.
 //
 // The recorder's keyframes are the core's too: after a solved contact the next ball model step
-// takes one (at most one per interval), reading every ball's velocity back from its body as
-// the recorder does; the caller hands them to the recorder.
+// takes one (at most one per interval), reading every ball's position and velocity off its
+// body as the recorder does; the caller hands them to the recorder.
 //
 // Nothing inside the loop allocates once the scratch lists have grown to the table, but for a
 // keyframe's ball list, a contact list or event list longer than its reserve (256 contacts a
@@ -161,14 +161,16 @@ struct SimState {
     bool firstHit = false;
     std::uint8_t firstHitBall = 0;
     eng::Vector3 firstHitNormal, firstHitPoint;
-    double time = 0; // the world's clock at the stroke
+    double time = 0;         // the world's clock at the stroke
+    long long stepCount = 0; // the world's physics steps so far (TimeState::fixedStepCount)
     // The shot's recorder: after a solved contact, the next ball model step takes a keyframe
-    // (every ball's velocity is then read back from its body, as the recorder does), at most
-    // one per `keyframeInterval` but the first.
+    // of every ball's body, at most one per `keyframeInterval` (counted in physics steps) but
+    // the first. Taking one reads the table and changes nothing on it, so a table that records
+    // and one that does not (the other device, a trial) play a stroke to the same bits.
     bool contactSolved = false; // U_Ball8::m_BallRecAdd
     bool recording = true;      // a recorder is there and is not replaying
     int keyframeCount = 0;      // taken so far in this shot
-    float keyframeTime = 0;     // game time of the stroke or of the last keyframe
+    long long keyframeStep = 0; // the step count at the stroke or at the last keyframe
     float keyframeInterval = 0.1f;
 };
 

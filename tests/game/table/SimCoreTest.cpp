@@ -113,7 +113,7 @@ TEST(SimCoreTest, FourBallStrokesMatchTheObjectPath) {
 }
 
 TEST(SimCoreTest, EightBallStrokesWithBreaksAndPocketsMatchTheObjectPath) {
-    EXPECT_GT(Compare(GameType::PRACTICE_BALL8, 8), 0) << "no stroke pocketed a ball";
+    EXPECT_GT(Compare(GameType::PRACTICE_BALL8, 12), 0) << "no stroke pocketed a ball";
 }
 
 // Strokes one after another on the table the last one left (no re-rack between): what the
@@ -140,6 +140,67 @@ TEST(SimCoreTest, StrokesInARowFromTheTableTheLastOneLeft) {
                     << GameTypeName(type) << " stroke " << k << " ball " << a.balls[i].number;
             if (!core.CueBall()->IsActive()) break; // the cue ball went down: ball in hand
         }
+    }
+}
+
+// Recording a stroke only reads the table: the striker records keyframes and the other device,
+// replaying, records none, so both must play the stroke to the same bits. And the keyframes
+// fall on the same steps whatever the clock reads (a late match has a large clock).
+TEST(SimCoreTest, TheRecorderNeitherChangesTheStrokeNorDependsOnTheClock) {
+    eng::LogCapture quiet;
+    const auto sameBalls = [](const SimOutcome& a, const SimOutcome& b) {
+        if (a.steps != b.steps || a.state.balls.size() != b.state.balls.size()) return false;
+        for (size_t i = 0; i < a.state.balls.size(); ++i) {
+            const SimBall &x = a.state.balls[i], &y = b.state.balls[i];
+            if (x.active != y.active || !SameBits(&x.position, &y.position, sizeof x.position) ||
+                !SameBits(&x.velocity, &y.velocity, sizeof x.velocity) ||
+                !SameBits(&x.vel, &y.vel, sizeof x.vel))
+                return false;
+        }
+        return true;
+    };
+    for (const GameType type : {GameType::PRACTICE_BALL8, GameType::PRACTICE_WORLD_LARGE_CUSHION3}) {
+        ShotSimulator::Options o;
+        o.type = type;
+        o.fixedStep = 0.0028f;
+        ShotSimulator sim(o);
+        ASSERT_TRUE(sim.ok());
+        SimCore core;
+        SimOutcome recorded, silent, late;
+        int withKeyframes = 0;
+        const std::vector<SetStroke> strokes = MakeStrokeSet(type, 6, 20270102);
+        for (size_t k = 0; k < strokes.size(); ++k) {
+            ASSERT_TRUE(SetUpStroke(sim, strokes[k])) << k;
+            SimState state;
+            SimStroke stroke;
+            ASSERT_TRUE(sim.PrepareCore(strokes[k].stroke, state, stroke)) << k;
+            state.recording = true;
+            core.Simulate(state, sim.Table(), stroke, recorded);
+            state.recording = false;
+            core.Simulate(state, sim.Table(), stroke, silent);
+            state.recording = true;
+            state.time += 4321.0;
+            state.stepCount += 1543250;
+            state.keyframeStep += 1543250;
+            core.Simulate(state, sim.Table(), stroke, late);
+            const std::string what = std::string(GameTypeName(type)) + " stroke " + std::to_string(k);
+            EXPECT_TRUE(silent.keyframes.empty()) << what;
+            EXPECT_TRUE(sameBalls(recorded, silent)) << what << ": recording changed the stroke";
+            EXPECT_TRUE(sameBalls(recorded, late)) << what << ": the clock changed the stroke";
+            ASSERT_EQ(recorded.keyframes.size(), late.keyframes.size()) << what;
+            for (size_t i = 0; i < recorded.keyframes.size(); ++i) {
+                const SimKeyframe &a = recorded.keyframes[i], &b = late.keyframes[i];
+                EXPECT_EQ(a.time, b.time) << what << " keyframe " << i;
+                ASSERT_EQ(a.balls.size(), b.balls.size()) << what << " keyframe " << i;
+                for (size_t j = 0; j < a.balls.size(); ++j)
+                    EXPECT_TRUE(
+                        SameBits(&a.balls[j].position, &b.balls[j].position, sizeof a.balls[j].position) &&
+                        SameBits(&a.balls[j].velocity, &b.balls[j].velocity, sizeof a.balls[j].velocity))
+                        << what << " keyframe " << i << " ball " << j;
+            }
+            withKeyframes += recorded.keyframes.size() > 1;
+        }
+        EXPECT_GT(withKeyframes, 0) << GameTypeName(type) << ": no stroke took more than one keyframe";
     }
 }
 

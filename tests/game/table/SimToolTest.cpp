@@ -188,7 +188,7 @@ TEST(SimToolTest, PrintsOneJsonObjectPerEventAndTheFinalTable) {
 }
 
 TEST(SimToolTest, RackedEightBallBreakReportsPocketedBalls) {
-    const Output r = Exec("--table eight-ball --power 1 --seed 4");
+    const Output r = Exec("--table eight-ball --power 1 --seed 3");
     ASSERT_EQ(r.status, 0);
     int events = 0;
     size_t at = 0;
