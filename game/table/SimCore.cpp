@@ -1181,7 +1181,7 @@ void SimCore::Scratch::FrameWork() {
             if (p.z < -0.6f * size.z) p.z = -0.5f * size.z, moved = true;
             if (p.y > size.y) p.y = size.y, moved = true;
         }
-        if (t.ball8 && p.y < -0.5f) {
+        if (t.ball8 && U_Ball8::DroppedInPocket(p.y)) {
             out->pocketed.push_back(b.number);
             const Vector3 at = b.position;
             // U_Ball::Stop, then off the table.
@@ -1207,7 +1207,7 @@ bool SimCore::Scratch::Stopped() const {
     Vector3 fastest;
     bool any = false;
     for (const SimBall& b : *balls) {
-        if (!b.active) continue;
+        if (!b.active || (table->ball8 && U_Ball8::DroppedInPocket(b.position.y))) continue;
         const Vector3 v = b.velocity;
         if (!any || v.SqrMagnitude() > fastest.SqrMagnitude()) fastest = v;
         any = true;

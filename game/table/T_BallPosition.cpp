@@ -11,6 +11,7 @@
 #include "game/table/BALL.h"
 #include "game/table/D_MapBox.h"
 #include "game/table/U_Ball.h"
+#include "game/table/U_Ball8.h"
 #include "game/table/U_MapSettings.h"
 
 #include <algorithm>
@@ -386,6 +387,9 @@ bool T_BallPosition::IsBallStoped() const {
     for (const Ref<U_Ball>& r : m_Balls) {
         U_Ball* ball = r.Get();
         if (!ball || !ball->IsActive()) continue;
+        // A ball falling into a pocket is off the table once its frame work has run, which may
+        // come after this test in the frame: it is not a moving ball either way.
+        if (m_GameType == GameType::Ball8 && U_Ball8::DroppedInPocket(ball->TR()->position().y)) continue;
         const Vector3 v = ball->Body()->velocity();
         if (!any || v.SqrMagnitude() > fastest.SqrMagnitude()) fastest = v;
         any = true;

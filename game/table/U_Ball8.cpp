@@ -141,7 +141,7 @@ bool U_Ball8::GetLeftRight(Vector3 Vel, float /*Thickness*/, Vector3 Normal) {
 }
 
 void U_Ball8::ProcInPocketBall(U_Ball* Ball, float Y) {
-    if (!T_BallPosition::IsBall8() || !(Y < -0.5f) || !Ball->IsActive()) return;
+    if (!T_BallPosition::IsBall8() || !DroppedInPocket(Y) || !Ball->IsActive()) return;
     if (Ball->m_BallNumber == 16) TableControls::Get().HideCueForPocketedCueBall();
     m_InPocketBalls.push_back(Ball->m_BallNumber);
     m_InPocketBallsTotal.push_back(Ball->m_BallNumber);

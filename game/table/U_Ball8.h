@@ -41,6 +41,9 @@ public:
     void CalculateReflect(U_Ball::HIT& CP, U_Ball::SPIN& Spin, eng::Vector3& Vel, float DeltaTime);
     // Which side of the cushion normal the ball travels on (Thickness is not used).
     static bool GetLeftRight(eng::Vector3 Vel, float Thickness, eng::Vector3 Normal);
+    // A ball whose height is Y has dropped into a pocket: its frame work takes it off the
+    // table (ProcInPocketBall), and until then it no longer counts as moving.
+    static bool DroppedInPocket(float Y) { return Y < -0.5f; }
     void ProcInPocketBall(U_Ball* Ball, float Y);
     void SetFirstHit(std::uint8_t BallNumber, eng::Vector3 HitNormal, eng::Vector3 HitPoint);
 

@@ -147,6 +147,7 @@ void JudgeBall8(MatchState& s, const ShotOutcome& shot) {
         }
         for (int b : fresh)
             s.InPocketBalls.push_back(b);
+        o.Points = 1; // the rack is the opponent's, as when the 8 falls too early with groups given
         Finish(s, Other(shooter)); // the 8 on an open table after the break
         return;
     }

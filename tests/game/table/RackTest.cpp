@@ -250,6 +250,26 @@ TEST(RackTest, IsBallStopedWithAnUpwardSpeed) {
     EXPECT_TRUE(rack.IsBallStoped());
 }
 
+// A ball falling through a pocket is taken off the table by its own frame work, which may run
+// after the cue's rest test in the same frame (behaviour order differs between a match and a
+// simulator). Counted as moving, it held the stroke open for one more frame on one device
+// only, and the slow balls crept on there: the two tables parted by a thousandth of a unit.
+TEST(RackTest, ABallFallingThroughAPocketIsNotAMovingBall) {
+    auto sim = Make(GameType::PRACTICE_BALL8);
+    T_BallPosition& rack = sim->rack();
+    U_Ball* ball = rack.m_Balls[3];
+    const eng::Vector3 pocket = sim->box().GetPocketPos()[0];
+    struct Case {
+        float y;
+        bool stopped;
+    } cases[] = {{-0.4f, false}, {-0.49f, false}, {-0.51f, true}, {-0.6f, true}};
+    for (const Case& c : cases) {
+        ball->SetPosition({pocket.x, c.y, pocket.z});
+        ball->Body()->SetVelocity({0.2f, -12, 0.1f});
+        EXPECT_EQ(rack.IsBallStoped(), c.stopped) << c.y;
+    }
+}
+
 TEST(RackTest, BackupAndRestore) {
     auto sim = Make(GameType::PRACTICE_WORLD_LARGE_CUSHION3);
     T_BallPosition& rack = sim->rack();

@@ -233,4 +233,6 @@ TEST(Judge, EightBallTheEightWinsOnlyWithTheGroupClearedAndNoFoul) {
     Judgement j = Judge(open, {kOpen8, {8}});
     EXPECT_TRUE(j.Message.End);
     EXPECT_EQ(j.Next.Winner, 0);
+    EXPECT_EQ(j.Message.m_Info[0].Points, 1) << "the winner's score shows the rack";
+    EXPECT_EQ(j.Message.m_Info[1].Points, 0);
 }
