@@ -265,12 +265,8 @@ Figures WorkWithGameObjects(const std::string& address, int first, int count, co
         f.turns += static_cast<long>(a.nexts.size());
         if (b) {
             const TableCheck c = CompareTables(a.turns, b->turns);
-            // Eight-ball replays are counted on their discipline's line, not yet held to the bit
-            // (README): the figure that must be 0 is the carom one.
-            if (PairDiscipline(p.index) != Discipline::Ball8) {
-                f.checked += c.checked;
-                f.desyncs += static_cast<long>(c.differed.size());
-            }
+            f.checked += c.checked;
+            f.desyncs += static_cast<long>(c.differed.size());
             f.differed[d] += static_cast<long>(c.differed.size());
         }
         if (finished && b) {
@@ -413,8 +409,7 @@ int RunLoad(const LoadOptions& o, std::ostream& out, std::ostream& err) {
     char line[512];
     out << "matches finished " << all.matches << ", turns " << all.turns << " ("
         << static_cast<double>(all.turns) / o.seconds << " per second)\n";
-    out << (o.gameObjects ? "carom tables" : "tables")
-        << " that differed before the final positions: " << all.desyncs << " of " << all.checked
+    out << "tables that differed before the final positions: " << all.desyncs << " of " << all.checked
         << " checked; matches whose two devices held other scores or turns: " << all.mismatches
         << "; bots that failed: " << all.failures << "\n";
     if (server) {

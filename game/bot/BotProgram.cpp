@@ -156,8 +156,7 @@ int Demo(std::uint64_t seed, double pace, std::ostream& out, std::ostream& err) 
                       std::to_string(r->chips);
         out << "  tables checked after " << check.checked << " turns, " << check.differed.size()
             << " differed; chips " << purses << std::endl;
-        // Eight-ball replays are counted, not yet held to the bit (README).
-        if (!check.differed.empty() && d != Discipline::Ball8) {
+        if (!check.differed.empty()) {
             err << "billiards-bot: the two tables of the " << DisciplineName(d)
                 << " match went apart (a replay differed from the striker's table)\n";
             return 1;

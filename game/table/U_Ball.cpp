@@ -109,6 +109,7 @@ void U_Ball::Awake() {
 
 void U_Ball::BeginShot(World& world) {
     world.RestartFixedPhase();
+    if (U_Ball8::HasInstance()) U_Ball8::S()->m_ShotStep = world.time().fixedStepCount;
     if (PhysicsWorld* physics = PhysicsWorld::Of(world)) physics->RestartContacts();
     // A stroke starts from a table at rest: every ball asleep where it lies, with no velocity,
     // no turn and no sleep timer left from before. What a ball did since the last stroke (a
@@ -283,6 +284,8 @@ void U_Ball::LateUpdate() {
             (level ? turn * local : Quaternion::Inverse(ball) * turn * ball * local).Normalized());
     }
 
+    // The table's frame work waits for the shot's first physics step (BeginShot).
+    if (U_Ball8* solver = Solver(); solver && solver->m_ShotStep == Time::fixedStepCount()) return;
     // 4. Pockets (eight-ball).
     D_MapBox* box = D_MapBox::S();
     Vector3 p = t->position();

@@ -78,7 +78,10 @@ public:
     void Storke(const rules::StrokeParams& Stroke);
     // A shot begins (the stroke, the four-ball throw): the world's physics steps are counted
     // from this frame and every contact but the balls' rest on the bed begins afresh, so the
-    // same shot on the same table gives the same bits whatever the world did before.
+    // same shot on the same table gives the same bits whatever the world did before. The
+    // table's frame work (pockets, bounds) waits for the shot's first physics step: a stroke
+    // played inside a frame (the shot button) then meets it where a stroke played between
+    // frames (a simulator) does.
     static void BeginShot(eng::World& world);
     void SetVelocity(eng::Vector3 V);
     void SetPosition(eng::Vector3 P);
@@ -94,6 +97,9 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const eng::Collision& collision) override;
+    // The shadow, the visible roll, then the table's frame work: an eight-ball ball within a
+    // pocket's reach rolls free of the model, a ball past the table's bounds comes back, and a
+    // ball that has dropped into a pocket goes off the table.
     void LateUpdate() override;
 
     eng::Rigidbody* Body() { return RB<eng::Rigidbody>(); }

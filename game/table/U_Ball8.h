@@ -35,6 +35,7 @@ public:
     std::vector<int> m_InPocketBalls;      // pocketed in this shot
     std::vector<int> m_InPocketBallsTotal; // pocketed since the rack
     bool m_BallMove_Ball8 = false;         // eight-ball ball in hand is active
+    long long m_ShotStep = -1;             // the world's physics step count when the shot began
 
     void ProcPhysicsStep(U_Ball::SPIN& Spin, eng::Vector3& Vel, float DeltaTime);
     void ProcReflect(U_Ball::HIT& CP);

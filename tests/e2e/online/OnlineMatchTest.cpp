@@ -175,10 +175,8 @@ protected:
         return m_Lines;
     }
     // Every stroke was replayed by the other device to the same bits as the striker's table
-    // at rest, and both devices saw the same turn messages and result. Eight-ball replays are
-    // counted but not yet held to the bit: about one eight-ball stroke in a hundred still parts
-    // by rounding, through the recorder's keyframes (game/bot/README.md).
-    void ExpectSameMatch(const std::array<Record, 2>& r, Discipline d) {
+    // at rest, and both devices saw the same turn messages and result.
+    void ExpectSameMatch(const std::array<Record, 2>& r) {
         for (const Record& side : r) {
             ASSERT_EQ(side.error, "") << side.id << "\n" << Lines();
             ASSERT_TRUE(side.result) << side.id;
@@ -193,12 +191,8 @@ protected:
                 << Lines();
         const bot::TableCheck check = bot::CompareTables(r[0].turns, r[1].turns);
         EXPECT_GT(check.checked, 0) << Lines();
-        if (d != Discipline::Ball8) {
-            EXPECT_EQ(check.differed, std::vector<int>{}) << Lines();
-        } else {
-            RecordProperty("eight_ball_replays_differing", static_cast<int>(check.differed.size()));
-            RecordProperty("eight_ball_replays_checked", check.checked);
-        }
+        EXPECT_EQ(check.differed, std::vector<int>{}) << Lines();
+        RecordProperty("replays_checked", check.checked);
     }
 
 private:
@@ -216,7 +210,7 @@ TEST_P(RankingMatch, TwoPlayersFinishWithTheSameTablesTheServersScoresAndPurses)
     const double limit = d == Discipline::Ball4 ? 180 : 90;
     const auto r =
         Match(Player("ra-" + tag, d, MatchKind::Ranking), Player("rb-" + tag, d, MatchKind::Ranking), limit);
-    ExpectSameMatch(r, d);
+    ExpectSameMatch(r);
     if (HasFatalFailure()) return;
     const J_MatchResult& result = *r[0].result;
     const std::string winner = Winner(result);
@@ -274,7 +268,7 @@ TEST_F(Players, FriendlyAndPrivateMatchesAreFreeAndPlayedToTheEnd) {
     other.join();
     for (const auto* r : {&friendly, &secret}) {
         SCOPED_TRACE((*r)[0].id);
-        ExpectSameMatch(*r, Discipline::Ball8);
+        ExpectSameMatch(*r);
         for (const Record& side : *r) {
             EXPECT_EQ(side.chalkChips, 0) << side.id;
             EXPECT_EQ(side.chips, side.chipsAtSignIn) << side.id;
@@ -391,11 +385,11 @@ TEST(BotProgram, DemoPlaysAMatchOfEachDiscipline) {
         EXPECT_NE(r.out.find(std::string("match ") + d + ": winner "), std::string::npos) << d << "\n"
                                                                                           << r.out;
     EXPECT_NE(r.out.find("turn 0: "), std::string::npos);
-    // Both carom matches' replays were checked, none differing.
+    // The three matches' replays were checked, none differing.
     std::size_t clean = 0;
     for (std::size_t at = 0; (at = r.out.find(" 0 differed; chips", at)) != std::string::npos; ++at)
         ++clean;
-    EXPECT_GE(clean, 2u) << r.out;
+    EXPECT_EQ(clean, 3u) << r.out;
 }
 
 } // namespace

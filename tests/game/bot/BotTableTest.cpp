@@ -1,4 +1,6 @@
 #include "game/bot/BotTable.h"
+#include "game/scenes/PracticeDriver.h"
+#include "game/table/D_MapBox.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -92,6 +94,55 @@ TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
 
         bot::TrialTable trial(d);
         EXPECT_TRUE(bot::BitIdentical(trial.Replay(before, sent, cue), want));
+    }
+}
+
+// A stroke played through the HUD runs inside a frame, and that frame's own work (the pocket
+// reach among it) follows at once, before any physics step; a simulator strikes between
+// frames. A cue ball lying within a corner pocket's reach had the pocket's free roll turned on
+// before its first step on the device that struck, one frame later on the one that replayed.
+TEST(TrialTable, AStrokeThroughTheHudFromWithinAPocketsReachIsTheTrialsStroke) {
+    eng::LogCapture log;
+    constexpr float kOff = -1000; // a ball off the table, as the positions message writes it
+    PracticeDriver d(PracticeDriver::Options::For(GameType::PRACTICE_BALL8, 7));
+    ASSERT_TRUE(d.Start()) << d.error();
+    d.MakeCurrent();
+    T_BallPosition& rack = *T_BallPosition::S();
+    U_Ball* cue = d.cueBall();
+    ASSERT_NE(cue, nullptr);
+    const float restY = cue->Body()->position().y;
+    const eng::Vector3 corner = D_MapBox::S()->GetPocketPos()[2];
+    // 0.82 from the pocket's centre (its reach is 0.85), on the bed clear of the jaws.
+    cue->SetPosition({corner.x - 0.532f, restY, corner.z - 0.572f});
+    rack.SleepAllBalls();
+    d.Frames(3);
+    std::vector<ShotSimulator::BallState> before;
+    std::vector<bool> asleep;
+    for (U_Ball* b : rack.m_Balls) {
+        before.push_back({b->m_BallNumber, b->Body()->position(), b->IsActive()});
+        asleep.push_back(b->Body()->IsSleeping());
+    }
+    const PracticeDriver::Shot shot = d.Play({.m_Angle = 262, .m_Spin = {0.2f, -0.3f}, .m_Power = 0.55f});
+    ASSERT_TRUE(shot.m_Struck);
+    d.MakeCurrent();
+    const U_BallRec& rec = *U_BallRec::S();
+    bot::TrialTable::SentStroke sent;
+    sent.params = {.angle = rec.m_Angle, .spin = rec.m_Spin, .power = rec.m_Power};
+    sent.cutFollow = rec.m_CutFollow;
+    sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
+    sent.step = eng::Time::fixedDeltaTime();
+    sent.asleep = asleep;
+    bot::BallPositions struck;
+    for (U_Ball* b : rack.m_Balls)
+        struck.push_back(b->IsActive() ? b->Body()->position() : eng::Vector3{0, kOff, 0});
+    bot::TrialTable trial(Discipline::Ball8, GameType::PRACTICE_BALL8);
+    bot::BallPositions replayed = trial.Replay(before, sent, ball8::kCueBall);
+    ASSERT_EQ(replayed.size(), struck.size());
+    for (size_t i = 0; i < struck.size(); ++i) {
+        if (replayed[i].y <= kOff && struck[i].y <= kOff) continue;
+        EXPECT_TRUE(bot::BitIdentical({replayed[i]}, {struck[i]}))
+            << "ball " << before[i].number << ": " << struck[i].x << "," << struck[i].z << " struck, "
+            << replayed[i].x << "," << replayed[i].z << " replayed";
     }
 }
 
