@@ -312,6 +312,11 @@ struct SimCore::Scratch {
     // not measured.
     std::vector<float> holeClearance;
     std::vector<Vector3> holeClearAt;
+    // Per ball and plane (ball * planes + p): the restitution of the ball on that bed (the
+    // materials do not change during a stroke).
+    std::vector<float> bedRestitution;
+    // The sleeping pairs carried over in a step, merged into the step's sorted pairs.
+    std::vector<Pair> restingPairs;
     std::vector<std::uint32_t> staticStamp;
     std::uint32_t stamp = 0;
     std::vector<Point> points, flipped;
@@ -427,6 +432,8 @@ size_t SimCore::MemoryBytes() const {
     add(s.clearanceAt);
     add(s.holeClearance);
     add(s.holeClearAt);
+    add(s.bedRestitution);
+    add(s.restingPairs);
     add(s.staticStamp);
     add(s.points);
     add(s.flipped);
@@ -673,7 +680,7 @@ void SimCore::Scratch::Detect() {
             if (count == 0) continue;
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
-                const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
+                const float restitution = bedRestitution[k * table->planes.size() + p];
                 const bool ballFirst = b.id < st.id;
                 pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
                                  -2 - static_cast<int>(flats.size())});
@@ -698,9 +705,9 @@ void SimCore::Scratch::Detect() {
         staticPairsEnd[k] = static_cast<int>(pairContacts.size());
     }
 
-    const auto awake = [&](int ref) { return IsBall(ref) && !B(ref).sleeping; };
-    for (const Pair& p : prevPairs)
-        if (!awake(p.a) && !awake(p.b)) pairs.push_back({p.key, p.a, p.b, -1});
+    // The step's pairs in key order (no key twice: a pair found this step has an awake ball,
+    // a carried-over one has none), then the sleeping pairs kept from the last step (already
+    // in order) merged in from the back.
     for (size_t k = 1; k < pairs.size(); ++k) {
         const Pair p = pairs[k];
         size_t j = k;
@@ -709,6 +716,19 @@ void SimCore::Scratch::Detect() {
             --j;
         }
         pairs[j] = p;
+    }
+    const auto awake = [&](int ref) { return IsBall(ref) && !B(ref).sleeping; };
+    restingPairs.clear();
+    for (const Pair& p : prevPairs)
+        if (!awake(p.a) && !awake(p.b)) restingPairs.push_back({p.key, p.a, p.b, -1});
+    if (restingPairs.empty()) return;
+    size_t i = pairs.size(), j = restingPairs.size();
+    pairs.resize(i + j);
+    for (size_t to = i + j; j > 0;) {
+        if (i > 0 && restingPairs[j - 1].key < pairs[i - 1].key)
+            pairs[--to] = pairs[--i];
+        else
+            pairs[--to] = restingPairs[--j];
     }
 }
 
@@ -1249,6 +1269,11 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.clearanceAt.assign(n, {});
     s.holeClearance.assign(n * table.planes.size(), -1.0f);
     s.holeClearAt.assign(n * table.planes.size(), {});
+    s.bedRestitution.resize(n * table.planes.size());
+    for (size_t i = 0; i < n; ++i)
+        for (size_t p = 0; p < table.planes.size(); ++p)
+            s.bedRestitution[i * table.planes.size() + p] = PhysicsMaterial::CombinedBounciness(
+                s.Material(static_cast<int>(i)), s.Material(-1 - table.planes[p]));
     s.staticStamp.assign(table.statics.size(), 0);
     s.stamp = 0;
     s.needsCompaction = false;
