@@ -665,6 +665,7 @@ void SimCore::Scratch::Detect() {
         candidateInContact[k] = 1;
     }
 
+    const size_t planeCount = table->planes.size();
     for (const int i : *slots) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
@@ -678,7 +679,7 @@ void SimCore::Scratch::Detect() {
         // The planes (the beds) first, then the rest of the table near the ball, as
         // ForStaticsNear visits them; the planes' loop is written out so that a ball rolling on
         // its bed, the common case, costs no call per static.
-        for (size_t p = 0; p < table->planes.size(); ++p) {
+        for (size_t p = 0; p < planeCount; ++p) {
             const int si = table->planes[p];
             const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
             if (!st.shape.bounds.Overlaps(box)) continue;
@@ -689,7 +690,7 @@ void SimCore::Scratch::Detect() {
             if (count == 0) continue;
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
-                const float restitution = bedRestitution[k * table->planes.size() + p];
+                const float restitution = bedRestitution[k * planeCount + p];
                 const bool ballFirst = b.id < st.id;
                 pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
                                  -2 - static_cast<int>(flats.size())});
@@ -813,7 +814,8 @@ void SimCore::Scratch::Advance() {
         at = t > 0 ? t : 0.0f;
         return true;
     };
-    for (size_t k = 0; k < candidates.size(); ++k) {
+    const size_t candidateCount = candidates.size();
+    for (size_t k = 0; k < candidateCount; ++k) {
         const auto [i, j] = candidates[k];
         float t;
         if (!meets(k, 1, 1, t)) continue;
@@ -868,7 +870,7 @@ void SimCore::Scratch::Advance() {
     }
     for (int pass = 0;; ++pass) {
         bool changed = false;
-        for (size_t k = 0; k < candidates.size(); ++k) {
+        for (size_t k = 0; k < candidateCount; ++k) {
             const auto [i, j] = candidates[k];
             float& fi = advance[static_cast<size_t>(i)];
             float& fj = advance[static_cast<size_t>(j)];
@@ -945,12 +947,16 @@ void SimCore::Scratch::Separate() {
 }
 
 void SimCore::Scratch::Deliver() {
-    size_t j = 0;
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    // The pair lists do not change while the reports are answered (the answers touch the
+    // balls only), so their ends are read once.
+    const Pair* prev = prevPairs.data();
+    const Pair* const prevEnd = prev + prevPairs.size();
+    const size_t count = pairs.size();
+    for (size_t i = 0; i < count; ++i) {
         const Pair p = pairs[i];
-        while (j < prevPairs.size() && prevPairs[j].key < p.key)
-            ++j;
-        const bool existed = j < prevPairs.size() && prevPairs[j].key == p.key;
+        while (prev != prevEnd && prev->key < p.key)
+            ++prev;
+        const bool existed = prev != prevEnd && prev->key == p.key;
         if (existed || p.contact == -1) continue;
         points.clear();
         int ca, cb;
