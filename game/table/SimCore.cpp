@@ -951,9 +951,9 @@ void SimCore::Scratch::Deliver() {
     // balls only), so their ends are read once.
     const Pair* prev = prevPairs.data();
     const Pair* const prevEnd = prev + prevPairs.size();
-    const size_t count = pairs.size();
-    for (size_t i = 0; i < count; ++i) {
-        const Pair p = pairs[i];
+    const Pair* const end = pairs.data() + pairs.size();
+    for (const Pair* at = pairs.data(); at != end; ++at) {
+        const Pair& p = *at;
         while (prev != prevEnd && prev->key < p.key)
             ++prev;
         const bool existed = prev != prevEnd && prev->key == p.key;
