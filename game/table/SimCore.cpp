@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -218,8 +219,11 @@ namespace {
 inline float Abs(float v) {
     return v < 0 ? -v : v;
 }
+// v == 0 in every component (either sign of zero), without a branch per component.
 inline bool IsZero(Vector3 v) {
-    return v.x == 0 && v.y == 0 && v.z == 0;
+    return ((std::bit_cast<std::uint32_t>(v.x) | std::bit_cast<std::uint32_t>(v.y) |
+             std::bit_cast<std::uint32_t>(v.z)) &
+            0x7fffffffu) == 0;
 }
 inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
@@ -312,6 +316,11 @@ struct SimCore::Scratch {
     // not measured.
     std::vector<float> holeClearance;
     std::vector<Vector3> holeClearAt;
+    // Per ball and plane (ball * planes + p): the restitution of the ball on that bed (the
+    // materials do not change during a stroke).
+    std::vector<float> bedRestitution;
+    // The sleeping pairs carried over in a step, merged into the step's sorted pairs.
+    std::vector<Pair> restingPairs;
     std::vector<std::uint32_t> staticStamp;
     std::uint32_t stamp = 0;
     std::vector<Point> points, flipped;
@@ -376,7 +385,9 @@ struct SimCore::Scratch {
     // (table->planes[p], a plane with holes): the same result, without looking at the holes
     // while the ball is known to be away from all of them.
     int PlaneContacts(int i, size_t p, Vector3 c, float r, float margin, geom::ContactOut* out);
-    void Sweep();
+    // The candidate pairs; fastest2: the square of the fastest awake ball's speed.
+    void Sweep(float fastest2);
+    float fastest2 = 0; // of the step, as its first loop leaves the velocities
     bool Begins(int c1, int c2, const geom::ContactOut* pts, int count) const;
     void AddPair(int c1, int c2, const geom::ContactOut* pts, int count, bool normalsTowardsC1);
     void Detect();
@@ -427,6 +438,8 @@ size_t SimCore::MemoryBytes() const {
     add(s.clearanceAt);
     add(s.holeClearance);
     add(s.holeClearAt);
+    add(s.bedRestitution);
+    add(s.restingPairs);
     add(s.staticStamp);
     add(s.points);
     add(s.flipped);
@@ -519,17 +532,12 @@ int SimCore::Scratch::PlaneContacts(int i, size_t p, Vector3 c, float r, float m
                  : geom::SphereContacts(c, r, s, margin, out);
 }
 
-void SimCore::Scratch::Sweep() {
+void SimCore::Scratch::Sweep(float fastest2) {
     if (orderDirty) {
         order.clear();
         for (const int i : *slots)
             if (spheres[static_cast<size_t>(i)].has) order.push_back(i);
         orderDirty = false;
-    }
-    float fastest2 = 0;
-    for (const int i : *slots) {
-        const SimBall& b = B(i);
-        if (!b.sleeping) fastest2 = std::max(fastest2, b.velocity.SqrMagnitude());
     }
     const float margin = table->contactOffset + std::sqrt(fastest2) * dt;
     const size_t count = order.size();
@@ -620,7 +628,7 @@ void SimCore::Scratch::Detect() {
     pairs.clear();
     const float off = table->contactOffset;
 
-    Sweep();
+    Sweep(fastest2);
     bool woke = false;
     for (const auto& [i, j] : candidates) {
         SimBall& bi = B(i);
@@ -636,7 +644,14 @@ void SimCore::Scratch::Detect() {
             woke = true;
         }
     }
-    if (woke) Sweep();
+    if (woke) {
+        float f2 = 0;
+        for (const int i : *slots) {
+            const SimBall& b = B(i);
+            if (!b.sleeping) f2 = std::max(f2, b.velocity.SqrMagnitude());
+        }
+        Sweep(f2);
+    }
     candidateInContact.assign(candidates.size(), 0);
     for (size_t k = 0; k < candidates.size(); ++k) {
         const auto [i, j] = candidates[k];
@@ -650,6 +665,7 @@ void SimCore::Scratch::Detect() {
         candidateInContact[k] = 1;
     }
 
+    const size_t planeCount = table->planes.size();
     for (const int i : *slots) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
@@ -663,17 +679,18 @@ void SimCore::Scratch::Detect() {
         // The planes (the beds) first, then the rest of the table near the ball, as
         // ForStaticsNear visits them; the planes' loop is written out so that a ball rolling on
         // its bed, the common case, costs no call per static.
-        for (size_t p = 0; p < table->planes.size(); ++p) {
+        for (size_t p = 0; p < planeCount; ++p) {
             const int si = table->planes[p];
             const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
             if (!st.shape.bounds.Overlaps(box)) continue;
             geom::ContactOut pt[2];
-            const int count = st.shape.holeCount == 0 ? geom::SphereContacts(s.c, s.r, st.shape, off, pt)
-                                                      : PlaneContacts(i, p, s.c, s.r, off, pt);
+            const int count = st.shape.holeCount == 0
+                                  ? geom::PlaneContactAwayFromHoles(s.c, s.r, st.shape, off, pt)
+                                  : PlaneContacts(i, p, s.c, s.r, off, pt);
             if (count == 0) continue;
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
-                const float restitution = PhysicsMaterial::CombinedBounciness(Material(i), Material(ref));
+                const float restitution = bedRestitution[k * planeCount + p];
                 const bool ballFirst = b.id < st.id;
                 pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
                                  -2 - static_cast<int>(flats.size())});
@@ -698,9 +715,9 @@ void SimCore::Scratch::Detect() {
         staticPairsEnd[k] = static_cast<int>(pairContacts.size());
     }
 
-    const auto awake = [&](int ref) { return IsBall(ref) && !B(ref).sleeping; };
-    for (const Pair& p : prevPairs)
-        if (!awake(p.a) && !awake(p.b)) pairs.push_back({p.key, p.a, p.b, -1});
+    // The step's pairs in key order (no key twice: a pair found this step has an awake ball,
+    // a carried-over one has none), then the sleeping pairs kept from the last step (already
+    // in order) merged in from the back.
     for (size_t k = 1; k < pairs.size(); ++k) {
         const Pair p = pairs[k];
         size_t j = k;
@@ -710,15 +727,30 @@ void SimCore::Scratch::Detect() {
         }
         pairs[j] = p;
     }
+    const auto awake = [&](int ref) { return IsBall(ref) && !B(ref).sleeping; };
+    restingPairs.clear();
+    for (const Pair& p : prevPairs)
+        if (!awake(p.a) && !awake(p.b)) restingPairs.push_back({p.key, p.a, p.b, -1});
+    if (restingPairs.empty()) return;
+    size_t i = pairs.size(), j = restingPairs.size();
+    pairs.resize(i + j);
+    for (size_t to = i + j; j > 0;) {
+        if (i > 0 && restingPairs[j - 1].key < pairs[i - 1].key)
+            pairs[--to] = pairs[--i];
+        else
+            pairs[--to] = restingPairs[--j];
+    }
 }
 
 void SimCore::Scratch::Solve() {
+    const float thresholdFalling = table->bounceThreshold + Abs(table->gravity.y) * dt;
+    const float thresholdFloating = table->bounceThreshold + 0.0f;
     for (Flat& f : flats) {
         SimBall& b = B(f.body);
         if (b.sleeping) continue;
         const float vy = b.velocity.y;
         if (vy >= 0) continue;
-        const float threshold = table->bounceThreshold + (b.useGravity ? Abs(table->gravity.y) * dt : 0.0f);
+        const float threshold = b.useGravity ? thresholdFalling : thresholdFloating;
         const float target = vy < -threshold ? -f.restitution * vy : 0.0f;
         b.velocity.y = target;
         f.impulse = (target - vy) * b.mass;
@@ -782,7 +814,8 @@ void SimCore::Scratch::Advance() {
         at = t > 0 ? t : 0.0f;
         return true;
     };
-    for (size_t k = 0; k < candidates.size(); ++k) {
+    const size_t candidateCount = candidates.size();
+    for (size_t k = 0; k < candidateCount; ++k) {
         const auto [i, j] = candidates[k];
         float t;
         if (!meets(k, 1, 1, t)) continue;
@@ -809,32 +842,35 @@ void SimCore::Scratch::Advance() {
             {std::max(s.c.x, end.x) + e, std::max(s.c.y, end.y) + e, std::max(s.c.z, end.z) + e}};
         const int begin = staticPairsBegin[k], finish = staticPairsEnd[k];
         const bool near = !ClearOfGeometry(i, s.c, len + s.r + stop);
-        ForStaticsNear(
-            box,
-            [&](int si) {
-                const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
-                if (flatOf[k] == si) return;
-                const int ref = -1 - si;
-                for (int q = begin; q < finish; ++q) {
-                    const PairContact& pc = pairContacts[static_cast<size_t>(q)];
-                    if (pc.ca == ref || pc.cb == ref) return;
-                }
-                if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
-                if (!haveDir) {
-                    dir = disp / len;
-                    haveDir = true;
-                }
-                float t;
-                Vector3 nrm;
-                if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
-                const float f = t / len;
-                if (f < advance[k]) advance[k] = f;
-            },
-            near);
+        const int flat = flatOf[k];
+        const auto onStatic = [&](int si) {
+            const SimTable::Static& st = table->statics[static_cast<size_t>(si)];
+            const int ref = -1 - si;
+            for (int q = begin; q < finish; ++q) {
+                const PairContact& pc = pairContacts[static_cast<size_t>(q)];
+                if (pc.ca == ref || pc.cb == ref) return;
+            }
+            if (geom::DistanceBound(s.c, st.shape) > len + s.r + stop) return;
+            if (!haveDir) {
+                dir = disp / len;
+                haveDir = true;
+            }
+            float t;
+            Vector3 nrm;
+            if (geom::Cast(s.c, dir, len, s.r + stop, st.shape, t, nrm) != geom::CastResult::Hit) return;
+            const float f = t / len;
+            if (f < advance[k]) advance[k] = f;
+        };
+        // As ForStaticsNear visits them, less the bed the ball rests on (its contact is in the
+        // step already).
+        for (const int si : table->planes)
+            if (si != flat && table->statics[static_cast<size_t>(si)].shape.bounds.Overlaps(box))
+                onStatic(si);
+        if (near) ForGridNear(box, onStatic);
     }
     for (int pass = 0;; ++pass) {
         bool changed = false;
-        for (size_t k = 0; k < candidates.size(); ++k) {
+        for (size_t k = 0; k < candidateCount; ++k) {
             const auto [i, j] = candidates[k];
             float& fi = advance[static_cast<size_t>(i)];
             float& fj = advance[static_cast<size_t>(j)];
@@ -911,12 +947,16 @@ void SimCore::Scratch::Separate() {
 }
 
 void SimCore::Scratch::Deliver() {
-    size_t j = 0;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const Pair p = pairs[i];
-        while (j < prevPairs.size() && prevPairs[j].key < p.key)
-            ++j;
-        const bool existed = j < prevPairs.size() && prevPairs[j].key == p.key;
+    // The pair lists do not change while the reports are answered (the answers touch the
+    // balls only), so their ends are read once.
+    const Pair* prev = prevPairs.data();
+    const Pair* const prevEnd = prev + prevPairs.size();
+    const Pair* const end = pairs.data() + pairs.size();
+    for (const Pair* at = pairs.data(); at != end; ++at) {
+        const Pair& p = *at;
+        while (prev != prevEnd && prev->key < p.key)
+            ++prev;
+        const bool existed = prev != prevEnd && prev->key == p.key;
         if (existed || p.contact == -1) continue;
         points.clear();
         int ca, cb;
@@ -1091,6 +1131,8 @@ void SimCore::Scratch::PhysicsStep() {
         orderDirty = true;
     }
     const Vector3 g = table->gravity * dt;
+    float f2 = 0;
+    std::uint64_t moving = 0;
     for (const int i : *slots) {
         SimBall& b = B(i);
         const size_t k = static_cast<size_t>(i);
@@ -1101,11 +1143,12 @@ void SimCore::Scratch::PhysicsStep() {
         sphere.r = b.radius;
         sphere.has = true;
         if (b.sleeping) continue;
-        ++out->movingBallSteps;
+        ++moving;
         Vector3 v = b.velocity;
         if (b.useGravity) v += g;
         if (b.drag > 0) v = v / (1.0f + b.drag * dt);
         b.velocity = v;
+        f2 = std::max(f2, v.SqrMagnitude());
         Vector3 w = b.angularVelocity;
         if (!IsZero(w)) {
             if (b.angularDrag > 0) w = w / (1.0f + b.angularDrag * dt);
@@ -1115,6 +1158,8 @@ void SimCore::Scratch::PhysicsStep() {
             b.angularVelocity = w;
         }
     }
+    out->movingBallSteps += moving;
+    fastest2 = f2;
     Detect();
     Solve();
     Advance();
@@ -1249,6 +1294,11 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.clearanceAt.assign(n, {});
     s.holeClearance.assign(n * table.planes.size(), -1.0f);
     s.holeClearAt.assign(n * table.planes.size(), {});
+    s.bedRestitution.resize(n * table.planes.size());
+    for (size_t i = 0; i < n; ++i)
+        for (size_t p = 0; p < table.planes.size(); ++p)
+            s.bedRestitution[i * table.planes.size() + p] = PhysicsMaterial::CombinedBounciness(
+                s.Material(static_cast<int>(i)), s.Material(-1 - table.planes[p]));
     s.staticStamp.assign(table.statics.size(), 0);
     s.stamp = 0;
     s.needsCompaction = false;
