@@ -233,7 +233,7 @@ void PracticeDriver::CloseBallInHand(eng::Vector3 aim) {
             float bestD = std::numeric_limits<float>::max();
             for (float x = -limitX; x <= headX; x += 0.5f)
                 for (float z = -limitZ; z <= limitZ; z += 0.5f) {
-                    eng::Vector3 p{x, 0.2557f, z};
+                    eng::Vector3 p{x, T_BallPosition::kBall8RestHeight, z};
                     bool clear = true;
                     for (U_Ball* b : balls())
                         if (b && b != cue && b->IsActive() &&

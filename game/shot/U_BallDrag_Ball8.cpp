@@ -57,7 +57,7 @@ void U_BallDrag_Ball8::UpdatePosition(eng::Rigidbody* Body, eng::Vector3 Pos) {
     // Before the break the cue ball stays behind the head string.
     float headString = D_MapBox::S() ? -D_MapBox::S()->m_BoxSize.x / 4 : -m_LimitX;
     if (U_Ball8::S()->m_Ball8_ShotCount == 0 && x > headString) x = headString;
-    Body->SetPosition({x, 0.2557f, std::clamp(Pos.z, -m_LimitZ, m_LimitZ)});
+    Body->SetPosition({x, T_BallPosition::kBall8RestHeight, std::clamp(Pos.z, -m_LimitZ, m_LimitZ)});
 }
 
 bool U_BallDrag_Ball8::IsCollide() const {

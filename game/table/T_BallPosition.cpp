@@ -229,7 +229,7 @@ void T_BallPosition::StartBalls() {
     if (m_GameType == GameType::Ball8) {
         m_Last.ResetPosition();
         for (Vector3& p : m_Last.m_Pos)
-            p.y = 0.2557f;
+            p.y = kBall8RestHeight;
     }
     for (size_t i = 0; i < m_Balls.size() && i < m_Last.m_Pos.size(); ++i) {
         U_Ball* ball = m_Balls[i].Get();
@@ -296,7 +296,7 @@ void T_BallPosition::Ball8_MatchRack(const std::vector<int>& numbers) {
     Random jitter(seed);
     m_StartBallPositions = box->GetBall8Position(order, jitter);
     for (Vector3& p : m_StartBallPositions)
-        p.y = 0.2557f;
+        p.y = kBall8RestHeight;
     SetStartBallPositions();
     Ball8_UpdateNumbers(&numbers);
     SleepAllBalls();

@@ -18,6 +18,8 @@ class U_Ball;
 class T_BallPosition : public L_Singleton<T_BallPosition> {
 public:
     enum class GameType { Cushion3 = 0, Ball4 = 1, Ball8 = 2, NONE = 3 };
+    // The height of an eight-ball ball's centre resting on the bed.
+    static constexpr float kBall8RestHeight = 0.2557f;
 
     // The table as it was: one entry per ball.
     struct INFO {

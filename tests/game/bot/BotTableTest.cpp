@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,18 @@ TEST(BotTable, FinalPositionsRoundTripAndReplayAlike) {
 // The other device's stroke as its SHOT carries it (what the cue played, as the recorder keeps
 // it, and the physics step), replayed from the table as it lay before: the striker's table to
 // the bit, in the order the balls were given.
+// The stroke as SHOT carries it, from the current world's recorder just after the stroke.
+bot::TrialTable::SentStroke SentByTheRecorder(std::vector<bool> asleep) {
+    const U_BallRec& rec = *U_BallRec::S();
+    bot::TrialTable::SentStroke sent;
+    sent.params = {.angle = rec.m_Angle, .spin = rec.m_Spin, .power = rec.m_Power};
+    sent.cutFollow = rec.m_CutFollow;
+    sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
+    sent.step = eng::Time::fixedDeltaTime();
+    sent.asleep = std::move(asleep);
+    return sent;
+}
+
 TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
     eng::LogCapture log;
     for (Discipline d : {Discipline::Cushion3, Discipline::Ball4, Discipline::Ball8}) {
@@ -79,13 +93,7 @@ TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
         const int cue = d == Discipline::Ball8 ? ball8::kCueBall : 0;
         striker.Play({.angle = 84, .spin = {0.3f, 0.2f}, .power = 0.8f, .cutFollow = 0.6f}, cue, {});
         striker.sim().world().MakeCurrent();
-        const U_BallRec& rec = *U_BallRec::S();
-        bot::TrialTable::SentStroke sent;
-        sent.params = {.angle = rec.m_Angle, .spin = rec.m_Spin, .power = rec.m_Power};
-        sent.cutFollow = rec.m_CutFollow;
-        sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
-        sent.step = eng::Time::fixedDeltaTime();
-        sent.asleep = asleep;
+        const bot::TrialTable::SentStroke sent = SentByTheRecorder(asleep);
         bot::BallPositions want = striker.Positions();
         bot::BallPositions was;
         for (const auto& b : before)
@@ -125,13 +133,7 @@ TEST(TrialTable, AStrokeThroughTheHudFromWithinAPocketsReachIsTheTrialsStroke) {
     const PracticeDriver::Shot shot = d.Play({.m_Angle = 262, .m_Spin = {0.2f, -0.3f}, .m_Power = 0.55f});
     ASSERT_TRUE(shot.m_Struck);
     d.MakeCurrent();
-    const U_BallRec& rec = *U_BallRec::S();
-    bot::TrialTable::SentStroke sent;
-    sent.params = {.angle = rec.m_Angle, .spin = rec.m_Spin, .power = rec.m_Power};
-    sent.cutFollow = rec.m_CutFollow;
-    sent.first = {rec.m_FirstHitBallNumber, rec.m_FirstHitNormal, rec.m_FirstHitPoint};
-    sent.step = eng::Time::fixedDeltaTime();
-    sent.asleep = asleep;
+    const bot::TrialTable::SentStroke sent = SentByTheRecorder(asleep);
     bot::BallPositions struck;
     for (U_Ball* b : rack.m_Balls)
         struck.push_back(b->IsActive() ? b->Body()->position() : eng::Vector3{0, kOff, 0});
