@@ -18,6 +18,23 @@ using namespace eng;
 
 // --- the ball model ---
 
+// Defined here, beside the model step that calls it every step, so that it is inlined there.
+void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
+    // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat, inlined: every ball
+    // does this every step).
+    const auto toZero = [](float& v, float f) {
+        if (v > 0)
+            v = v - f < 0 ? 0 : v - f;
+        else if (v < 0)
+            v = v + f > 0 ? 0 : v + f;
+    };
+    if (m_SpinRollPower != 0)
+        toZero(m_SpinRollPower,
+               (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
+    if (m_CRoll != 0) toZero(m_CRoll, rec.m_CRollFriction * DeltaTime);
+    if (m_SpinSidePower != 0) toZero(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
+}
+
 namespace ballmodel {
 
 void Step(U_Ball::SPIN& spin, Vector3& vel, float dt, const BALL_Values& rec) {
@@ -652,7 +669,10 @@ void SimCore::Scratch::Detect() {
         }
         Sweep(f2);
     }
-    candidateInContact.assign(candidates.size(), 0);
+    if (candidates.empty())
+        candidateInContact.clear();
+    else
+        candidateInContact.assign(candidates.size(), 0);
     for (size_t k = 0; k < candidates.size(); ++k) {
         const auto [i, j] = candidates[k];
         if (B(i).sleeping && B(j).sleeping) continue;

@@ -52,22 +52,6 @@ void U_Ball::SPIN::Update(float DeltaTime) {
     Update(DeltaTime, rec ? static_cast<const BALL_Values&>(*rec) : BALL_Values{});
 }
 
-void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
-    // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat, inlined: every ball
-    // does this every step).
-    const auto toZero = [](float& v, float f) {
-        if (v > 0)
-            v = v - f < 0 ? 0 : v - f;
-        else if (v < 0)
-            v = v + f > 0 ? 0 : v + f;
-    };
-    if (m_SpinRollPower != 0)
-        toZero(m_SpinRollPower,
-               (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
-    if (m_CRoll != 0) toZero(m_CRoll, rec.m_CRollFriction * DeltaTime);
-    if (m_SpinSidePower != 0) toZero(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
-}
-
 // --- HIT ---
 
 U_Ball::HIT::HIT(GameObject* This, GameObject* Other, Vector3 normal, Vector3 point)
