@@ -338,6 +338,15 @@ struct SimCore::Scratch {
     std::vector<float> bedRestitution;
     // The sleeping pairs carried over in a step, merged into the step's sorted pairs.
     std::vector<Pair> restingPairs;
+    // What the last step's pairs (prevPairs) are made of, for a step that finds the same ones:
+    // whether each is a ball on a plane, at most one a ball, and that plane per ball (its static
+    // index, or -1). A step whose awake balls each lie on the plane they lay on, and that finds
+    // nothing else, has the last step's pairs again: it keeps them and has nothing to report.
+    bool prevOnPlanesOnly = false;
+    std::vector<int> prevPlane;
+    bool samePairs = false; // this step found the last step's pairs
+    void NotePrevPairs();
+    bool FoundTheLastStepsPairs() const;
     std::vector<std::uint32_t> staticStamp;
     std::uint32_t stamp = 0;
     std::vector<Point> points, flipped;
@@ -457,6 +466,7 @@ size_t SimCore::MemoryBytes() const {
     add(s.holeClearAt);
     add(s.bedRestitution);
     add(s.restingPairs);
+    add(s.prevPlane);
     add(s.staticStamp);
     add(s.points);
     add(s.flipped);
@@ -735,6 +745,8 @@ void SimCore::Scratch::Detect() {
         staticPairsEnd[k] = static_cast<int>(pairContacts.size());
     }
 
+    samePairs = FoundTheLastStepsPairs();
+    if (samePairs) return;
     // The step's pairs in key order (no key twice: a pair found this step has an awake ball,
     // a carried-over one has none), then the sleeping pairs kept from the last step (already
     // in order) merged in from the back.
@@ -1201,8 +1213,42 @@ void SimCore::Scratch::PhysicsStep() {
             b.lowEnergyTime = 0;
         }
     }
+    if (samePairs) return; // every pair is the last step's: nothing to report, nothing to keep
     Deliver();
     std::swap(pairs, prevPairs);
+    NotePrevPairs();
+}
+
+void SimCore::Scratch::NotePrevPairs() {
+    std::fill(prevPlane.begin(), prevPlane.end(), -1);
+    prevOnPlanesOnly = true;
+    for (const Pair& p : prevPairs) {
+        const bool aBall = IsBall(p.a), bBall = IsBall(p.b);
+        if (aBall == bBall) {
+            prevOnPlanesOnly = false;
+            return;
+        }
+        const int ball = aBall ? p.a : p.b;
+        const int si = StaticOf(aBall ? p.b : p.a);
+        if (table->statics[static_cast<size_t>(si)].shape.type != Collider::Shape::Plane ||
+            prevPlane[static_cast<size_t>(ball)] != -1) {
+            prevOnPlanesOnly = false;
+            return;
+        }
+        prevPlane[static_cast<size_t>(ball)] = si;
+    }
+}
+
+// This step's pairs are the balls' bed contacts (nothing else was found) and the resting pairs
+// carried over; they are the last step's pairs when the last step had only balls on planes and
+// every awake ball is on the plane it was on (a sleeping ball's pair is carried over as it is).
+bool SimCore::Scratch::FoundTheLastStepsPairs() const {
+    if (!pairContacts.empty() || !prevOnPlanesOnly) return false;
+    for (const int i : *slots) {
+        const size_t k = static_cast<size_t>(i);
+        if (!(*balls)[k].sleeping && flatOf[k] != prevPlane[k]) return false;
+    }
+    return true;
 }
 
 void SimCore::Scratch::Remove(int ball) {
@@ -1210,6 +1256,7 @@ void SimCore::Scratch::Remove(int ball) {
     b.active = false;
     std::erase(*slots, ball);
     std::erase_if(prevPairs, [&](const Pair& p) { return p.a == ball || p.b == ball; });
+    NotePrevPairs();
     needsCompaction = true;
     orderDirty = true;
 }
@@ -1373,6 +1420,9 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
         if (found == 2 && plane) s.prevPairs.push_back({key, a, b, -1});
     }
     std::sort(s.prevPairs.begin(), s.prevPairs.end());
+    s.prevPlane.assign(n, -1);
+    s.NotePrevPairs();
+    s.samePairs = false;
     out.events.reserve(4096);
     out.pocketed.reserve(n);
 
