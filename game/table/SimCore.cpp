@@ -313,6 +313,10 @@ struct SimCore::Scratch {
     double now = 0; // the clock as events read it
 
     std::vector<Sphere> spheres; // per ball
+    // The balls awake in this step once the sleeping ones touched have been woken, in stepping
+    // order: no ball falls asleep before the step's sleep test, and the balls moved back on
+    // the table by the last frame are among them (they were woken).
+    std::vector<int> awake;
     std::vector<int> order;
     std::vector<float> orderKey;
     bool orderDirty = true;
@@ -446,6 +450,7 @@ size_t SimCore::MemoryBytes() const {
     size_t bytes = sizeof(Scratch);
     const auto add = [&](const auto& v) { bytes += v.capacity() * sizeof(v[0]); };
     add(s.spheres);
+    add(s.awake);
     add(s.order);
     add(s.orderKey);
     add(s.candidates);
@@ -679,6 +684,9 @@ void SimCore::Scratch::Detect() {
         }
         Sweep(f2);
     }
+    awake.clear();
+    for (const int i : *slots)
+        if (spheres[static_cast<size_t>(i)].has && !B(i).sleeping) awake.push_back(i);
     if (candidates.empty())
         candidateInContact.clear();
     else
@@ -696,12 +704,11 @@ void SimCore::Scratch::Detect() {
     }
 
     const size_t planeCount = table->planes.size();
-    for (const int i : *slots) {
+    for (const int i : awake) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
-        staticPairsBegin[k] = staticPairsEnd[k] = static_cast<int>(pairContacts.size());
+        staticPairsBegin[k] = static_cast<int>(pairContacts.size());
         const Sphere& s = spheres[k];
-        if (!s.has || b.sleeping) continue;
         const float e = s.r + off;
         const geom::Aabb box{{s.c.x - e, s.c.y - e, s.c.z - e}, {s.c.x + e, s.c.y + e, s.c.z + e}};
         flatOf[k] = -1;
@@ -856,11 +863,10 @@ void SimCore::Scratch::Advance() {
         if (!B(i).sleeping && t < ai) ai = t;
         if (!B(j).sleeping && t < aj) aj = t;
     }
-    for (const int i : *slots) {
+    for (const int i : awake) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
         const Sphere& s = spheres[k];
-        if (!s.has || b.sleeping) continue;
         const Vector3 disp = b.velocity * dt;
         const float len = disp.Magnitude();
         if (len <= 1e-9f) continue;
@@ -915,9 +921,8 @@ void SimCore::Scratch::Advance() {
         }
         if (!changed) break;
     }
-    for (const int i : *slots) {
+    for (const int i : awake) {
         SimBall& b = B(i);
-        if (b.sleeping) continue;
         const float f = advance[static_cast<size_t>(i)];
         if (!IsZero(b.velocity)) b.position = b.position + b.velocity * (dt * f);
         const Vector3 w = b.angularVelocity;
@@ -1196,10 +1201,9 @@ void SimCore::Scratch::PhysicsStep() {
     Solve();
     Advance();
     Separate();
-    for (const int i : *slots) {
+    for (const int i : awake) {
         SimBall& b = B(i);
         b.moved = false;
-        if (b.sleeping) continue;
         const float e = 0.5f * (b.velocity.SqrMagnitude() + b.angularVelocity.SqrMagnitude());
         if (e < b.sleepThreshold) {
             b.lowEnergyTime += dt;
@@ -1244,10 +1248,8 @@ void SimCore::Scratch::NotePrevPairs() {
 // every awake ball is on the plane it was on (a sleeping ball's pair is carried over as it is).
 bool SimCore::Scratch::FoundTheLastStepsPairs() const {
     if (!pairContacts.empty() || !prevOnPlanesOnly) return false;
-    for (const int i : *slots) {
-        const size_t k = static_cast<size_t>(i);
-        if (!(*balls)[k].sleeping && flatOf[k] != prevPlane[k]) return false;
-    }
+    for (const int i : awake)
+        if (flatOf[static_cast<size_t>(i)] != prevPlane[static_cast<size_t>(i)]) return false;
     return true;
 }
 
