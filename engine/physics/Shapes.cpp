@@ -356,18 +356,6 @@ CastResult CastCup(Vector3 o, Vector3 d, float maxDist, float R, const WorldShap
 
 } // namespace
 
-int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin, ContactOut* out) {
-    if (c.x < s.minX || c.x > s.maxX || c.z < s.minZ || c.z > s.maxZ) return 0;
-    const float height = c.y - s.y;
-    if (height < -r) return 0; // below the bed: not held up by it
-    const float sep = height - r;
-    if (sep >= margin) return 0;
-    out->separation = sep;
-    out->normal = Vector3::up();
-    out->point = {c.x, s.y, c.z};
-    return 1;
-}
-
 void ComputeBounds(WorldShape& s) {
     switch (s.type) {
     case Collider::Shape::Sphere: {

@@ -54,8 +54,19 @@ struct ContactOut {
 int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[2]);
 
 // SphereContacts for a plane whose holes are all known to be farther from c (in x, z) than
-// their radius: the same result without looking at the holes (at most one contact).
-int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[1]);
+// their radius: the same result without looking at the holes (at most one contact). Inline:
+// a ball rolling on its bed meets it this way every physics step.
+inline int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[1]) {
+    if (c.x < s.minX || c.x > s.maxX || c.z < s.minZ || c.z > s.maxZ) return 0;
+    const float height = c.y - s.y;
+    if (height < -r) return 0; // below the bed: not held up by it
+    const float sep = height - r;
+    if (sep >= margin) return 0;
+    out->separation = sep;
+    out->normal = Vector3::up();
+    out->point = {c.x, s.y, c.z};
+    return 1;
+}
 
 // The same for two spheres (centre q, radius rq), without a shape to build: at most one.
 int SphereSphereContact(Vector3 c, float r, Vector3 q, float rq, float margin, ContactOut& out);

@@ -18,27 +18,33 @@ using namespace eng;
 
 // --- the ball model ---
 
-// Defined here, beside the model step that calls it every step, so that it is inlined there.
-void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
-    // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat, inlined: every ball
-    // does this every step).
+namespace {
+// The spin record's decay over one physics step (U_Ball::SPIN::Update), here so that the model
+// step has it inline: every moving ball does this every step.
+inline void DecaySpin(U_Ball::SPIN& spin, float dt, const BALL_Values& rec) {
+    // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat).
     const auto toZero = [](float& v, float f) {
         if (v > 0)
             v = v - f < 0 ? 0 : v - f;
         else if (v < 0)
             v = v + f > 0 ? 0 : v + f;
     };
-    if (m_SpinRollPower != 0)
-        toZero(m_SpinRollPower,
-               (m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * DeltaTime);
-    if (m_CRoll != 0) toZero(m_CRoll, rec.m_CRollFriction * DeltaTime);
-    if (m_SpinSidePower != 0) toZero(m_SpinSidePower, rec.m_SpinFriction * DeltaTime);
+    if (spin.m_SpinRollPower != 0)
+        toZero(spin.m_SpinRollPower,
+               (spin.m_SpinRollPower > 0 ? rec.m_RollTopFriction : rec.m_RollBottomFriction) * dt);
+    if (spin.m_CRoll != 0) toZero(spin.m_CRoll, rec.m_CRollFriction * dt);
+    if (spin.m_SpinSidePower != 0) toZero(spin.m_SpinSidePower, rec.m_SpinFriction * dt);
+}
+} // namespace
+
+void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
+    DecaySpin(*this, DeltaTime, rec);
 }
 
 namespace ballmodel {
 
 void Step(U_Ball::SPIN& spin, Vector3& vel, float dt, const BALL_Values& rec) {
-    spin.Update(dt, rec);
+    DecaySpin(spin, dt, rec);
     vel = vel - vel * rec.m_VelFriction * dt;
     // The speed's root is taken only where it is used (a slow ball) or could decide a test.
     const float s2 = vel.SqrMagnitude();
