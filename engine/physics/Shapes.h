@@ -56,7 +56,8 @@ int SphereContacts(Vector3 c, float r, const WorldShape& s, float margin, Contac
 // SphereContacts for a plane whose holes are all known to be farther from c (in x, z) than
 // their radius: the same result without looking at the holes (at most one contact). Inline:
 // a ball rolling on its bed meets it this way every physics step.
-inline int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin, ContactOut out[1]) {
+inline int PlaneContactAwayFromHoles(Vector3 c, float r, const WorldShape& s, float margin,
+                                     ContactOut out[1]) {
     if (c.x < s.minX || c.x > s.maxX || c.z < s.minZ || c.z > s.maxZ) return 0;
     const float height = c.y - s.y;
     if (height < -r) return 0; // below the bed: not held up by it

@@ -323,6 +323,11 @@ struct SimCore::Scratch {
     // order: no ball falls asleep before the step's sleep test, and the balls moved back on
     // the table by the last frame are among them (they were woken).
     std::vector<int> awake;
+    // Per ball: the last frame's work changed nothing (its pocket state, its place), at this
+    // position. The work depends on the position and the pocket state alone, so it would
+    // change nothing again while the ball stays there.
+    std::vector<std::uint8_t> settled;
+    std::vector<Vector3> settledAt;
     std::vector<int> order;
     std::vector<float> orderKey;
     bool orderDirty = true;
@@ -457,6 +462,8 @@ size_t SimCore::MemoryBytes() const {
     const auto add = [&](const auto& v) { bytes += v.capacity() * sizeof(v[0]); };
     add(s.spheres);
     add(s.awake);
+    add(s.settled);
+    add(s.settledAt);
     add(s.order);
     add(s.orderKey);
     add(s.candidates);
@@ -952,6 +959,7 @@ void SimCore::Scratch::Separate() {
     const auto moved = [&](int i) {
         return i >= 0 ? B(i).position - startPosition[static_cast<size_t>(i)] : Vector3{};
     };
+    if (solver.empty() && candidates.empty()) return; // nothing to push apart
     const auto inv = [](const SimBall& b) { return b.sleeping ? 0.0f : 1.0f / b.mass; };
     for (int iter = 0; iter < 4; ++iter) {
         bool any = false;
@@ -1275,6 +1283,8 @@ void SimCore::Scratch::FrameWork() {
     for (size_t i = 0; i < balls->size(); ++i) {
         SimBall& b = (*balls)[i];
         if (!b.active) continue;
+        if (settled[i] && b.position == settledAt[i]) continue;
+        const bool proc = b.proc;
         Vector3 p = b.position;
         if (t.hasBox && t.ball8) {
             const float reach2 = t.pocketRadius * t.pocketRadius;
@@ -1319,6 +1329,8 @@ void SimCore::Scratch::FrameWork() {
             b.moved = true;
             WakeUp(b);
         }
+        settled[i] = !moved && b.proc == proc;
+        settledAt[i] = b.position;
     }
 }
 
@@ -1361,6 +1373,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
 
     s.spheres.assign(n, {});
     s.flatOf.assign(n, -1);
+    s.settled.assign(n, 0);
+    s.settledAt.assign(n, {});
     s.staticPairsBegin.assign(n, 0);
     s.staticPairsEnd.assign(n, 0);
     s.startPosition.assign(n, {});
