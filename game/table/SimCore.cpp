@@ -21,7 +21,7 @@ using namespace eng;
 namespace {
 // The spin record's decay over one physics step (U_Ball::SPIN::Update), here so that the model
 // step has it inline: every moving ball does this every step.
-inline void DecaySpin(U_Ball::SPIN& spin, float dt, const BALL_Values& rec) {
+[[gnu::always_inline]] inline void DecaySpin(U_Ball::SPIN& spin, float dt, const BALL_Values& rec) {
     // Moving a value towards zero by f, stopping at 0 (DS_Tools::ZeroFloat).
     const auto toZero = [](float& v, float f) {
         if (v > 0)
@@ -43,7 +43,10 @@ void U_Ball::SPIN::Update(float DeltaTime, const BALL_Values& rec) {
 
 namespace ballmodel {
 
-void Step(U_Ball::SPIN& spin, Vector3& vel, float dt, const BALL_Values& rec) {
+// The model step itself, inline in the core's step: called through a reference from another
+// function, the velocity would go through memory written in parts and read back whole.
+[[gnu::always_inline]] inline void StepInline(U_Ball::SPIN& spin, Vector3& vel, float dt,
+                                              const BALL_Values& rec) {
     DecaySpin(spin, dt, rec);
     vel = vel - vel * rec.m_VelFriction * dt;
     // The speed's root is taken only where it is used (a slow ball) or could decide a test.
@@ -60,6 +63,10 @@ void Step(U_Ball::SPIN& spin, Vector3& vel, float dt, const BALL_Values& rec) {
     if (spin.m_CRoll != 0) vel = vel + spin.m_CDir * spin.m_CRoll * dt;
     if (vel.SqrMagnitude() > rec.m_MaxShotPower * rec.m_MaxShotPower)
         vel = vel.Normalized() * rec.m_MaxShotPower;
+}
+
+void Step(U_Ball::SPIN& spin, Vector3& vel, float dt, const BALL_Values& rec) {
+    StepInline(spin, vel, dt, rec);
 }
 
 void Cushion(U_Ball::SPIN& Spin, Vector3& Vel, Vector3 N, bool pocket, Vector3 at, const BALL_Values& rec) {
@@ -1162,7 +1169,7 @@ void SimCore::Scratch::ModelStep() {
         float h = v.x * v.x + v.z * v.z;
         if (h < 0.00001f) h = 0;
         Vector3 vel{v.x, 0, v.z}; // in registers while the model works on it
-        ballmodel::Step(b.spin, vel, dt, rec);
+        ballmodel::StepInline(b.spin, vel, dt, rec);
         b.vel = vel;
         if (out->state.contactSolved) {
             out->state.contactSolved = false;
