@@ -14,5 +14,7 @@ target_link_libraries(game PRIVATE PkgConfig::STB)
 include(${CMAKE_CURRENT_SOURCE_DIR}/online/service/Libraries.cmake)
 
 # The simulation core's loop: -O3 (inlining and unrolling; the float semantics are the
-# project's, -ffp-contract=off and no fast-math, so the bits do not change).
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/table/SimCore.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+# project's, -ffp-contract=off and no fast-math, so the bits do not change) and
+# -fno-math-errno (a square root is the one instruction, without the check of its argument
+# that would set errno for a negative one: no value changes, and nothing reads errno).
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/table/SimCore.cpp PROPERTIES COMPILE_OPTIONS "-O3;-fno-math-errno")
