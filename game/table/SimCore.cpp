@@ -13,6 +13,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <span>
 
 using namespace eng;
 
@@ -329,7 +330,9 @@ struct SimCore::Scratch {
     // The balls awake in this step once the sleeping ones touched have been woken, in stepping
     // order: no ball falls asleep before the step's sleep test, and the balls moved back on
     // the table by the last frame are among them (they were woken).
-    std::vector<int> awake;
+    std::vector<int> awakeSlots; // sized to the balls: the list is its first awakeCount
+    size_t awakeCount = 0;
+    std::span<const int> Awake() const { return {awakeSlots.data(), awakeCount}; }
     // Per ball: the last frame's work changed nothing (its pocket state, its place), at this
     // position. The work depends on the position and the pocket state alone, so it would
     // change nothing again while the ball stays there.
@@ -468,7 +471,7 @@ size_t SimCore::MemoryBytes() const {
     size_t bytes = sizeof(Scratch);
     const auto add = [&](const auto& v) { bytes += v.capacity() * sizeof(v[0]); };
     add(s.spheres);
-    add(s.awake);
+    add(s.awakeSlots);
     add(s.settled);
     add(s.settledAt);
     add(s.order);
@@ -704,9 +707,11 @@ void SimCore::Scratch::Detect() {
         }
         Sweep(f2);
     }
-    awake.clear();
+    assert(slots->size() <= awakeSlots.size());
+    int* next = awakeSlots.data();
     for (const int i : *slots)
-        if (spheres[static_cast<size_t>(i)].has && !B(i).sleeping) awake.push_back(i);
+        if (spheres[static_cast<size_t>(i)].has && !B(i).sleeping) *next++ = i;
+    awakeCount = static_cast<size_t>(next - awakeSlots.data());
     if (candidates.empty())
         candidateInContact.clear();
     else
@@ -724,7 +729,7 @@ void SimCore::Scratch::Detect() {
     }
 
     const size_t planeCount = table->planes.size();
-    for (const int i : awake) {
+    for (const int i : Awake()) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
         staticPairsBegin[k] = static_cast<int>(pairContacts.size());
@@ -883,7 +888,7 @@ void SimCore::Scratch::Advance() {
         if (!B(i).sleeping && t < ai) ai = t;
         if (!B(j).sleeping && t < aj) aj = t;
     }
-    for (const int i : awake) {
+    for (const int i : Awake()) {
         const size_t k = static_cast<size_t>(i);
         const SimBall& b = B(i);
         const Sphere& s = spheres[k];
@@ -941,7 +946,7 @@ void SimCore::Scratch::Advance() {
         }
         if (!changed) break;
     }
-    for (const int i : awake) {
+    for (const int i : Awake()) {
         SimBall& b = B(i);
         const float f = advance[static_cast<size_t>(i)];
         if (!IsZero(b.velocity)) b.position = b.position + b.velocity * (dt * f);
@@ -1222,7 +1227,7 @@ void SimCore::Scratch::PhysicsStep() {
     Solve();
     Advance();
     Separate();
-    for (const int i : awake) {
+    for (const int i : Awake()) {
         SimBall& b = B(i);
         b.moved = false;
         const float e = 0.5f * (b.velocity.SqrMagnitude() + b.angularVelocity.SqrMagnitude());
@@ -1269,7 +1274,7 @@ void SimCore::Scratch::NotePrevPairs() {
 // every awake ball is on the plane it was on (a sleeping ball's pair is carried over as it is).
 bool SimCore::Scratch::FoundTheLastStepsPairs() const {
     if (!pairContacts.empty() || !prevOnPlanesOnly) return false;
-    for (const int i : awake)
+    for (const int i : Awake())
         if (flatOf[static_cast<size_t>(i)] != prevPlane[static_cast<size_t>(i)]) return false;
     return true;
 }
@@ -1381,6 +1386,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.spheres.assign(n, {});
     s.flatOf.assign(n, -1);
     s.settled.assign(n, 0);
+    s.awakeSlots.assign(n, 0);
+    s.awakeCount = 0;
     s.settledAt.assign(n, {});
     s.staticPairsBegin.assign(n, 0);
     s.staticPairsEnd.assign(n, 0);
