@@ -1310,7 +1310,7 @@ void SimCore::Scratch::FrameWork() {
                     b.proc = false;
                     WakeUp(b);
                 }
-            } else if (p.y >= -0.5f && !atPocket()) {
+            } else if (!U_Ball8::DroppedInPocket(p.y) && !atPocket()) {
                 b.proc = true;
             }
         }

@@ -286,7 +286,7 @@ void U_Ball::LateUpdate() {
                 m_Proc = false;
                 rb->WakeUp();
             }
-        } else if (p.y >= -0.5f && !atPocket()) {
+        } else if (!U_Ball8::DroppedInPocket(p.y) && !atPocket()) {
             m_Proc = true;
         }
     }

@@ -40,7 +40,7 @@ public:
         SPIN Clone() const;
         // Decay over one physics step of dt seconds, with the table's constants.
         void Update(float DeltaTime);
-        void Update(float DeltaTime, const BALL_Values& rec);
+        void Update(float DeltaTime, const BALL_Values& rec); // in SimCore.cpp, beside the model step
     };
 
     // One contact, built on contact and handed at once to the solver.

@@ -61,9 +61,6 @@ TEST(BotTable, FinalPositionsRoundTripAndReplayAlike) {
     EXPECT_GT(at.y, -1000);
 }
 
-// The other device's stroke as its SHOT carries it (what the cue played, as the recorder keeps
-// it, and the physics step), replayed from the table as it lay before: the striker's table to
-// the bit, in the order the balls were given.
 // The stroke as SHOT carries it, from the current world's recorder just after the stroke.
 bot::TrialTable::SentStroke SentByTheRecorder(std::vector<bool> asleep) {
     const U_BallRec& rec = *U_BallRec::S();
@@ -76,6 +73,9 @@ bot::TrialTable::SentStroke SentByTheRecorder(std::vector<bool> asleep) {
     return sent;
 }
 
+// The other device's stroke as its SHOT carries it (what the cue played, as the recorder keeps
+// it, and the physics step), replayed from the table as it lay before: the striker's table to
+// the bit, in the order the balls were given.
 TEST(TrialTable, AStrokeReplayedFromItsShotIsTheStrikersTable) {
     eng::LogCapture log;
     for (Discipline d : {Discipline::Cushion3, Discipline::Ball4, Discipline::Ball8}) {
