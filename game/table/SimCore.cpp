@@ -369,7 +369,8 @@ struct SimCore::Scratch {
     // nothing else, has the last step's pairs again: it keeps them and has nothing to report.
     bool prevOnPlanesOnly = false;
     std::vector<int> prevPlane;
-    bool samePairs = false; // this step found the last step's pairs
+    bool samePairs = false;        // this step found the last step's pairs
+    bool sleepersPutThere = false; // a sleeping ball may still bear the mark of being put there
     void NotePrevPairs();
     bool FoundTheLastStepsPairs() const;
     std::vector<std::uint32_t> staticStamp;
@@ -1243,6 +1244,14 @@ void SimCore::Scratch::PhysicsStep() {
             b.lowEnergyTime = 0;
         }
     }
+    // The world clears every body's mark of having been put somewhere, asleep or not. Only a
+    // ball put there before the stroke can sleep with the mark (a ball the frame puts back is
+    // woken), so after the first step the awake balls' loop above is all there is to clear.
+    if (sleepersPutThere) {
+        for (const int i : *slots)
+            B(i).moved = false;
+        sleepersPutThere = false;
+    }
     if (samePairs) return; // every pair is the last step's: nothing to report, nothing to keep
     Deliver();
     std::swap(pairs, prevPairs);
@@ -1459,6 +1468,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.prevPlane.assign(n, -1);
     s.NotePrevPairs();
     s.samePairs = false;
+    s.sleepersPutThere = std::any_of(balls.begin(), balls.end(),
+                                     [](const SimBall& b) { return b.active && b.sleeping && b.moved; });
     out.events.reserve(4096);
     out.pocketed.reserve(n);
 

@@ -6,6 +6,7 @@
 #include "game/table/SimCore.h"
 #include "engine/core/Log.h"
 #include "game/scenes/StrokeSet.h"
+#include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,40 @@ TEST(SimCoreTest, FourBallStrokesMatchTheObjectPath) {
 
 TEST(SimCoreTest, EightBallStrokesWithBreaksAndPocketsMatchTheObjectPath) {
     EXPECT_GT(Compare(GameType::PRACTICE_BALL8, 12), 0) << "no stroke pocketed a ball";
+}
+
+// The world clears every body's mark of having been put somewhere after a step, asleep or not;
+// a core that cleared it for the awake balls only played a rack otherwise once the rack had been
+// put where it lay (the match's rack, asleep at its height, then the positions of the other
+// device put on it) and the break woke the balls.
+TEST(SimCoreTest, ABreakFromARackJustPutWhereItLiesMatchesTheObjectPath) {
+    eng::LogCapture quiet;
+    const std::vector<int> order{1, 9, 2, 10, 8, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15};
+    for (const float step : {0.0028f, 0.0038f})
+        for (const float angle : {88.0f, 90.0f, 92.5f}) {
+            SCOPED_TRACE("step " + std::to_string(step) + " angle " + std::to_string(angle));
+            ShotSimulator::Options o;
+            o.type = GameType::PRACTICE_BALL8;
+            o.fixedStep = step;
+            ShotSimulator core(o);
+            o.objectPath = true;
+            ShotSimulator objects(o);
+            ShotSimulator::Result r[2];
+            int k = 0;
+            for (ShotSimulator* sim : {&core, &objects}) {
+                sim->world().MakeCurrent();
+                sim->rack().Ball8_MatchRack(order);
+                for (const eng::Ref<U_Ball>& b : sim->rack().m_Balls)
+                    if (b->IsActive()) b->SetPosition(b->Body()->position());
+                r[k++] = sim->Shoot({.angle = angle, .spin = {0.1f, 0.2f}, .power = 1.0f});
+            }
+            ASSERT_EQ(r[0].events.size(), r[1].events.size());
+            for (size_t i = 0; i < r[0].balls.size(); ++i) {
+                EXPECT_EQ(r[0].balls[i].onTable, r[1].balls[i].onTable) << "ball " << r[0].balls[i].number;
+                EXPECT_TRUE(SameBits(&r[0].balls[i].position, &r[1].balls[i].position, sizeof(eng::Vector3)))
+                    << "ball " << r[0].balls[i].number;
+            }
+        }
 }
 
 // Strokes one after another on the table the last one left (no re-rack between): what the
