@@ -56,6 +56,7 @@
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
 #include "game/shot/U_BallSyncMessage.h"
+#include "game/shot/U_CoreShot.h"
 #include "game/shot/U_Cue.h"
 #include "game/table/U_Ball8.h"
 #include "game/table/U_MapLoader.h"
@@ -629,6 +630,7 @@ void BuildGameBaseScene(eng::World& world) {
 
     world.CreateObject("U_Ball8")->AddComponent<U_Ball8>();
     world.CreateObject("U_BallRec")->AddComponent<U_BallRec>();
+    world.CreateObject("U_CoreShot")->AddComponent<U_CoreShot>();
     world.CreateObject("U_BallSyncMessage")->AddComponent<U_BallSyncMessage>();
     world.CreateObject("U_LevelInfo")->AddComponent<U_LevelInfo>();
     world.CreateObject("U_ItemInfo")->AddComponent<U_ItemInfo>();

@@ -10,6 +10,7 @@
 #include "game/scenes/TableSession.h"
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
+#include "game/shot/U_CoreShot.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
@@ -36,6 +37,13 @@ ShotSimulator::ShotSimulator(const Options& options) : m_Options(options) {
         holder->AddComponent<U_Cue>();
         holder->AddComponent<U_BallRec>();
         holder->AddComponent<U_Ball8>();
+        m_Shot = holder->AddComponentWith<U_CoreShot>([&](U_CoreShot& c) {
+            c.m_FrameTime = m_Options.frameTime;
+            c.m_MaxSeconds = m_Options.maxSeconds;
+            c.m_RecordPaths = m_Options.recordPaths;
+            c.m_ShowFrames = false;
+        });
+        m_Shot->SetEnabled(!m_Options.objectPath);
         holder->AddComponentWith<U_MapSettings>([](U_MapSettings& s) { s.LoadFromAssets(); });
         holder->AddComponentWith<U_SceneList>([](U_SceneList& l) { l.m_Scenes = MapSceneNames(); });
         holder->AddComponentWith<U_Photon>([&](U_Photon& p) { p.m_GameType.SetGameType(m_Options.type); });
@@ -157,12 +165,12 @@ ShotSimulator::Result ShotSimulator::Shoot(const Stroke& stroke) {
         {.angle = stroke.angle, .aim = stroke.spin, .shotPower = stroke.power}, U_Cue::Items());
     cue->PlayStroke(params, stroke.cutFollow, first);
 
-    const U_State* st = U_State::S();
-    const bool placing = (st && st->m_BallMove) || U_Ball8::S()->m_BallMove_Ball8;
-    if (m_Options.objectPath || placing)
-        ShootThroughObjects(result);
+    // The cue's stroke went to the simulation core unless the objects play it (objectPath, a
+    // stroke during a ball-in-hand placement).
+    if (m_Shot->Showing())
+        FinishCoreShot(result);
     else
-        ShootThroughCore(params, cueBall, result);
+        ShootThroughObjects(result);
 
     // What the cue's result task does once the table is at rest.
     m_Rack->StopAllBalls();
@@ -201,125 +209,17 @@ void ShotSimulator::ShootThroughObjects(Result& result) {
 }
 
 const SimTable& ShotSimulator::Table() {
-    if (!m_Table) {
-        m_Table = SimTable::FromWorld(m_Physics);
-        std::vector<PhysicsWorld::TableShape> shapes;
-        m_Physics.TableShapes(shapes);
-        m_TableColliders.clear();
-        for (const PhysicsWorld::TableShape& t : shapes)
-            m_TableColliders.push_back(t.collider);
-    }
-    // What may change between strokes: the materials (the eight-ball rules change the bed's),
-    // the record, the discipline's rules of a frame.
-    for (size_t k = 0; k < m_Table->statics.size(); ++k) {
-        SimTable::Static& st = m_Table->statics[k];
-        const PhysicsMaterial* m = m_TableColliders[k]->sharedMaterial().get();
-        st.hasMaterial = m != nullptr;
-        if (m) st.material = *m;
-    }
-    const BALL* rec = BALL::S();
-    m_Table->rec = rec ? static_cast<const BALL_Values&>(*rec) : BALL_Values{};
-    m_Table->ball8 = T_BallPosition::IsBall8();
-    m_Table->hasBox = m_Box != nullptr;
-    if (m_Box) {
-        m_Table->boxSize = m_Box->m_BoxSize;
-        const auto pockets = m_Box->GetPocketPos();
-        m_Table->pockets.assign(pockets.begin(), pockets.end());
-        m_Table->pocketRadius = m_Box->m_PocketRadius;
-    }
-    const size_t idx = static_cast<size_t>(m_Rack->m_PhysicsIndex);
-    m_Table->minVelocityY = idx < m_Rack->m_MinVelocityY.size() ? m_Rack->m_MinVelocityY[idx] : 0.0f;
-    m_Table->ballsTagged = true;
-    for (const Ref<U_Ball>& r : m_Rack->m_Balls)
-        if (U_Ball* b = r.Get()) m_Table->ballsTagged = m_Table->ballsTagged && b->GO()->CompareTag("ball");
-    return *m_Table;
+    m_World.MakeCurrent();
+    return m_Shot->Table();
 }
 
 SimState ShotSimulator::CoreState() {
-    SimState s;
-    const size_t n = m_Rack->m_Balls.size();
-    s.balls.resize(n);
-    std::vector<std::pair<int, int>> slots;
-    for (size_t i = 0; i < n; ++i) {
-        U_Ball* u = m_Rack->m_Balls[i].Get();
-        SimBall& b = s.balls[i];
-        if (!u) continue;
-        Rigidbody* rb = u->Body();
-        const auto* sphere = u->GO()->GetComponent<SphereCollider>();
-        b.number = u->m_BallNumber;
-        b.active = u->IsActive() && m_Physics.BodySlot(*rb) >= 0 && sphere && sphere->enabled();
-        b.id = sphere ? m_Physics.ColliderId(*sphere) : 0;
-        const PhysicsWorld::BodyState bs = m_Physics.GetBodyState(*rb);
-        b.position = bs.position;
-        b.rotation = bs.rotation;
-        b.velocity = bs.velocity;
-        b.angularVelocity = bs.angularVelocity;
-        b.lowEnergyTime = bs.lowEnergyTime;
-        b.sleeping = bs.sleeping;
-        b.moved = bs.moved;
-        b.radius = sphere ? sphere->radius() : 0;
-        b.mass = rb->mass();
-        b.drag = rb->drag();
-        b.angularDrag = rb->angularDrag();
-        b.maxAngularVelocity = rb->maxAngularVelocity();
-        b.sleepThreshold = rb->sleepThreshold();
-        b.useGravity = rb->useGravity();
-        if (sphere && sphere->sharedMaterial()) {
-            b.hasMaterial = true;
-            b.material = *sphere->sharedMaterial();
-        }
-        b.vel = u->m_Vel;
-        b.prevVelocity = u->m_PrevVeclocity;
-        b.spin = u->m_Spin;
-        b.proc = u->m_Proc;
-        b.hitInfo = u->m_HitInfo;
-        if (b.active) slots.emplace_back(m_Physics.BodySlot(*rb), static_cast<int>(i));
-    }
-    std::sort(slots.begin(), slots.end());
-    for (const auto& [slot, i] : slots)
-        s.bodyOrder.push_back(i);
-    m_Physics.ContactKeys(s.contacts);
-    const U_Ball8* b8 = U_Ball8::S();
-    s.firstHit = b8->m_FirstHit;
-    s.firstHitBall = b8->m_FirstHitBallNumber;
-    s.firstHitNormal = b8->m_FirstHitNormal;
-    s.firstHitPoint = b8->m_FirstHitPoint;
-    s.time = m_World.time().time;
-    s.stepCount = m_World.time().fixedStepCount;
-    s.contactSolved = b8->m_BallRecAdd;
-    const U_State* st = U_State::S();
-    s.recording = U_BallRec::HasInstance() && !(st && st->m_BallRecReplay);
-    if (U_BallRec::HasInstance()) {
-        const U_BallRec* rec = U_BallRec::S();
-        s.keyframeCount = static_cast<int>(rec->m_Info.size());
-        s.keyframeStep = rec->m_ShotStep;
-        s.keyframeInterval = rec->m_AddInterval;
-    }
-    return s;
+    m_World.MakeCurrent();
+    return m_Shot->CoreState();
 }
 
-void ShotSimulator::ShootThroughCore(const rules::StrokeParams& params, U_Ball* cueBall, Result& result) {
-    const SimTable& table = Table();
-    const SimState state = CoreState();
-    SimStroke stroke = CoreStroke(params, cueBall);
-    stroke.cutFollow = U_Ball8::CutFollow();
-    m_Core.Simulate(state, table, stroke, m_Outcome);
-    ApplyCore(state, m_Outcome, result);
-}
-
-SimStroke ShotSimulator::CoreStroke(const rules::StrokeParams& params, const U_Ball* cueBall) {
-    SimStroke stroke;
-    for (size_t i = 0; i < m_Rack->m_Balls.size(); ++i)
-        if (m_Rack->m_Balls[i].Get() == cueBall) stroke.cueBall = static_cast<int>(i);
-    stroke.params = params;
-    const U_State* st = U_State::S();
-    stroke.recordHits = !st || (st->m_MyTurn && st->m_Ball4_Throw == U_State::BALL4_THROW::NONE);
-    const TimeState& clock = m_World.time();
-    stroke.step = clock.fixedDeltaTime;
-    stroke.frameDelta = std::min(m_Options.frameTime, clock.maximumDeltaTime) * clock.timeScale;
-    stroke.maxSeconds = m_Options.maxSeconds;
-    stroke.recordPaths = m_Options.recordPaths;
-    return stroke;
+size_t ShotSimulator::CoreMemoryBytes() const {
+    return m_Shot->CoreMemoryBytes();
 }
 
 bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& stroke) {
@@ -332,7 +232,7 @@ bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& str
     const FirstContact first =
         U_BallHitPoint::ToFirstContact(hit >= 0 ? m_Hits[static_cast<size_t>(hit)] : RaycastHit{});
     Table();
-    state = CoreState();
+    state = m_Shot->CoreState();
     // What the cue's stroke sets: the recorder's fresh record and the solver's first contact.
     state.firstHit = true;
     state.firstHitBall = first.ballNumber;
@@ -341,8 +241,9 @@ bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& str
     state.recording = U_BallRec::HasInstance();
     state.keyframeCount = 0;
     state.keyframeStep = state.stepCount;
-    stroke = CoreStroke(
-        rules::SetUpStroke({.angle = s.angle, .aim = s.spin, .shotPower = s.power}, U_Cue::Items()), cueBall);
+    stroke = m_Shot->CoreStroke(
+        rules::SetUpStroke({.angle = s.angle, .aim = s.spin, .shotPower = s.power}, U_Cue::Items()),
+        *cueBall);
     stroke.cutFollow = s.cutFollow;
     // The stroke picks the table's physics step unless a step was chosen.
     const U_State* st = U_State::S();
@@ -352,57 +253,15 @@ bool ShotSimulator::PrepareCore(const Stroke& s, SimState& state, SimStroke& str
 
 void ShotSimulator::ApplyCore(const SimState& state, const SimOutcome& out, Result& result) {
     m_World.MakeCurrent();
-    // Back to the objects: every ball as the frames would have left it.
-    const auto objectOf = [&](int ref) -> GameObject* {
-        if (ref >= 0) return m_Rack->m_Balls[static_cast<size_t>(ref)]->GO();
-        if (ref <= -2) return m_TableColliders[static_cast<size_t>(-2 - ref)]->gameObject();
-        return nullptr;
-    };
-    for (size_t i = 0; i < out.state.balls.size(); ++i) {
-        U_Ball* u = m_Rack->m_Balls[i].Get();
-        if (!u) continue;
-        const SimBall& b = out.state.balls[i];
-        if (state.balls[i].active)
-            m_Physics.SetBodyState(*u->Body(), {b.position, b.rotation, b.velocity, b.angularVelocity,
-                                                b.lowEnergyTime, b.sleeping, b.moved});
-        u->m_Vel = b.vel;
-        u->m_PrevVeclocity = b.prevVelocity;
-        u->m_Spin = b.spin;
-        u->m_Proc = b.proc;
-        u->m_HitInfo = b.hitInfo;
-        if (GameObject* last = objectOf(b.lastHit))
-            u->m_LastHitObj = last;
-        else
-            u->m_LastHitObj.Reset();
-        if (Rigidbody* rb = u->Body()) rb->SetDrag(b.drag);
-        if (auto* sphere = u->GO()->GetComponent<SphereCollider>(); sphere && sphere->radius() != b.radius)
-            sphere->SetRadius(b.radius);
-    }
-    // The pocketed balls leave the table in the order they dropped (U_Ball8::ProcInPocketBall).
-    U_Ball8* b8 = U_Ball8::S();
-    for (const int number : out.pocketed) {
-        U_Ball* u = Ball(number);
-        if (number == 16) TableControls::Get().HideCueForPocketedCueBall();
-        b8->m_InPocketBalls.push_back(number);
-        b8->m_InPocketBallsTotal.push_back(number);
-        u->Stop();
-        u->GO()->SetActive(false);
-        TableControls::Get().TrayCreateBall(number);
-    }
-    b8->m_FirstHit = out.state.firstHit;
-    b8->m_BallRecAdd = out.state.contactSolved;
-    if (U_BallRec::HasInstance() && !out.keyframes.empty()) {
-        U_BallRec* rec = U_BallRec::S();
-        for (const SimKeyframe& k : out.keyframes) {
-            U_BallRec::INFO info;
-            info.m_Time = k.time;
-            for (const SimKeyframe::Ball& b : k.balls)
-                info.m_Balls.push_back({static_cast<std::uint8_t>(b.index), b.position, b.spin, b.velocity});
-            rec->m_Info.push_back(std::move(info));
-        }
-        rec->m_ShotStep = out.state.keyframeStep;
-    }
-    m_Physics.ReplaceContacts(out.state.contacts);
+    m_Shot->Show(state, out);
+    FinishCoreShot(result);
+}
+
+void ShotSimulator::FinishCoreShot(Result& result) {
+    // Back to the objects: every ball as the frames would have left it, and the frames' clock.
+    m_Shot->Finish();
+    const SimState& state = m_Shot->Start();
+    const SimOutcome& out = m_Shot->Outcome();
     m_World.AdvanceClock(out.frames, m_Options.frameTime);
 
     const double t0 = state.time;

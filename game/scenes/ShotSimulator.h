@@ -21,6 +21,7 @@
 class T_BallPosition;
 class D_MapBox;
 class U_Ball;
+class U_CoreShot;
 
 class ShotSimulator {
 public:
@@ -92,7 +93,7 @@ public:
     // After each frame of a shot with recordPaths: every ball's position, in rack order.
     const std::vector<std::vector<eng::Vector3>>& paths() const { return m_Paths; }
     std::vector<BallState> State() const;
-    // The table as the simulation core sees it (built at the first stroke).
+    // The table as the simulation core sees it (U_CoreShot::Table).
     const SimTable& Table();
     // The balls as they stand, for the core.
     SimState CoreState();
@@ -105,7 +106,7 @@ public:
     // `result` (events, time, steps, the balls).
     void ApplyCore(const SimState& state, const SimOutcome& outcome, Result& result);
     // Bytes held by the core's scratch space.
-    size_t CoreMemoryBytes() const { return m_Core.MemoryBytes(); }
+    size_t CoreMemoryBytes() const;
 
 private:
     Options m_Options;
@@ -117,13 +118,9 @@ private:
     std::vector<Event> m_Events;
     std::vector<eng::RaycastHit> m_Hits; // the first-contact cast's hits, kept between shots
     std::vector<std::vector<eng::Vector3>> m_Paths;
-    // The simulation core and what it keeps between strokes.
-    SimCore m_Core;
-    std::optional<SimTable> m_Table;
-    std::vector<const eng::Collider*> m_TableColliders; // per static of m_Table
-    SimOutcome m_Outcome;
+    U_CoreShot* m_Shot = nullptr; // the cue's strokes go through it, written back at once
 
     void ShootThroughObjects(Result& result);
-    void ShootThroughCore(const rules::StrokeParams& params, U_Ball* cueBall, Result& result);
-    SimStroke CoreStroke(const rules::StrokeParams& params, const U_Ball* cueBall);
+    // The stroke U_CoreShot is showing, written back at once, with the frames' clock.
+    void FinishCoreShot(Result& result);
 };

@@ -150,12 +150,15 @@ void U_BallRec::Add(bool FromBody) {
         k.m_Vel = FromBody && body ? body->velocity() : b->m_Vel;
         info.m_Balls.push_back(k);
     }
-    m_Info.push_back(std::move(info));
-    m_ShotTime = eng::Time::time();
     m_ShotStep = step;
-    if (state && state->m_NetworkGamePlaying) {
+    Append(std::move(info));
+}
+
+void U_BallRec::Append(INFO Info) {
+    m_Info.push_back(std::move(Info));
+    m_ShotTime = eng::Time::time();
+    if (const U_State* state = U_State::S(); state && state->m_NetworkGamePlaying)
         MatchLink::Get().Send_Collision(ToMessage(m_Info.back()));
-    }
 }
 
 bool U_BallRec::Add(const Message& Msg) {

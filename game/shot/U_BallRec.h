@@ -69,6 +69,9 @@ public:
     // device's replay, which records nothing. The interval since the last keyframe is counted
     // in physics steps, so the same stroke takes the same keyframes whatever the clock reads.
     void Add(bool FromBody);
+    // A keyframe the simulation core took (U_CoreShot): kept and, in a network match, sent, as
+    // Add(bool) keeps and sends its own.
+    void Append(INFO Info);
     // A received keyframe; a malformed one is refused with a warning and nothing is appended.
     bool Add(const Message& Msg);
     void Replay(float Delay);

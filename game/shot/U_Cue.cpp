@@ -11,6 +11,7 @@
 #include "game/shot/U_BallHitPoint.h"
 #include "game/shot/U_BallRec.h"
 #include "game/shot/U_BallSyncMessage.h"
+#include "game/shot/U_CoreShot.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableControls.h"
 #include "game/state/U_State.h"
@@ -108,7 +109,7 @@ void U_Cue::PlayStroke(const rules::StrokeParams& Stroke, float CutFollow, const
     m_Spin = Stroke.spin;
     m_Power = Stroke.power;
     U_BallRec::S()->Shot(m_Angle, m_Spin, m_Power, CutFollow, First.ballNumber, First.normal, First.point);
-    Strike();
+    Strike(false);
     if (NetworkMatchStarted()) {
         U_State* state = U_State::S();
         state->m_CurTurnCount = state->m_TurnCount;
@@ -118,9 +119,10 @@ void U_Cue::PlayStroke(const rules::StrokeParams& Stroke, float CutFollow, const
     m_FirstShot = false;
 }
 
-void U_Cue::Strike() {
+void U_Cue::Strike(bool Replay) {
     U_State* state = U_State::S();
-    m_Target->Storke({.angle = m_Angle, .spin = m_Spin, .power = m_Power});
+    const rules::StrokeParams stroke{.angle = m_Angle, .spin = m_Spin, .power = m_Power};
+    m_Target->Storke(stroke);
     TableControls::Get().StopShotClockSound();
     if (Existing<DS_Sound>()) {
         BALL* ball = BALL::S();
@@ -129,6 +131,10 @@ void U_Cue::Strike() {
     TableControls::Get().SelectShotView();
     if (state) state->m_StrokeReady = false;
     m_ShowResultEffect = false;
+    // The striker's stroke is played by the simulation core and shown; the other device's
+    // replay runs on the balls' own frames, snapping to the striker's keyframes.
+    if (!Replay)
+        if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Play(stroke, *m_Target);
 }
 
 void U_Cue::ShotReplay(float Angle, eng::Vector2 Spin, float Power) {
@@ -140,7 +146,7 @@ void U_Cue::ShotReplay(float Angle, eng::Vector2 Spin, float Power) {
     if (T_BallPosition* rack = Existing<T_BallPosition>())
         for (U_Ball* b : rack->m_Balls)
             if (b) U_BallRec::PrepareBall(*b);
-    if (m_Target) Strike();
+    if (m_Target) Strike(true);
 }
 
 void U_Cue::SelectBall(eng::Transform* Ball) {

@@ -93,7 +93,8 @@ private:
     eng::Task SendResult(CUSHION Result);
     eng::Task Send_Cue_Angle();
     void IV_Ball4_End();
-    void Strike();
+    // Strikes the target ball; a stroke of this device's own (not a replay) goes to U_CoreShot.
+    void Strike(bool Replay);
     void FoulToast();
 
     bool m_SendingCueAngle = false;

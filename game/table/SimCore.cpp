@@ -1378,6 +1378,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     out.pocketed.clear();
     out.keyframes.clear();
     out.paths.clear();
+    out.frameTimes.clear();
+    out.poses.clear();
     out.steps = 0;
     out.movingBallSteps = 0;
     out.frames = 0;
@@ -1391,6 +1393,7 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     std::vector<SimBall>& balls = out.state.balls;
     const size_t n = balls.size();
     assert(stroke.cueBall >= 0 && static_cast<size_t>(stroke.cueBall) < n);
+    assert(stroke.step > 0 && stroke.frameDelta > 0 && "a stroke is played in steps and frames of some length");
 
     s.spheres.assign(n, {});
     s.flatOf.assign(n, -1);
@@ -1477,6 +1480,11 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     const double t0 = state.time;
     double time = t0, fixedTime = t0, phase = 0;
     const auto record = [&] {
+        if (stroke.recordFrames) {
+            out.frameTimes.push_back(time);
+            for (const SimBall& b : balls)
+                out.poses.push_back({b.position, b.rotation, b.velocity, b.spin.m_SpinSidePower, b.active});
+        }
         if (!stroke.recordPaths) return;
         std::vector<Vector3> frame;
         frame.reserve(n);

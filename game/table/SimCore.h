@@ -4,8 +4,8 @@
 // touched: the core takes their state as arrays, plays the same steps and frames the object
 // path plays (the same formulas, the same order of float operations, the same event order),
 // and hands back the final state, the solver's events, the contact lists and the pocketed
-// balls. ShotSimulator plays every stroke through it and writes the outcome back to the ball
-// objects.
+// balls. The cue's strokes go through it (game/shot/U_CoreShot.h): the table scene shows the
+// outcome frame by frame, a simulator (ShotSimulator) writes it back to the ball objects at once.
 //
 //   SimTable table = SimTable::FromWorld(physics); // once per table, then its record,
 //                                                   // bounds and pockets filled in
@@ -14,7 +14,7 @@
 //   SimOutcome out;
 //   core.Simulate(state, table, stroke, out);       // out.state: the table at rest
 //
-// (ShotSimulator::Table, CoreState and PrepareCore build these from a table's objects.)
+// (U_CoreShot::Table, CoreState and CoreStroke build these from a table's objects.)
 //
 // What a stroke starts, in this order (as the cue does it): every ball's collision sphere
 // shrinks by 0.0001 (a ball gets its full radius back at its first contact report), every
@@ -37,7 +37,7 @@
 //
 // Nothing inside the loop allocates once the scratch lists have grown to the table, but for a
 // keyframe's ball list, a contact list or event list longer than its reserve (256 contacts a
-// ball, 4,096 events a stroke) and the paths when asked for; nothing logs or reads anything but
+// ball, 4,096 events a stroke) and the paths and poses when asked for; nothing logs or reads anything but
 // the arguments. The visible roll, shadows and sounds are not the core's: callers that draw or play them
 // do that from the outcome.
 
@@ -194,7 +194,17 @@ struct SimStroke {
     float step = 0.0028f;         // physics step
     float frameDelta = 1.0f / 60; // game time per frame
     float maxSeconds = 120;
-    bool recordPaths = false; // every active ball's position after each frame
+    bool recordPaths = false;  // every active ball's position after each frame
+    bool recordFrames = false; // every ball's pose after each frame (SimOutcome::poses)
+};
+
+// One ball after a frame, as a table that shows the stroke draws it.
+struct SimPose {
+    eng::Vector3 position;
+    eng::Quaternion rotation;
+    eng::Vector3 velocity;
+    float sidePower = 0; // the spin record's m_SpinSidePower (the visible roll leans with it)
+    bool active = false;
 };
 
 struct SimOutcome {
@@ -207,6 +217,10 @@ struct SimOutcome {
     int frames = 0;
     bool stopped = false;
     std::vector<std::vector<eng::Vector3>> paths; // with recordPaths: rack order, per frame
+    // With recordFrames: the game time after each frame (the first entry: the stroke, before
+    // any step) and, per frame, every ball's pose in rack order (balls.size() a frame).
+    std::vector<double> frameTimes;
+    std::vector<SimPose> poses;
 };
 
 // Scratch space for Simulate, sized by the first strokes and kept: a simulator per thread.

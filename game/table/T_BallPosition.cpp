@@ -381,7 +381,12 @@ void T_BallPosition::SetPhysicsNormal() {
     Time::SetFixedDeltaTime(0.015f);
 }
 
+bool T_BallPosition::ShowingCoreShot() {
+    return HasInstance() && S()->m_CoreShotShowing;
+}
+
 bool T_BallPosition::IsBallStoped() const {
+    if (m_CoreShotShowing) return false;
     Vector3 fastest;
     bool any = false;
     for (const Ref<U_Ball>& r : m_Balls) {
@@ -410,6 +415,7 @@ void T_BallPosition::SleepAllBalls() {
 }
 
 void T_BallPosition::StopAllBalls() {
+    m_CoreShotShowing = false;
     for (const Ref<U_Ball>& r : m_Balls)
         if (U_Ball* b = r.Get()) b->Stop();
 }

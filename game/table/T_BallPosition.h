@@ -49,6 +49,12 @@ public:
     int m_PhysicsIndex = 0;
     bool m_PhysicsTest = false;
     eng::Ref<eng::Transform> m_BallInHand;
+    // A stroke worked out by the simulation core is being shown (game/shot/U_CoreShot.h): the
+    // balls follow its frames, so they take no model step, answer no contact and do no frame
+    // work of their own, and the table is not at rest. Whoever takes the balls over (a new
+    // stroke, a ball put somewhere) clears it, and the showing stops where it is.
+    bool m_CoreShotShowing = false;
+    static bool ShowingCoreShot();
     // Rack orders and throws; seeded from the clock at creation (a tool seeds it to replay).
     eng::Random m_Random;
 
@@ -74,6 +80,7 @@ public:
     void SetPhysics(bool High);
     float GetPhysicsFixedDeltaTime() const;
     void SetPhysicsNormal();
+    // Every ball on the table at rest (never while a core stroke is shown).
     bool IsBallStoped() const;
     void SleepAllBalls();
     void StopAllBalls();

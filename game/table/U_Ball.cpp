@@ -92,6 +92,7 @@ void U_Ball::Awake() {
 }
 
 void U_Ball::BeginShot(World& world) {
+    if (T_BallPosition::HasInstance()) T_BallPosition::S()->m_CoreShotShowing = false;
     world.RestartFixedPhase();
     if (U_Ball8::HasInstance()) U_Ball8::S()->m_ShotStep = world.time().fixedStepCount;
     if (PhysicsWorld* physics = PhysicsWorld::Of(world)) physics->RestartContacts();
@@ -125,6 +126,7 @@ void U_Ball::SetVelocity(Vector3 V) {
 }
 
 void U_Ball::SetPosition(Vector3 P) {
+    if (T_BallPosition::HasInstance()) T_BallPosition::S()->m_CoreShotShowing = false;
     Rigidbody* rb = Body();
     if (rb && !rb->isKinematic()) {
         rb->SetVelocity({});
@@ -191,7 +193,7 @@ bool U_Ball::IsCollisionStay(Transform* OtherBall) {
 void U_Ball::FixedUpdate() {
     U_Ball8* solver = Solver();
     Rigidbody* rb = Body();
-    if (!rb || !solver) return;
+    if (!rb || !solver || T_BallPosition::ShowingCoreShot()) return;
     if (Placing(solver)) {
         m_Vel = {};
         rb->SetVelocity({});
@@ -218,7 +220,7 @@ void U_Ball::FixedUpdate() {
 
 void U_Ball::OnCollisionEnter(const Collision& collision) {
     U_Ball8* solver = Solver();
-    if (!solver || Placing(solver)) return;
+    if (!solver || Placing(solver) || T_BallPosition::ShowingCoreShot()) return;
     const BALL_Values& rec = solver->Rec();
     if (m_Vel.SqrMagnitude() <= rec.m_Epsilon) return;
     if (auto* sphere = GO()->GetComponent<SphereCollider>()) sphere->SetRadius(rec.m_Ball3DRadius());
@@ -268,8 +270,10 @@ void U_Ball::LateUpdate() {
             (level ? turn * local : Quaternion::Inverse(ball) * turn * ball * local).Normalized());
     }
 
-    // The table's frame work waits for the shot's first physics step (BeginShot).
+    // The table's frame work waits for the shot's first physics step (BeginShot); a stroke the
+    // core plays has had it there.
     if (U_Ball8* solver = Solver(); solver && solver->m_ShotStep == Time::fixedStepCount()) return;
+    if (T_BallPosition::ShowingCoreShot()) return;
     // 4. Pockets (eight-ball).
     D_MapBox* box = D_MapBox::S();
     Vector3 p = t->position();
