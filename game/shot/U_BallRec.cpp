@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/online/U_Photon.h"
+#include "game/shot/U_CoreShot.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/MatchLink.h"
 #include "game/state/TableControls.h"
@@ -221,6 +222,14 @@ void U_BallRec::UpdateBalls() {
     T_BallPosition* rack = Rack();
     if (!rack) return;
     const INFO& info = m_Info[static_cast<size_t>(m_Idx)];
+    // The replay played by the simulation core took this very keyframe: nothing to snap.
+    U_CoreShot* shot = Existing<U_CoreShot>();
+    if (shot && shot->Agrees(static_cast<size_t>(m_Idx), info)) {
+        m_Idx += 1;
+        return;
+    }
+    // Otherwise the balls' own frames take the replay over from here.
+    if (shot) shot->Abandon(static_cast<size_t>(m_Idx));
     std::vector<bool> inFrame(rack->m_Balls.size(), false);
     for (const BALL& k : info.m_Balls) {
         if (k.m_Idx >= rack->m_Balls.size()) continue;
@@ -276,6 +285,7 @@ void U_BallRec::Ball4_Replay(float Delay) {
 }
 
 eng::Task U_BallRec::Ball4_ProcReplay(float Delay) {
+    if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Forget(); // the throw is no stroke of the core's
     co_await eng::WaitForSeconds(Delay);
     m_Idx = 0;
     if (T_BallPosition* rack = Rack())

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 using namespace eng;
@@ -163,7 +164,8 @@ SimStroke U_CoreShot::CoreStroke(const rules::StrokeParams& params, const U_Ball
     return stroke;
 }
 
-bool U_CoreShot::Play(const rules::StrokeParams& params, U_Ball& cueBall) {
+bool U_CoreShot::Play(const rules::StrokeParams& params, U_Ball& cueBall, bool replay) {
+    m_ReplayKept = false;
     if (!isActiveAndEnabled() || !BALL::S() || !cueBall.IsActive()) return false;
     const U_State* st = U_State::S();
     U_Ball8* b8 = Existing<U_Ball8>();
@@ -172,11 +174,41 @@ bool U_CoreShot::Play(const rules::StrokeParams& params, U_Ball& cueBall) {
     const SimTable& table = Table();
     m_Start = CoreState();
     m_Stroke = CoreStroke(params, cueBall);
-    m_Stroke.cutFollow = U_Ball8::CutFollow();
+    // A replay's contacts are answered with the recorder's cut/follow (U_Ball8::CutFollow once
+    // the replay runs); the keyframes are taken only to be compared with the striker's.
+    m_Stroke.cutFollow = replay ? TableControls::Get().RecordedCutFollow() : U_Ball8::CutFollow();
     m_Stroke.recordFrames = m_ShowFrames;
+    if (replay) m_Start.recording = true;
     m_Core.Simulate(m_Start, table, m_Stroke, m_Outcome);
     Begin();
+    m_Replay = m_ReplayKept = replay;
     return true;
+}
+
+bool U_CoreShot::Agrees(size_t k, const U_BallRec::INFO& keyframe) const {
+    if (!m_ReplayKept || k >= m_Outcome.keyframes.size()) return false;
+    const std::vector<SimKeyframe::Ball>& mine = m_Outcome.keyframes[k].balls;
+    if (mine.size() != keyframe.m_Balls.size()) return false;
+    const auto same = [](Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const U_BallRec::BALL& theirs = keyframe.m_Balls[i];
+        if (mine[i].index != theirs.m_Idx || !same(mine[i].position, theirs.m_Pos) ||
+            !same(mine[i].velocity, theirs.m_Vel))
+            return false;
+    }
+    return true;
+}
+
+void U_CoreShot::Abandon(size_t k) {
+    m_ReplayKept = false;
+    if (!m_Showing) return;
+    // The snap puts every ball on the table where the striker had it, with its velocity; the
+    // spin records, which no keyframe carries, are the core's at that keyframe.
+    T_BallPosition* rack = Rack();
+    if (k < m_Outcome.keyframes.size() && rack)
+        for (const SimKeyframe::Ball& b : m_Outcome.keyframes[k].balls)
+            if (U_Ball* u = rack->m_Balls[static_cast<size_t>(b.index)].Get()) u->m_Spin = b.spin;
+    Stop();
 }
 
 void U_CoreShot::Show(const SimState& start, const SimOutcome& outcome) {
@@ -191,6 +223,7 @@ void U_CoreShot::Begin() {
     assert(rack && m_Outcome.state.balls.size() == rack->m_Balls.size());
     const size_t n = rack->m_Balls.size();
     m_Showing = true;
+    m_Replay = m_ReplayKept = false;
     m_Time0 = m_Start.time;
     m_Frame = 0;
     m_Event = 0;
@@ -289,12 +322,13 @@ void U_CoreShot::HappenUntil(double until) {
             if (!m_Showing) return;
         } else if (key) {
             const SimKeyframe& k = keys[m_Keyframe++];
-            if (U_BallRec::HasInstance()) {
+            if (!m_Replay && U_BallRec::HasInstance()) {
                 U_BallRec::INFO info;
                 info.m_Time = k.time;
                 info.m_Balls.reserve(k.balls.size());
                 for (const SimKeyframe::Ball& b : k.balls)
-                    info.m_Balls.push_back({static_cast<std::uint8_t>(b.index), b.position, b.spin, b.velocity});
+                    info.m_Balls.push_back(
+                        {static_cast<std::uint8_t>(b.index), b.position, b.spin, b.velocity});
                 U_BallRec::S()->Append(std::move(info));
             }
             if (m_Keyframe < keys.size()) m_KeyframeDue += keys[m_Keyframe].time;
@@ -350,8 +384,8 @@ void U_CoreShot::WriteBall(size_t i) {
     if (!u) return;
     const SimBall& b = m_Outcome.state.balls[i];
     if (m_Start.balls[i].active)
-        physics->SetBodyState(*u->Body(), {b.position, b.rotation, b.velocity, b.angularVelocity, b.lowEnergyTime,
-                                           b.sleeping, b.moved});
+        physics->SetBodyState(*u->Body(), {b.position, b.rotation, b.velocity, b.angularVelocity,
+                                           b.lowEnergyTime, b.sleeping, b.moved});
     u->m_Vel = b.vel;
     u->m_PrevVeclocity = b.prevVelocity;
     u->m_Spin = b.spin;
@@ -385,13 +419,14 @@ void U_CoreShot::WriteBack() {
     U_Ball8* b8 = U_Ball8::S();
     b8->m_FirstHit = m_Outcome.state.firstHit;
     b8->m_BallRecAdd = m_Outcome.state.contactSolved;
-    if (U_BallRec::HasInstance() && !m_Outcome.keyframes.empty())
+    if (!m_Replay && U_BallRec::HasInstance() && !m_Outcome.keyframes.empty())
         U_BallRec::S()->m_ShotStep = m_Outcome.state.keyframeStep;
     PhysicsWorld::Of(GO()->world())->ReplaceContacts(m_Outcome.state.contacts);
     Stop();
 }
 
 void U_CoreShot::Release() {
+    m_ReplayKept = false;
     // The balls still where the showing put them stop there, as the end of a turn stops them:
     // nothing of the stroke shown (a velocity, a spin record from the stroke) moves them on.
     if (T_BallPosition* rack = Rack(); rack && rack->m_Balls.size() == m_OnTable.size())

@@ -16,18 +16,23 @@
 //   U_CoreShot* shot = Existing<U_CoreShot>();
 //   if (!shot || !shot->Play(params, cueBall)) ...; // the ball objects' own frames play it
 //
+// The other device plays the striker's stroke the same way; while each keyframe the striker
+// sends is the core's own to the bit, the replay has nothing to snap (U_BallRec::UpdateBalls
+// asks Agrees); at the first that is not, the replay snaps to it and goes on in the ball
+// objects' frames, as it did before the core.
+//
 // Not through the core: a stroke during a ball-in-hand placement (the placement holds the other
-// balls), the other device's replay (it snaps to the striker's keyframes as they come), and a
-// table without this component or with it disabled. Whoever takes the balls over while a stroke
-// is shown (a new stroke, a ball put somewhere, a restart) ends the showing where it is, with no
-// write-back; so does a ball moved or taken off the table by anything but the showing. The balls
-// the taker left alone then stop where they stand.
+// balls), the four-ball opening throw, and a table without this component or with it disabled. Whoever takes
+// the balls over while a stroke is shown (a new stroke, a ball put somewhere, a restart) ends the showing
+// where it is, with no write-back; so does a ball moved or taken off the table by anything but the showing.
+// The balls the taker left alone then stop where they stand.
 //
 // The same component writes the outcome back at once for a simulator (ShotSimulator: Finish)
 // and builds the core's inputs from the table's objects (Table, CoreState, CoreStroke).
 
 #include "game/base/Singletons.h"
 #include "game/rules/Stroke.h"
+#include "game/shot/U_BallRec.h"
 #include "game/table/SimCore.h"
 
 #include <optional>
@@ -59,8 +64,19 @@ public:
 
     // Plays the stroke just struck on `cueBall` (U_Ball::Storke has run) through the core and
     // starts showing it. False, with nothing changed, when the core does not play it (see
-    // above) or the table has no ball record.
-    bool Play(const rules::StrokeParams& params, U_Ball& cueBall);
+    // above) or the table has no ball record. A `replay` is the other device's stroke played
+    // here: its cut/follow is the recorder's, and its keyframes are not this device's to record
+    // but stand for the striker's (Agrees).
+    bool Play(const rules::StrokeParams& params, U_Ball& cueBall, bool replay = false);
+    // Whether the striker's keyframe `k` of the replay shown last is the core's own, to the bit
+    // (every ball on the table with its position and velocity): then the replay need not snap
+    // to it. False once that showing was taken over, or after Forget.
+    bool Agrees(size_t k, const U_BallRec::INFO& keyframe) const;
+    // The replay snaps to the striker's keyframe `k`, which the core did not take: the showing
+    // ends now, with no write-back, the balls' spin records the core's at that keyframe (no
+    // keyframe carries them), and the replay's keyframes are forgotten.
+    void Abandon(size_t k);
+    void Forget() { m_ReplayKept = false; }
     // Starts showing an outcome the caller worked out for `start` (a test, a benchmark).
     void Show(const SimState& start, const SimOutcome& outcome);
     // A stroke is being shown.
@@ -78,7 +94,7 @@ public:
 private:
     SimCore m_Core;
     std::optional<SimTable> m_Table;
-    eng::Ref<T_BallPosition> m_TableRack; // the rack m_Table was taken for
+    eng::Ref<T_BallPosition> m_TableRack;               // the rack m_Table was taken for
     std::vector<const eng::Collider*> m_TableColliders; // per static of m_Table
     SimState m_Start;
     SimStroke m_Stroke;
@@ -87,6 +103,8 @@ private:
     // The showing: the next frame, event and keyframe due, and what the showing left on each
     // ball (to notice a ball taken over).
     bool m_Showing = false;
+    bool m_Replay = false;     // the showing is the other device's stroke
+    bool m_ReplayKept = false; // its keyframes stand for the striker's
     double m_Time0 = 0;
     size_t m_Frame = 0, m_Event = 0, m_Keyframe = 0;
     double m_KeyframeDue = 0;

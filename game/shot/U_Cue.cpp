@@ -131,10 +131,9 @@ void U_Cue::Strike(bool Replay) {
     TableControls::Get().SelectShotView();
     if (state) state->m_StrokeReady = false;
     m_ShowResultEffect = false;
-    // The striker's stroke is played by the simulation core and shown; the other device's
-    // replay runs on the balls' own frames, snapping to the striker's keyframes.
-    if (!Replay)
-        if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Play(stroke, *m_Target);
+    // The stroke is played by the simulation core and shown (the other device's replay too,
+    // while the striker's keyframes agree with it).
+    if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Play(stroke, *m_Target, Replay);
 }
 
 void U_Cue::ShotReplay(float Angle, eng::Vector2 Spin, float Power) {

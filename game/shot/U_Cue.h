@@ -93,7 +93,7 @@ private:
     eng::Task SendResult(CUSHION Result);
     eng::Task Send_Cue_Angle();
     void IV_Ball4_End();
-    // Strikes the target ball; a stroke of this device's own (not a replay) goes to U_CoreShot.
+    // Strikes the target ball and hands the stroke to U_CoreShot (a replay: the other device's).
     void Strike(bool Replay);
     void FoulToast();
 

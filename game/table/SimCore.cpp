@@ -1393,7 +1393,8 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     std::vector<SimBall>& balls = out.state.balls;
     const size_t n = balls.size();
     assert(stroke.cueBall >= 0 && static_cast<size_t>(stroke.cueBall) < n);
-    assert(stroke.step > 0 && stroke.frameDelta > 0 && "a stroke is played in steps and frames of some length");
+    assert(stroke.step > 0 && stroke.frameDelta > 0 &&
+           "a stroke is played in steps and frames of some length");
 
     s.spheres.assign(n, {});
     s.flatOf.assign(n, -1);

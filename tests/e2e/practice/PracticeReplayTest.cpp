@@ -1,6 +1,7 @@
 // Two tables, two worlds in one process: the striking table records a stroke and its keyframes
 // as the keyframe messages the devices exchange; the other receives them as they come,
-// replays the stroke after the ball-sync delay and snaps to every keyframe. After the
+// replays the stroke after the ball-sync delay and snaps to every keyframe its own play of the
+// stroke did not take to the bit. After the
 // final-position step (done here by hand, as the match protocol does it) both tables hold the
 // same balls at the same places. The same for the four-ball opening throw.
 #include "../../game/PracticeTestSupport.h"
@@ -9,6 +10,7 @@
 #include "game/hud/U_HUD.h"
 #include "game/online/U_Photon.h"
 #include "game/shot/U_BallRec.h"
+#include "game/shot/U_CoreShot.h"
 #include "game/shot/U_Cue.h"
 #include "game/state/U_State.h"
 #include "game/table/D_MapBox.h"
@@ -70,17 +72,23 @@ void MakeOpponent(PracticeDriver& d) {
 }
 
 // Watches a recorder's keyframes as they are applied on the replaying table: each time the
-// cursor moves, the balls of the keyframe just applied must stand exactly where it says.
+// cursor moves, either the table's own play of the stroke (the simulation core's) took that very
+// keyframe, or the balls of the keyframe just applied stand exactly where it says.
 struct SnapWatch {
     int applied = 0;
+    int agreed = 0;
     int mismatches = 0;
     void Check(PracticeDriver& d) {
         d.MakeCurrent();
         U_BallRec* rec = U_BallRec::S();
+        const U_CoreShot* shot = U_CoreShot::S();
         std::vector<U_Ball*> balls = d.balls();
         while (applied < rec->m_Idx) {
-            if (applied == rec->m_Idx - 1)
-                for (const U_BallRec::BALL& k : rec->m_Info[static_cast<size_t>(applied)].m_Balls)
+            const U_BallRec::INFO& info = rec->m_Info[static_cast<size_t>(applied)];
+            if (shot && shot->Agrees(static_cast<size_t>(applied), info))
+                ++agreed;
+            else if (applied == rec->m_Idx - 1)
+                for (const U_BallRec::BALL& k : info.m_Balls)
                     if (balls[k.m_Idx]->transform()->position() != k.m_Pos) ++mismatches;
             ++applied;
         }
@@ -185,11 +193,18 @@ TEST_P(TwoTables, ReplaySnapsToEveryKeyframeAndEndsOnTheSameTable) {
     EXPECT_EQ(otherRec->m_Idx, static_cast<int>(keyframes)) << "and was applied";
     EXPECT_EQ(watch.applied, static_cast<int>(keyframes));
     EXPECT_EQ(watch.mismatches, 0) << "each keyframe put its balls exactly where the striker's were";
+    // The carom table is put exactly as the striker's: its own play of the stroke takes every
+    // keyframe. (The eight-ball helper above leaves the balls awake to settle, so that replay
+    // snaps.)
+    if (GetParam().type == GameType::PRACTICE_WORLD_LARGE_CUSHION3) {
+        EXPECT_EQ(watch.agreed, static_cast<int>(keyframes));
+    }
     EXPECT_TRUE(U_Cue::S()->m_ResultCount == 0) << "the other table judges nothing";
 
     float before = t.MaxDifference();
-    std::printf("%s: %zu keyframes, tables %.4f apart before the final positions\n",
-                GameTypeName(GetParam().type), keyframes, before);
+    std::printf(
+        "%s: %zu keyframes (%d taken by the replay itself), tables %.4f apart before the final positions\n",
+        GameTypeName(GetParam().type), keyframes, watch.agreed, before);
     ApplyLastBallPositions(t.other, LastBallPositions(t.striker));
     EXPECT_EQ(t.MaxDifference(), 0.0f);
     // The same balls on the table on both sides.

@@ -27,11 +27,12 @@ bool SameBits(eng::Vector3 a, eng::Vector3 b) {
 
 // A practice eight-ball table, seeded, its ball in hand closed with the cue ball where it was put.
 struct EightBall {
-    explicit EightBall(float frameTime) : d([&] {
-        PracticeDriver::Options o = PracticeDriver::Options::For(GameType::PRACTICE_BALL8, 11);
-        o.m_FrameTime = frameTime;
-        return o;
-    }()) {}
+    explicit EightBall(float frameTime)
+        : d([&] {
+              PracticeDriver::Options o = PracticeDriver::Options::For(GameType::PRACTICE_BALL8, 11);
+              o.m_FrameTime = frameTime;
+              return o;
+          }()) {}
     practice_test::QuietLog quiet;
     PracticeDriver d;
 };
@@ -96,7 +97,8 @@ TEST(CoreShot, ShowsTheCoresFramesInGameTimeAndWritesBackItsTable) {
     ASSERT_NE(shot, nullptr);
     ASSERT_TRUE(shot->Showing());
     const SimOutcome& out = shot->Outcome();
-    const std::vector<U_Ball*> balls(T_BallPosition::S()->m_Balls.begin(), T_BallPosition::S()->m_Balls.end());
+    const std::vector<U_Ball*> balls(T_BallPosition::S()->m_Balls.begin(),
+                                     T_BallPosition::S()->m_Balls.end());
     const size_t n = balls.size();
     ASSERT_GT(out.frameTimes.size(), 60u);
     ASSERT_EQ(out.poses.size(), out.frameTimes.size() * n);
@@ -113,7 +115,8 @@ TEST(CoreShot, ShowsTheCoresFramesInGameTimeAndWritesBackItsTable) {
         for (size_t i = 0; i < n; ++i) {
             if (!balls[i]->IsActive()) continue;
             const SimPose& pose = out.poses[frame * n + i];
-            EXPECT_TRUE(SameBits(balls[i]->Body()->position(), pose.position)) << "frame " << frame << " ball " << i;
+            EXPECT_TRUE(SameBits(balls[i]->Body()->position(), pose.position))
+                << "frame " << frame << " ball " << i;
             EXPECT_TRUE(balls[i]->Body()->IsSleeping());
         }
         trayBeforeTheEnd = trayBeforeTheEnd || !U_Ball8::S()->m_InPocketBalls.empty();
@@ -156,7 +159,8 @@ TEST(CoreShot, ABallPutSomewhereWhileTheStrokeIsShownEndsTheShowingWhereItIs) {
     // No write-back, and nothing of the stroke moves the balls on: they stand where they were.
     t.d.Frames(30);
     EXPECT_TRUE(T_BallPosition::S()->IsBallStoped());
-    const std::vector<U_Ball*> balls(T_BallPosition::S()->m_Balls.begin(), T_BallPosition::S()->m_Balls.end());
+    const std::vector<U_Ball*> balls(T_BallPosition::S()->m_Balls.begin(),
+                                     T_BallPosition::S()->m_Balls.end());
     for (size_t i = 0; i + 1 < balls.size(); ++i) {
         if (!balls[i]->IsActive()) continue;
         EXPECT_TRUE(SameBits(balls[i]->Body()->position(), shown[i])) << "ball " << i;
