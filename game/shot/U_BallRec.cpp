@@ -285,7 +285,8 @@ void U_BallRec::Ball4_Replay(float Delay) {
 }
 
 eng::Task U_BallRec::Ball4_ProcReplay(float Delay) {
-    if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Forget(); // the throw is no stroke of the core's
+    // The throw is no stroke of the core's: its keyframes are compared with none.
+    if (U_CoreShot* shot = Existing<U_CoreShot>()) shot->Forget();
     co_await eng::WaitForSeconds(Delay);
     m_Idx = 0;
     if (T_BallPosition* rack = Rack())

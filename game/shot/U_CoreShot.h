@@ -1,5 +1,5 @@
 #pragma once
-// The striker's stroke, played by the simulation core (game/table/SimCore.h) and then shown.
+// A stroke played by the simulation core (game/table/SimCore.h) and then shown.
 //
 // The cue's stroke (U_Cue) hands the table to the core the moment the cue ball is struck: the
 // core plays the stroke to rest at once, at the table's physics step and in frames of
@@ -22,10 +22,11 @@
 // objects' frames, as it did before the core.
 //
 // Not through the core: a stroke during a ball-in-hand placement (the placement holds the other
-// balls), the four-ball opening throw, and a table without this component or with it disabled. Whoever takes
-// the balls over while a stroke is shown (a new stroke, a ball put somewhere, a restart) ends the showing
-// where it is, with no write-back; so does a ball moved or taken off the table by anything but the showing.
-// The balls the taker left alone then stop where they stand.
+// balls), the four-ball opening throw, and a table without this component or with it disabled.
+// Whoever takes the balls over while a stroke is shown (a new stroke, a ball put somewhere, a
+// restart) ends the showing where it is, with no write-back; so does a ball moved or taken off
+// the table by anything but the showing. The balls the taker left alone then stop where they
+// stand.
 //
 // The same component writes the outcome back at once for a simulator (ShotSimulator: Finish)
 // and builds the core's inputs from the table's objects (Table, CoreState, CoreStroke).

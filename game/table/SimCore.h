@@ -37,9 +37,9 @@
 //
 // Nothing inside the loop allocates once the scratch lists have grown to the table, but for a
 // keyframe's ball list, a contact list or event list longer than its reserve (256 contacts a
-// ball, 4,096 events a stroke) and the paths and poses when asked for; nothing logs or reads anything but
-// the arguments. The visible roll, shadows and sounds are not the core's: callers that draw or play them
-// do that from the outcome.
+// ball, 4,096 events a stroke) and the paths and poses when asked for; nothing logs or reads
+// anything but the arguments. The visible roll, shadows and sounds are not the core's: callers
+// that draw or play them do that from the outcome.
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
