@@ -10,8 +10,9 @@
 //   parameters) from one mid-game position of eight-ball and of three-cushion, one simulator
 //   per thread and nothing shared between them, on one thread and on three;
 // - BM_Core*: the same through SimCore::Simulate alone (inputs taken off the table at rest
-//   outside the timer), and strokes to rest per second on one and on six threads, each with
-//   its own core over a table and a start state only it reads.
+//   outside the timer; the break also with every frame's poses kept, as a table that shows the
+//   stroke has the core play it), and strokes to rest per second on one and on six threads,
+//   each with its own core over a table and a start state only it reads.
 // Counters: physics steps per shot, nanoseconds per moving ball per step, heap allocations per
 // step, the physics world's own bytes and the heap a whole simulated table holds.
 
@@ -176,10 +177,11 @@ struct CoreTally {
 };
 
 void CoreTimed(benchmark::State& state, ShotSimulator& sim, SimCore& core, SimOutcome& out, CoreTally& t,
-               const ShotSimulator::Stroke& stroke) {
+               const ShotSimulator::Stroke& stroke, bool frames = false) {
     SimState in;
     SimStroke s;
     if (!sim.PrepareCore(stroke, in, s)) return state.SkipWithError("stroke not playable");
+    s.recordFrames = frames; // every ball's pose per frame, as the table scene shows a stroke
     const SimTable& table = sim.Table();
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
@@ -235,7 +237,7 @@ void BM_CoreEightBallBreak(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         sim->Rerack(racks[next++ % racks.size()]);
-        CoreTimed(state, *sim, core, out, t, full);
+        CoreTimed(state, *sim, core, out, t, full, state.range(1) != 0);
         state.ResumeTiming();
     }
     CoreReport(state, t, CoreTableBytes(*sim, core, out));
@@ -350,9 +352,11 @@ BENCHMARK(BM_StrokesToRest_ThreeCushion)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// The second argument 1: with the frames' poses kept, what the table scene's stroke costs.
 BENCHMARK(BM_CoreEightBallBreak)
-    ->Arg(28)
-    ->Arg(38)
+    ->Args({28, 0})
+    ->Args({38, 0})
+    ->Args({28, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
