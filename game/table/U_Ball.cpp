@@ -270,8 +270,8 @@ void U_Ball::LateUpdate() {
             (level ? turn * local : Quaternion::Inverse(ball) * turn * ball * local).Normalized());
     }
 
-    // The table's frame work waits for the shot's first physics step (BeginShot); a stroke the
-    // core plays has had it there.
+    // The table's frame work waits for the shot's first physics step (BeginShot); while a stroke
+    // the core played is shown, the core has done it in its own frames.
     if (U_Ball8* solver = Solver(); solver && solver->m_ShotStep == Time::fixedStepCount()) return;
     if (T_BallPosition::ShowingCoreShot()) return;
     // 4. Pockets (eight-ball).
