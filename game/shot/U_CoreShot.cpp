@@ -445,5 +445,10 @@ void U_CoreShot::Stop() {
 }
 
 void U_CoreShot::OnDisable() {
-    if (m_Showing) Stop();
+    // Turned off while a stroke is shown: the table goes straight to the stroke's end.
+    if (!m_Showing) return;
+    if (PhysicsWorld::Of(GO()->world()))
+        Finish();
+    else
+        Stop();
 }

@@ -90,6 +90,7 @@ public:
     size_t CoreMemoryBytes() const { return m_Core.MemoryBytes(); }
 
     void Update() override;
+    // Turned off while a stroke is shown: everything still to come happens now (Finish).
     void OnDisable() override;
 
 private:

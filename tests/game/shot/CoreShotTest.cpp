@@ -167,3 +167,24 @@ TEST(CoreShot, ABallPutSomewhereWhileTheStrokeIsShownEndsTheShowingWhereItIs) {
     }
     EXPECT_TRUE(SameBits(cue->Body()->position(), put));
 }
+
+TEST(CoreShot, TurnedOffWhileAStrokeIsShownTheTableGoesToTheStrokesEnd) {
+    EightBall t(1.0f / 60);
+    ASSERT_TRUE(t.d.Start()) << t.d.error();
+    StrikeTheBreak(t.d);
+    U_CoreShot* shot = U_CoreShot::S();
+    t.d.Frames(20);
+    ASSERT_TRUE(shot->Showing());
+    shot->SetEnabled(false);
+    EXPECT_FALSE(shot->Showing());
+    const std::vector<U_Ball*> balls(T_BallPosition::S()->m_Balls.begin(),
+                                     T_BallPosition::S()->m_Balls.end());
+    for (size_t i = 0; i < balls.size(); ++i) {
+        const SimBall& b = shot->Outcome().state.balls[i];
+        EXPECT_EQ(balls[i]->IsActive(), b.active) << "ball " << i;
+        if (!b.active) continue;
+        EXPECT_TRUE(SameBits(balls[i]->Body()->position(), b.position)) << "ball " << i;
+    }
+    EXPECT_EQ(U_Ball8::S()->m_InPocketBalls, shot->Outcome().pocketed);
+    EXPECT_TRUE(T_BallPosition::S()->IsBallStoped());
+}
