@@ -13,32 +13,24 @@
 #include "game/table/T_BallPosition.h"
 #include "game/table/U_Ball.h"
 #include "game/table/U_Ball8.h"
-#include "game/util/DS_Sound.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 using namespace eng;
 
-namespace {
-
-void PlaySound(const char* name, float volume) {
-    if (DS_Sound::HasInstance()) DS_Sound::S()->PlaySFX(name, volume);
-}
-
-} // namespace
-
 T_BallPosition* U_CoreShot::Rack() const {
     return Existing<T_BallPosition>();
 }
 
-U_Ball* U_CoreShot::BallOf(int number) const {
-    if (T_BallPosition* rack = Rack())
-        for (const Ref<U_Ball>& r : rack->m_Balls)
-            if (U_Ball* b = r.Get(); b && b->m_BallNumber == number) return b;
-    return nullptr;
+size_t U_CoreShot::IndexOf(int number) const {
+    if (const T_BallPosition* rack = Rack())
+        for (size_t i = 0; i < rack->m_Balls.size(); ++i)
+            if (const U_Ball* b = rack->m_Balls[i].Get(); b && b->m_BallNumber == number) return i;
+    return SIZE_MAX;
 }
 
 const SimTable& U_CoreShot::Table() {
@@ -173,13 +165,13 @@ bool U_CoreShot::Play(const rules::StrokeParams& params, U_Ball& cueBall, bool r
     if (!Rack() || !PhysicsWorld::Of(GO()->world())) return false;
     const SimTable& table = Table();
     m_Start = CoreState();
-    m_Stroke = CoreStroke(params, cueBall);
+    SimStroke stroke = CoreStroke(params, cueBall);
     // A replay's contacts are answered with the recorder's cut/follow (U_Ball8::CutFollow once
     // the replay runs); the keyframes are taken only to be compared with the striker's.
-    m_Stroke.cutFollow = replay ? TableControls::Get().RecordedCutFollow() : U_Ball8::CutFollow();
-    m_Stroke.recordFrames = m_ShowFrames;
+    stroke.cutFollow = replay ? TableControls::Get().RecordedCutFollow() : U_Ball8::CutFollow();
+    stroke.recordFrames = m_ShowFrames;
     if (replay) m_Start.recording = true;
-    m_Core.Simulate(m_Start, table, m_Stroke, m_Outcome);
+    m_Core.Simulate(m_Start, table, stroke, m_Outcome);
     Begin();
     m_Replay = m_ReplayKept = replay;
     return true;
@@ -214,7 +206,6 @@ void U_CoreShot::Abandon(size_t k) {
 void U_CoreShot::Show(const SimState& start, const SimOutcome& outcome) {
     m_Start = start;
     m_Outcome = outcome;
-    m_Stroke = {};
     Begin();
 }
 
@@ -339,42 +330,24 @@ void U_CoreShot::HappenUntil(double until) {
 }
 
 void U_CoreShot::Happen(const SimEvent& e) {
-    using Kind = U_Ball8::Event::Kind;
-    T_BallPosition* rack = Rack();
-    U_Ball* self = nullptr;
-    size_t i = 0;
-    for (; i < rack->m_Balls.size(); ++i)
-        if (U_Ball* b = rack->m_Balls[i].Get(); b && b->m_BallNumber == e.e.ball) {
-            self = b;
-            break;
-        }
+    const size_t i = IndexOf(e.e.ball);
+    U_Ball* self = i < m_OnTable.size() ? Rack()->m_Balls[i].Get() : nullptr;
     if (!self) return;
-    if (e.e.kind == Kind::Pocketed) {
-        // As the ball's frame work leaves it (U_Ball8::ProcInPocketBall): its last state, then
-        // off the table, into the tray.
+    U_Ball8* b8 = U_Ball8::S();
+    if (e.e.kind == U_Ball8::Event::Kind::Pocketed) {
+        // As the ball's frame work leaves it: its last state, then off the table.
         WriteBall(i);
-        U_Ball8* b8 = U_Ball8::S();
-        if (e.e.ball == 16) TableControls::Get().HideCueForPocketedCueBall();
-        b8->m_InPocketBalls.push_back(e.e.ball);
-        b8->m_InPocketBallsTotal.push_back(e.e.ball);
-        self->Stop();
-        self->GO()->SetActive(false);
-        TableControls::Get().TrayCreateBall(e.e.ball);
-        PlaySound("InPocket1", 1);
+        b8->TakeOffTable(*self);
         m_Dropped[i] = true;
         m_OnTable[i] = false;
         return;
     }
-    // As the contact solver answers a contact (U_Ball8::ProcReflect): its sound, and the entry
-    // in the ball's contact list with the live announcement.
-    if (e.e.kind == Kind::BallBall) {
-        PlaySound("BallBall", e.e.speedAfter / 12);
-        if (U_Ball* other = BallOf(e.e.other)) self->AddHitInfo(other, other->m_BallNumber);
-    } else {
-        PlaySound("Cushion", e.e.speedAfter / 12);
-        self->AddHitInfo(self, 255);
-    }
-    if (!rack->m_CoreShotShowing) Stop();
+    // As the contact solver answers the contact.
+    const size_t j = IndexOf(e.e.other);
+    U_Ball* other = j < m_OnTable.size() ? Rack()->m_Balls[j].Get() : nullptr;
+    if (e.e.kind == U_Ball8::Event::Kind::BallBall && !other) return;
+    b8->ContactAnswered(*self, other, e.e.speedAfter);
+    if (!Rack()->m_CoreShotShowing) Stop();
 }
 
 void U_CoreShot::WriteBall(size_t i) {

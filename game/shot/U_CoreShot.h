@@ -99,7 +99,6 @@ private:
     eng::Ref<T_BallPosition> m_TableRack;               // the rack m_Table was taken for
     std::vector<const eng::Collider*> m_TableColliders; // per static of m_Table
     SimState m_Start;
-    SimStroke m_Stroke;
     SimOutcome m_Outcome;
 
     // The showing: the next frame, event and keyframe due, and what the showing left on each
@@ -114,7 +113,7 @@ private:
     std::vector<eng::Vector3> m_Shown;
 
     T_BallPosition* Rack() const;
-    U_Ball* BallOf(int number) const;
+    size_t IndexOf(int number) const; // rack order, SIZE_MAX for none
     void Begin();
     bool TakenOver() const;
     void ShowFrame(size_t frame);

@@ -83,8 +83,7 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
     if (!other) {
         CalculateReflect(CP, self->m_Spin, self->m_Vel, dt);
         self->SetVelocity(self->m_Vel);
-        PlaySound("Cushion", self->m_Vel.Magnitude() / 12);
-        self->AddHitInfo(self, 255);
+        ContactAnswered(*self, nullptr, self->m_Vel.Magnitude());
         Emit({CP.m_Other->CompareTag("Pocket") ? Event::Kind::Pocket : Event::Kind::Cushion,
               self->m_BallNumber, -1, CP.m_Point, CP.m_Normal, CP.m_ThisVelocity.Magnitude(), 0,
               self->m_Vel.Magnitude(), 0});
@@ -102,8 +101,7 @@ void U_Ball8::ProcReflect(U_Ball::HIT& CP) {
             self->SetVelocity(self->Body()->velocity() * rec.m_BBFriction);
             other->SetVelocity(other->Body()->velocity() * rec.m_BBFriction);
         }
-        PlaySound("BallBall", self->m_Vel.Magnitude() / 12);
-        self->AddHitInfo(other, other->m_BallNumber);
+        ContactAnswered(*self, other, self->m_Vel.Magnitude());
         self->m_Spin.m_PrevHitPos = self->TR()->localPosition();
         Emit({Event::Kind::BallBall, self->m_BallNumber, other->m_BallNumber, CP.m_Point, CP.m_Normal,
               CP.m_ThisVelocity.Magnitude(), CP.m_OtherVelocity.Magnitude(), self->m_Vel.Magnitude(),
@@ -140,15 +138,27 @@ bool U_Ball8::GetLeftRight(Vector3 Vel, float /*Thickness*/, Vector3 Normal) {
     return L;
 }
 
+void U_Ball8::ContactAnswered(U_Ball& Ball, U_Ball* Other, float SpeedAfter) {
+    PlaySound(Other ? "BallBall" : "Cushion", SpeedAfter / 12);
+    if (Other)
+        Ball.AddHitInfo(Other, Other->m_BallNumber);
+    else
+        Ball.AddHitInfo(&Ball, 255);
+}
+
 void U_Ball8::ProcInPocketBall(U_Ball* Ball, float Y) {
     if (!T_BallPosition::IsBall8() || !DroppedInPocket(Y) || !Ball->IsActive()) return;
-    if (Ball->m_BallNumber == 16) TableControls::Get().HideCueForPocketedCueBall();
-    m_InPocketBalls.push_back(Ball->m_BallNumber);
-    m_InPocketBallsTotal.push_back(Ball->m_BallNumber);
     const Vector3 at = Ball->TR()->position();
-    Ball->Stop();
-    Ball->GO()->SetActive(false);
-    TableControls::Get().TrayCreateBall(Ball->m_BallNumber);
-    PlaySound("InPocket1", 1);
+    TakeOffTable(*Ball);
     Emit({Event::Kind::Pocketed, Ball->m_BallNumber, -1, at, {}, 0, 0, 0, 0});
+}
+
+void U_Ball8::TakeOffTable(U_Ball& Ball) {
+    if (Ball.m_BallNumber == 16) TableControls::Get().HideCueForPocketedCueBall();
+    m_InPocketBalls.push_back(Ball.m_BallNumber);
+    m_InPocketBallsTotal.push_back(Ball.m_BallNumber);
+    Ball.Stop();
+    Ball.GO()->SetActive(false);
+    TableControls::Get().TrayCreateBall(Ball.m_BallNumber);
+    PlaySound("InPocket1", 1);
 }

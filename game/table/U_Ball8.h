@@ -46,6 +46,13 @@ public:
     // table (ProcInPocketBall), and until then it no longer counts as moving.
     static bool DroppedInPocket(float Y) { return Y < -0.5f; }
     void ProcInPocketBall(U_Ball* Ball, float Y);
+    // What a solved contact sets off on the table, once the velocities are answered: its sound at
+    // the ball's new speed, and the entry in the ball's contact list with its live announcement
+    // (Other null: a cushion or a pocket's wall). ProcReflect and a shown core stroke call it.
+    void ContactAnswered(U_Ball& Ball, U_Ball* Other, float SpeedAfter);
+    // A ball dropped into a pocket goes off the table: into the pocketed lists, stopped, hidden,
+    // into the tray, with its sound. ProcInPocketBall and a shown core stroke call it.
+    void TakeOffTable(U_Ball& Ball);
     void SetFirstHit(std::uint8_t BallNumber, eng::Vector3 HitNormal, eng::Vector3 HitPoint);
 
     // For tools and tests (billiards-sim prints these): every solved contact and every pocketed
