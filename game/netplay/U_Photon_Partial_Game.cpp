@@ -228,6 +228,7 @@ void U_Photon::OnJoinedRoom() {
     }
     m_Rejoining = false;
     m_MatchEnded = false;
+    m_MatchDecided = false;
     m_OpponentInactive = false;
     StopCoroutine(m_IE_Rematch);
     m_IE_Rematch = StartCoroutine(IE_Rematch());
@@ -667,6 +668,7 @@ void U_Photon::Proc_Match_Start(const J_MatchStart& Start) {
     state->m_TurnCount = 0;
     state->m_Ball4_Point = 0;
     m_MatchEnded = false;
+    m_MatchDecided = false;
     m_OpponentInactive = false;
 
     T_BallPosition* rack = Rack();
@@ -754,7 +756,8 @@ void U_Photon::Proc_LastBallPosition(const svc::Dict& Content) {
         state->m_ReadyBallReplay = false;
         if (state->m_WaitLastBallPosition) {
             state->m_WaitLastBallPosition = false;
-            state->m_CanShot = state->m_MyTurn && state->m_MatchStart && m_TurnSettingUp < 0;
+            state->m_CanShot =
+                state->m_MyTurn && state->m_MatchStart && m_TurnSettingUp < 0 && !m_MatchDecided;
         }
     }
 }
@@ -905,6 +908,8 @@ eng::Task U_Photon::IE_Proc_TurnNext(J_TurnNext Next) {
     // or struck the ball of the turn before.
     state->m_CanShot = false;
     m_TurnSettingUp = Next.TurnCount;
+    // The last turn message names a next striker too, but the match is over.
+    if (Next.End) m_MatchDecided = true;
     state->m_MyTurn = mine;
     // 8. Four-ball's final three-cushion phase.
     if (ball4) {
@@ -961,7 +966,8 @@ eng::Task U_Photon::IE_Proc_TurnNext(J_TurnNext Next) {
     // The table is set up: the striker may play (a later TURN_NEXT decides for itself).
     if (m_TurnSettingUp == Next.TurnCount) {
         m_TurnSettingUp = -1;
-        state->m_CanShot = state->m_MyTurn && !state->m_WaitLastBallPosition && state->m_MatchStart;
+        state->m_CanShot =
+            state->m_MyTurn && !state->m_WaitLastBallPosition && state->m_MatchStart && !m_MatchDecided;
     }
     // 16. The scores (four-ball counts in tens).
     for (const J_TurnNext::INFO& entry : Next.m_Info) {

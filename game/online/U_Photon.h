@@ -73,6 +73,9 @@ public:
     bool m_Rejoining = false;
     // This room's match has had its MATCH_RESULT: the other player leaving changes nothing.
     bool m_MatchEnded = false;
+    // The match's last TURN_NEXT (End) has come: its MATCH_RESULT follows, and no stroke may be
+    // played meanwhile (the server has closed the match and would drop it unjudged).
+    bool m_MatchDecided = false;
     // The turn number whose TURN_NEXT is still setting the table up (its notices shown one
     // after another, then the table's changes and the ball selection); -1 when none. This
     // player may strike only once it is done.

@@ -238,7 +238,10 @@ TEST_P(RankingMatch, TwoPlayersFinishWithTheSameTablesTheServersScoresAndPurses)
             }
         }
         // The entry fee (100) is taken at the start and the prize (180) paid to the winner.
-        EXPECT_GE(side.chalkChips, 2) << side.id;
+        EXPECT_GE(side.chalkChips, 2)
+            << side.id << " (the other side away " << side.opponentAway << " times)\n"
+            << Lines() << "\nthe server's log:\n"
+            << server->Text();
         const std::int64_t expected = side.chipsAtSignIn - 100 + (side.id == winner ? 180 : 0);
         EXPECT_EQ(side.chips, expected) << side.id;
         for (const auto& e : result.m_Info)

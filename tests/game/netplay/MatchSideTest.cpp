@@ -576,6 +576,45 @@ TEST_F(MatchSide, ATurnFromTheOtherDeviceStartsFromItsTable) {
     EXPECT_EQ(wire.Sent(MyEventCode::LAST_BALL_POSITION).size(), 1u);
 }
 
+TEST_F(MatchSide, TheLastTurnMessageOpensNoStroke) {
+    // The server's last TURN_NEXT (End) names a next striker like any other, but the match is
+    // closed: a stroke played before its MATCH_RESULT came would be dropped unjudged.
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "the turn stays here" : "the turn comes from the other device");
+        Open();
+        StartMatch();
+        state->m_MyTurn = keeps;
+        state->m_CanShot = false;
+        state->m_TurnCount = 7;
+        J_TurnNext next;
+        next.ID = "me";
+        next.Inning = 4;
+        next.TurnCount = 8;
+        next.WhiteBall = true;
+        next.End = true;
+        next.m_Info = {{.ID = "me", .Points = 8, .WinPoint = 8}, {.ID = "other", .Points = 3, .WinPoint = 8}};
+        Server(MyEventCode::TURN_NEXT, next.ToJSON());
+        d->Frames(30);
+        if (!keeps) {
+            T_BallPosition* rack = T_BallPosition::S();
+            svc::Dict table;
+            for (std::size_t i = 0; i < rack->m_Balls.size(); ++i)
+                table.Set(static_cast<std::uint8_t>(i), rack->m_Balls[i]->Body()->position());
+            Player(MyEventCode::LAST_BALL_POSITION, table);
+            d->Frames(5);
+        }
+        EXPECT_TRUE(state->m_MyTurn);
+        EXPECT_EQ(state->m_TurnCount, 8);
+        EXPECT_FALSE(state->m_CanShot);
+        // The next match's start opens strokes again.
+        J_MatchStart start;
+        start.Add(1, "me", "");
+        start.Add(2, "other", "");
+        Server(MyEventCode::MATCH_START, start.ToJSON());
+        EXPECT_TRUE(state->m_CanShot);
+    }
+}
+
 TEST_F(MatchSide, ATurnIsPlayedOnceItsTableIsSetUp) {
     // The equalizing inning comes to this device with two notices, one after the other, and
     // starts from the start positions put there after them. The other device's final table
