@@ -707,12 +707,12 @@ void SimCore::Scratch::Detect() {
             if (!b.sleeping) f2 = std::max(f2, b.velocity.SqrMagnitude());
         }
         Sweep(f2);
+        // The woken balls join the step's awake list, in stepping order.
+        int* next = awakeSlots.data();
+        for (const int i : *slots)
+            if (!B(i).sleeping) *next++ = i;
+        awakeCount = static_cast<size_t>(next - awakeSlots.data());
     }
-    assert(slots->size() <= awakeSlots.size());
-    int* next = awakeSlots.data();
-    for (const int i : *slots)
-        if (spheres[static_cast<size_t>(i)].has && !B(i).sleeping) *next++ = i;
-    awakeCount = static_cast<size_t>(next - awakeSlots.data());
     if (candidates.empty())
         candidateInContact.clear();
     else
@@ -1196,7 +1196,9 @@ void SimCore::Scratch::PhysicsStep() {
     }
     const Vector3 g = table->gravity * dt;
     float f2 = 0;
-    std::uint64_t moving = 0;
+    // The step's awake list, in stepping order (Detect adds the balls it wakes).
+    assert(slots->size() <= awakeSlots.size());
+    int* awake = awakeSlots.data();
     for (const int i : *slots) {
         SimBall& b = B(i);
         const size_t k = static_cast<size_t>(i);
@@ -1207,7 +1209,7 @@ void SimCore::Scratch::PhysicsStep() {
         sphere.r = b.radius;
         sphere.has = true;
         if (b.sleeping) continue;
-        ++moving;
+        *awake++ = i;
         Vector3 v = b.velocity;
         if (b.useGravity) v += g;
         if (b.drag > 0) v = v / (1.0f + b.drag * dt);
@@ -1222,7 +1224,8 @@ void SimCore::Scratch::PhysicsStep() {
             b.angularVelocity = w;
         }
     }
-    out->movingBallSteps += moving;
+    awakeCount = static_cast<size_t>(awake - awakeSlots.data());
+    out->movingBallSteps += awakeCount;
     fastest2 = f2;
     Detect();
     Solve();
