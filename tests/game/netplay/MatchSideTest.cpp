@@ -142,6 +142,17 @@ protected:
     void Player(MyEventCode code, const svc::Dict& content) {
         photon->CallbackGameEvent(ToByte(code), svc::Value(content), 2);
     }
+    // The other device's final table (LAST_BALL_POSITION): every ball where it lies here, the
+    // first one moved to (5, 2) when `moveFirst`.
+    static svc::Dict OtherDevicesTable(bool moveFirst) {
+        const T_BallPosition* rack = T_BallPosition::S();
+        svc::Dict table;
+        for (std::size_t i = 0; i < rack->m_Balls.size(); ++i) {
+            const Vector3 p = rack->m_Balls[i]->Body()->position();
+            table.Set(static_cast<std::uint8_t>(i), moveFirst && i == 0 ? Vector3{5, p.y, 2} : p);
+        }
+        return table;
+    }
     static std::string TwoPlayers() {
         J_MatchUserinfo info;
         info.m_Info.resize(2);
@@ -559,12 +570,7 @@ TEST_F(MatchSide, ATurnFromTheOtherDeviceStartsFromItsTable) {
     U_HUD::S()->Clicked_Shot();
     d->Frames(5);
     EXPECT_TRUE(rack->IsBallStoped()) << "the shot button does nothing yet";
-    svc::Dict table;
-    for (std::size_t i = 0; i < rack->m_Balls.size(); ++i) {
-        const Vector3 p = rack->m_Balls[i]->Body()->position();
-        table.Set(static_cast<std::uint8_t>(i), i == 0 ? Vector3{5, p.y, 2} : p);
-    }
-    Player(MyEventCode::LAST_BALL_POSITION, table);
+    Player(MyEventCode::LAST_BALL_POSITION, OtherDevicesTable(true));
     EXPECT_TRUE(state->m_CanShot);
     EXPECT_NEAR(rack->m_Balls[0]->Body()->position().x, 5, 1e-5);
     // A turn this device keeps starts from its own table: it sends it and plays on.
@@ -596,11 +602,7 @@ TEST_F(MatchSide, TheLastTurnMessageOpensNoStroke) {
         Server(MyEventCode::TURN_NEXT, next.ToJSON());
         d->Frames(30);
         if (!keeps) {
-            T_BallPosition* rack = T_BallPosition::S();
-            svc::Dict table;
-            for (std::size_t i = 0; i < rack->m_Balls.size(); ++i)
-                table.Set(static_cast<std::uint8_t>(i), rack->m_Balls[i]->Body()->position());
-            Player(MyEventCode::LAST_BALL_POSITION, table);
+            Player(MyEventCode::LAST_BALL_POSITION, OtherDevicesTable(false));
             d->Frames(5);
         }
         EXPECT_TRUE(state->m_MyTurn);
@@ -636,12 +638,7 @@ TEST_F(MatchSide, ATurnIsPlayedOnceItsTableIsSetUp) {
     Server(MyEventCode::TURN_NEXT, next.ToJSON());
     d->Frames(2);
     ASSERT_TRUE(U_Toast::IsShow()) << "the first notice";
-    svc::Dict table;
-    for (std::size_t i = 0; i < rack->m_Balls.size(); ++i) {
-        const Vector3 p = rack->m_Balls[i]->Body()->position();
-        table.Set(static_cast<std::uint8_t>(i), i == 0 ? Vector3{5, p.y, 2} : p);
-    }
-    Player(MyEventCode::LAST_BALL_POSITION, table);
+    Player(MyEventCode::LAST_BALL_POSITION, OtherDevicesTable(true));
     EXPECT_FALSE(state->m_CanShot) << "not during the notices";
     U_HUD::S()->Clicked_Shot();
     d->Frames(5);
