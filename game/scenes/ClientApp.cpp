@@ -103,7 +103,7 @@ struct Game {
         // Scenes load at a frame's end: the map, which opens the table scene round it.
         const std::string map = GameTypeName(type);
         int hook = 0;
-        hook = world->AddFrameHook([this, map, &hook, done = false]() mutable {
+        hook = world->AddFrameHook([this, map, done = false]() mutable {
             if (!done) world->LoadScene(map);
             done = true;
         });

@@ -260,7 +260,7 @@ void ShotSimulator::ApplyCore(const SimState& state, const SimOutcome& out, Resu
 void ShotSimulator::FinishCoreShot(Result& result) {
     // Back to the objects: every ball as the frames would have left it, and the frames' clock.
     m_Shot->Finish();
-    const SimState& state = m_Shot->Start();
+    const SimState& state = m_Shot->StartState();
     const SimOutcome& out = m_Shot->Outcome();
     m_World.AdvanceClock(out.frames, m_Options.frameTime);
 

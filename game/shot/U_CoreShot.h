@@ -85,7 +85,7 @@ public:
     // Everything still to come of the stroke shown happens now, and the table is written back.
     void Finish();
     // The stroke shown last: its inputs and the core's outcome.
-    const SimState& Start() const { return m_Start; }
+    const SimState& StartState() const { return m_Start; }
     const SimOutcome& Outcome() const { return m_Outcome; }
     size_t CoreMemoryBytes() const { return m_Core.MemoryBytes(); }
 
