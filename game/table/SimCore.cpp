@@ -341,6 +341,17 @@ struct SimCore::Scratch {
     std::vector<int> order;
     std::vector<float> orderKey;
     bool orderDirty = true;
+    // The quiet sweep of the small tables (at most kQuietBalls balls): after a sweep that found
+    // no pair, quietSlack is how far beyond that sweep's reach (quietReach) the nearest pair of
+    // balls lay on its most distant axis; each step takes off twice the farthest any ball moved
+    // on one axis. While what is left exceeds the growth of the reach, no pair can be within
+    // it, and the sweep is skipped: it would find nothing. A ball moved by the frame, a radius
+    // changed or a ball removed (orderDirty) ends it.
+    static constexpr size_t kQuietBalls = 4;
+    static constexpr double kQuietSafety = 1e-3; // far above the rounding of the gaps
+    bool quietValid = false;
+    double quietSlack = 0;
+    float quietReach = 0;
     std::vector<std::pair<int, int>> candidates;
     std::vector<std::uint8_t> candidateInContact;
     std::vector<Solver> solver;
@@ -589,13 +600,21 @@ int SimCore::Scratch::PlaneContacts(int i, size_t p, Vector3 c, float r, float m
 }
 
 void SimCore::Scratch::Sweep(float fastest2) {
+    const float margin = table->contactOffset + std::sqrt(fastest2) * dt;
     if (orderDirty) {
         order.clear();
         for (const int i : *slots)
             if (spheres[static_cast<size_t>(i)].has) order.push_back(i);
         orderDirty = false;
+        quietValid = false;
     }
-    const float margin = table->contactOffset + std::sqrt(fastest2) * dt;
+    if (quietValid) {
+        if (quietSlack - static_cast<double>(2 * margin - quietReach) > kQuietSafety) {
+            candidates.clear();
+            return;
+        }
+        quietValid = false;
+    }
     const size_t count = order.size();
     orderKey.resize(count);
     for (size_t k = 0; k < count; ++k) {
@@ -629,6 +648,21 @@ void SimCore::Scratch::Sweep(float fastest2) {
             if (std::fabs(si.c.z - sj.c.z) > r || std::fabs(si.c.y - sj.c.y) > r) continue;
             candidates.emplace_back(i, j);
         }
+    }
+    if (candidates.empty() && count <= kQuietBalls) {
+        // Every pair, asleep or not, so that a wake-up needs no look here.
+        float slack = 1e30f;
+        for (size_t k = 0; k < count; ++k)
+            for (size_t l = k + 1; l < count; ++l) {
+                const Sphere& a = spheres[static_cast<size_t>(order[k])];
+                const Sphere& b = spheres[static_cast<size_t>(order[l])];
+                const float apart =
+                    std::max({std::fabs(a.c.x - b.c.x), std::fabs(a.c.y - b.c.y), std::fabs(a.c.z - b.c.z)});
+                slack = std::min(slack, apart - (a.r + b.r) - reach);
+            }
+        quietSlack = slack;
+        quietReach = reach;
+        quietValid = static_cast<double>(slack) > kQuietSafety;
     }
 }
 
@@ -1247,6 +1281,14 @@ void SimCore::Scratch::PhysicsStep() {
             b.lowEnergyTime = 0;
         }
     }
+    if (quietValid) {
+        float farthest = 0;
+        for (const int i : Awake()) {
+            const Vector3 d = B(i).position - startPosition[static_cast<size_t>(i)];
+            farthest = std::max({farthest, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        }
+        quietSlack -= 2.0 * static_cast<double>(farthest);
+    }
     // The world clears every body's mark of having been put somewhere, asleep or not. Only a
     // ball put there before the stroke can sleep with the mark (a ball the frame puts back is
     // woken), so after the first step the awake balls' loop above is all there is to clear.
@@ -1352,6 +1394,7 @@ void SimCore::Scratch::FrameWork() {
             b.position = p;
             b.moved = true;
             WakeUp(b);
+            quietValid = false;
         }
         settled[i] = !moved && b.proc == proc;
         settledAt[i] = b.position;
@@ -1422,6 +1465,7 @@ void SimCore::Simulate(const SimState& state, const SimTable& table, const SimSt
     s.stamp = 0;
     s.needsCompaction = false;
     s.orderDirty = true;
+    s.quietValid = false;
     s.order.clear();
 
     // The stroke, as the cue plays it: the balls shrink a hair, their shot records begin, the
