@@ -788,9 +788,6 @@ void SimCore::Scratch::Detect() {
             const int ref = -1 - si;
             if (pt[0].normal == Vector3::up() && flatOf[k] < 0) {
                 const float restitution = bedRestitution[k * planeCount + p];
-                const bool ballFirst = b.id < st.id;
-                pairs.push_back({PairKey(b.id, st.id), ballFirst ? i : ref, ballFirst ? ref : i,
-                                 -2 - static_cast<int>(flats.size())});
                 flats.push_back({i, si, st.shape.y, pt[0].separation, restitution, 0, b.velocity});
                 flatOf[k] = si;
                 continue;
@@ -814,6 +811,17 @@ void SimCore::Scratch::Detect() {
 
     samePairs = FoundTheLastStepsPairs();
     if (samePairs) return;
+    // The beds' pairs join the step's pairs only now, when they are needed: no key is found
+    // twice, so the order they join in does not change the sorted list.
+    for (size_t f = 0; f < flats.size(); ++f) {
+        const SimBall& b = B(flats[f].body);
+        const int ref = -1 - flats[f].bed;
+        const std::uint32_t bedId = table->statics[static_cast<size_t>(flats[f].bed)].id;
+        const bool ballFirst = b.id < bedId;
+        const int i = flats[f].body;
+        pairs.push_back(
+            {PairKey(b.id, bedId), ballFirst ? i : ref, ballFirst ? ref : i, -2 - static_cast<int>(f)});
+    }
     // The step's pairs in key order (no key twice: a pair found this step has an awake ball,
     // a carried-over one has none), then the sleeping pairs kept from the last step (already
     // in order) merged in from the back.
@@ -1404,16 +1412,21 @@ void SimCore::Scratch::FrameWork() {
 // T_BallPosition::IsBallStoped.
 bool SimCore::Scratch::Stopped() const {
     Vector3 fastest;
+    float fastest2 = 0; // fastest.SqrMagnitude(), kept beside it
     bool any = false;
     for (const SimBall& b : *balls) {
         if (!b.active || (table->ball8 && U_Ball8::DroppedInPocket(b.position.y))) continue;
         const Vector3 v = b.velocity;
-        if (!any || v.SqrMagnitude() > fastest.SqrMagnitude()) fastest = v;
+        const float v2 = v.SqrMagnitude();
+        if (!any || v2 > fastest2) {
+            fastest = v;
+            fastest2 = v2;
+        }
         any = true;
     }
     if (table->ball8 && fastest.y > table->minVelocityY) return false;
     const float sleep = table->rec.m_VelSleep;
-    return fastest.SqrMagnitude() <= sleep * sleep;
+    return fastest2 <= sleep * sleep;
 }
 
 void SimCore::Simulate(const SimState& state, const SimTable& table, const SimStroke& stroke,
