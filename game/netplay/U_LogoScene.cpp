@@ -26,6 +26,9 @@ namespace {
 constexpr float kPlatformSignInLimit = 10.0f; // game seconds for the platform sign-in
 constexpr float kLobbyLimit = 5.0f;           // game seconds from Login to the lobby
 constexpr float kOfflineAdvertLimit = 5.0f;   // real seconds for the advert before practice
+// Real seconds a failed sign-in waits for its connection to close: a little above the
+// connection manager's own limit for the close.
+constexpr float kSignOutLimit = 6.0f;
 
 constexpr bool IsAndroid() {
     return eng::AppSettings::platform() == eng::RuntimePlatform::Android;
@@ -414,7 +417,18 @@ eng::Task U_LogoScene::IE_AfterLogin(bool ButtonsFirst) {
     // The platform sign-in shows the buttons first, the guest's signs out first.
     if (ButtonsFirst) ShowLoginButtons();
     SignOut();
+    // The connection closes in the background. Until it has, a new Login would be refused
+    // (SEND_LOGIN), so the sign-in ends only then: a tap meanwhile is ignored, not failed.
+    co_await WaitForSignOut();
     if (!ButtonsFirst) ShowLoginButtons();
+}
+
+eng::Task U_LogoScene::WaitForSignOut() {
+    const float end = eng::Time::realtimeSinceStartup() + kSignOutLimit;
+    co_await eng::WaitUntil([end] {
+        const GPhotonManager* m = GPhotonManager::S();
+        return !m || m->IsDisconnected() || eng::Time::realtimeSinceStartup() >= end;
+    });
 }
 
 eng::Task U_LogoScene::IE_Guest() {

@@ -81,6 +81,8 @@ private:
     // After the game-server sign-in: the lobby joined, or the buttons back and signed out (with
     // "LOGINFAILED" for a second when no error says why).
     eng::Task IE_AfterLogin(bool ButtonsFirst);
+    // Until the connection a failed sign-in leaves is closed (at most a few real seconds).
+    eng::Task WaitForSignOut();
 
     bool m_LoadSeverInfo = false;
     bool m_DebugSkipServerInfo = false;

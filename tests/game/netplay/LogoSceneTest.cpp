@@ -175,8 +175,10 @@ TEST(U_LogoScene, ASecondTapDuringASignInIsIgnored) {
     EXPECT_EQ(rig.state->m_ERROR, U_State::ERROR::NONE);
     EXPECT_EQ(server.Connections(), 1u) << "one Login";
 
-    // The server never answers: after the lobby's limit the buttons come back and take taps.
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.logo->IsSigningIn(); }, 8));
+    // The server never answers: after the lobby's limit, and once the connection is closed, the
+    // buttons come back and take taps (a Login on a connection still closing is refused).
+    ASSERT_TRUE(rig.RunLive([&] { return !rig.logo->IsSigningIn(); }, 10));
+    EXPECT_TRUE(GPhotonManager::S()->IsDisconnected()) << "the sign-in ended before its connection closed";
     rig.Run(0.1f);
     EXPECT_TRUE(rig.ButtonsShown());
     EXPECT_TRUE(rig.guestButton->isEnabled());
