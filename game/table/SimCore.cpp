@@ -814,13 +814,11 @@ void SimCore::Scratch::Detect() {
     // The beds' pairs join the step's pairs only now, when they are needed: no key is found
     // twice, so the order they join in does not change the sorted list.
     for (size_t f = 0; f < flats.size(); ++f) {
-        const SimBall& b = B(flats[f].body);
-        const int ref = -1 - flats[f].bed;
-        const std::uint32_t bedId = table->statics[static_cast<size_t>(flats[f].bed)].id;
-        const bool ballFirst = b.id < bedId;
-        const int i = flats[f].body;
+        const int i = flats[f].body, ref = -1 - flats[f].bed;
+        const std::uint32_t ballId = B(i).id, bedId = table->statics[static_cast<size_t>(flats[f].bed)].id;
+        const bool ballFirst = ballId < bedId;
         pairs.push_back(
-            {PairKey(b.id, bedId), ballFirst ? i : ref, ballFirst ? ref : i, -2 - static_cast<int>(f)});
+            {PairKey(ballId, bedId), ballFirst ? i : ref, ballFirst ? ref : i, -2 - static_cast<int>(f)});
     }
     // The step's pairs in key order (no key twice: a pair found this step has an awake ball,
     // a carried-over one has none), then the sleeping pairs kept from the last step (already
@@ -1273,8 +1271,15 @@ void SimCore::Scratch::PhysicsStep() {
     Solve();
     Advance();
     Separate();
+    // The sleep test, and the farthest an awake ball moved on one axis for the quiet slack.
+    const bool quiet = quietValid;
+    float farthest = 0;
     for (const int i : Awake()) {
         SimBall& b = B(i);
+        if (quiet) {
+            const Vector3 d = b.position - startPosition[static_cast<size_t>(i)];
+            farthest = std::max({farthest, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        }
         b.moved = false;
         const float e = 0.5f * (b.velocity.SqrMagnitude() + b.angularVelocity.SqrMagnitude());
         if (e < b.sleepThreshold) {
@@ -1289,14 +1294,7 @@ void SimCore::Scratch::PhysicsStep() {
             b.lowEnergyTime = 0;
         }
     }
-    if (quietValid) {
-        float farthest = 0;
-        for (const int i : Awake()) {
-            const Vector3 d = B(i).position - startPosition[static_cast<size_t>(i)];
-            farthest = std::max({farthest, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
-        }
-        quietSlack -= 2.0 * static_cast<double>(farthest);
-    }
+    if (quiet) quietSlack -= 2.0 * static_cast<double>(farthest);
     // The world clears every body's mark of having been put somewhere, asleep or not. Only a
     // ball put there before the stroke can sleep with the mark (a ball the frame puts back is
     // woken), so after the first step the awake balls' loop above is all there is to clear.
